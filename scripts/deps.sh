@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that building and testing the navigator need, when any is missing.
+# Runs apt-get as root, or through sudo.
+set -eu
+packages=(g++ cmake make pkg-config libsdl2-dev libfreetype-dev libpng-dev libgtest-dev
+          libshp-dev xfonts-shinonome)
+if [ "${1:-}" = "--tests" ]; then
+  packages+=(xvfb xdotool x11-apps imagemagick python3)
+fi
+missing=()
+for package in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' || missing+=("$package")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+echo "Installing Debian packages: ${missing[*]}"
+if [ "$(id -u)" -eq 0 ]; then sudo=(); else sudo=(sudo); fi
+"${sudo[@]}" apt-get update
+DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y --no-install-recommends "${missing[@]}"

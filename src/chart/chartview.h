@@ -1,0 +1,29 @@
+// The chart window and its projection: seconds of arc to dots, north up.
+#pragma once
+
+#include <cstdint>
+
+#include "../core/position.h"
+
+namespace chart {
+
+struct ChartView {
+    core::Position centre;
+    float spanKm = 50;
+};
+
+const ChartView& chartView();
+void setCentre(core::Position centre);
+void setSpanKm(float spanKm);
+
+float secondsPerDot();
+float secondsPerDot(const ChartView& view);
+// Dot column and row of a position, rounded halves to even; positions too far off the chart for
+// 16 bits are clamped to the 16-bit range.
+std::int16_t chartX(std::int32_t longitude);
+std::int16_t chartY(std::int32_t latitude);
+// The same without the 16-bit narrowing, for a given view.
+std::int32_t chartX32(const ChartView& view, std::int32_t longitude);
+std::int32_t chartY32(const ChartView& view, std::int32_t latitude);
+
+}  // namespace chart

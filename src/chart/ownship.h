@@ -1,0 +1,27 @@
+// The own-ship symbol and the track plot, once per pass of the main loop.
+#pragma once
+
+#include "../core/position.h"
+
+namespace chart {
+
+struct OwnShip {
+    core::Position fixPosition;
+    core::Position ownShipPosition;
+    bool firstFixPending = true;
+    int symbolScale = 4;
+};
+
+const OwnShip& ownShip();
+// Start-up: symbol size small and no fix drawn yet.
+void resetOwnShip();
+// Start-up from the home harbour: the ship's current and previous positions.
+void placeOwnShip(core::Position position);
+// The cursor measurement puts its reference point into the current position.
+void setFixPosition(core::Position position);
+
+void updateOwnShip();
+// The rest of the update after its readFix (steps 2 to 18): where a restarted reader carries on.
+void updateOwnShipAfterFix();
+
+}  // namespace chart

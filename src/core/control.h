@@ -1,0 +1,86 @@
+// Control flow: where every event, failure and jump leads.
+//
+// The commands abandon whatever they interrupted and end at one fixed place, the resume point;
+// failures go to the one failure handling in force. Both are C++ exceptions (platform::KeyEvent,
+// platform::Failure, and the jumps below), caught in exactly one place: runNavigator's loop. The
+// decision of where each leads is the pure function `decide`, tested by a table of cases.
+#pragma once
+
+#include <optional>
+
+#include "../platform/failure.h"
+
+namespace core {
+
+// Thrown by a command when it is done: continue at the main loop's resume point.
+struct JumpToResume {};
+// Thrown by the settings menu before navigation: continue the start sequence at step 6.
+struct JumpToRestart {};
+
+// The failure handling in force: installed by the last part that installed one.
+enum class Handling {
+    None,           // a failure ends the program with the platform's report
+    GeneralRestart, // a failure continues at the restart point
+    ReaderRestart,  // a failure restarts the fix reader, which then carries on after its caller
+};
+
+// Who called the fix reader last: where a restarted reader carries on once its fix arrives.
+enum class ReaderCaller { None, StartSequence, OwnShipUpdate };
+
+// The commands that event keys are bound to.
+enum class Command {
+    None,
+    Scale,              // f1
+    Centre,             // f2
+    DestinationMenu,    // f3
+    Cursor,             // f4
+    SelectTrack,        // f6
+    SettingsMenu,       // f8
+    Coastline,          // f9
+    NameTodaysTrack,    // f10 during navigation
+    ClosingSequence,    // STOP, and f10 before navigation
+};
+
+// What the run loop does next.
+enum class NextStep {
+    StartSequence,      // from step 1 (program start)
+    RestartPoint,       // start sequence from step 6
+    ResumePoint,        // copy page 0 to page 1, bind the keys, run the main loop
+    RunCommand,         // run `command`
+    RestartReader,      // the reader's handling: readFix over from step 2, then its caller's rest
+    EndWithReport,      // no handling in force: report the failure and end (status 3)
+};
+
+struct Next {
+    NextStep step;
+    Command command = Command::None;
+    bool showTimeoutMessage = false;  // RestartReader after failure 24
+    friend bool operator==(const Next&, const Next&) = default;
+};
+
+// Which keys are bound to what: until the resume point is first reached only STOP, f10 and (on
+// the title screen and while the first fix is awaited) f8; from then on the whole table.
+enum class Bindings { StartUp, Navigation };
+
+struct FlowState {
+    Handling handling = Handling::None;
+    Bindings bindings = Bindings::StartUp;
+    bool navigationRunning = false;
+};
+
+struct Event {
+    enum class Kind { Key, Failure, Resume, Restart } kind;
+    platform::EventKey key = platform::EventKey::Stop;  // Kind::Key
+    int failureNumber = 0;                             // Kind::Failure
+};
+
+Command commandOfKey(Bindings bindings, platform::EventKey key);
+Next decide(const FlowState& state, const Event& event);
+
+// The failure handling in force and the reader's caller, set by the parts that install them.
+void setHandling(Handling handling);
+Handling handling();
+void setReaderCaller(ReaderCaller caller);
+ReaderCaller readerCaller();
+
+}  // namespace core

@@ -1,0 +1,10 @@
+// Program entry of the navigator logic: the start sequence, then the main loop, for ever.
+#pragma once
+
+namespace core {
+
+// Runs the program on the installed platform backend. Returns the exit status: 0 after the
+// closing sequence, 3 after a failure that no handling caught.
+int runNavigator();
+
+}  // namespace core

@@ -1,0 +1,34 @@
+// Positions, units and navigation arithmetic: plane arithmetic on whole seconds of arc.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace core {
+
+// A point in whole seconds of arc, longitude first, east and north positive.
+struct Position {
+    std::int32_t longitude = 0;
+    std::int32_t latitude = 0;
+    friend bool operator==(const Position&, const Position&) = default;
+};
+
+std::int32_t secondsFromParts(int degrees, int minutes, int hundredths);
+std::int16_t degreesPart(std::int32_t seconds);
+std::int16_t minutesPart(std::int32_t seconds);
+std::int16_t secondsPart(std::int32_t seconds);
+int hundredthsFromSeconds(int seconds);
+
+float distanceKm(Position from, Position to);
+float bearingDegrees(Position from, Position to);
+float minutesToGo(float distanceKm, float speedKnots);
+// Shift-JIS text: "--:--", "9:5", " 1日後0:15".
+std::string arrivalTimeText(float minutesToGo);
+
+// Unit choice by the first two characters of the settings' unit texts.
+bool distanceUnitIsKm();
+bool speedUnitIsKnots();
+float distanceForDisplay(float km);
+float speedForDisplay(float knots);
+
+}  // namespace core

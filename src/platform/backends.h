@@ -1,0 +1,29 @@
+// The two backends, as main.cpp starts them. Each installs itself, runs the navigator logic given
+// as `entry` on its one thread, and returns the process exit status.
+#pragma once
+
+#include <string>
+
+namespace platform {
+
+struct Options {
+    std::string driveA;              // host directory of drive A:
+    std::string driveB;              // host directory of drive B:
+    std::string gps = "";            // "" (backend default), "script", "sim", "file:PATH[@FACTOR]", a device path
+    int scale = 2;                   // desktop window: whole factor of 640 x 400
+    bool demo = false;
+    std::string script;              // headless: the scenario script
+    std::string clock;               // headless: "YYYY-MM-DD hh:mm:ss"
+    double serialTimeoutSeconds = 5; // seconds without a byte before failure 24
+    double demoSeconds = 0;          // headless run without a script: virtual seconds to run
+    std::string demoScreenshot;      // and where to write its screenshot
+};
+
+using Entry = int (*)();
+
+int runHeadless(const Options& options, Entry entry);
+int runDesktop(const Options& options, Entry entry);
+// True when a window can be opened (a display is reachable).
+bool desktopAvailable();
+
+}  // namespace platform

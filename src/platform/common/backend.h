@@ -1,0 +1,47 @@
+// What the shared platform code needs from a backend (headless or desktop).
+//
+// The shared code (text plane, graphics, files, key queue, serial line reading, command
+// interpreter) is the same for both backends; a backend supplies time, waiting, input and the
+// receiver's bytes, and shows the screen. Exactly one backend is installed at start.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "../clock.h"
+
+namespace platform {
+
+class Backend {
+public:
+    virtual ~Backend() = default;
+
+    // Local date and time of day as the program sees it.
+    virtual ClockReading clockNow() = 0;
+
+    // Waits one frame (1/60 s) because a keyboard poll found no key; takes in new input meanwhile.
+    virtual void waitFrame() = 0;
+    // Waits up to `seconds` or until a key press is queued.
+    virtual void waitForKey(double seconds) = 0;
+
+    // The receiver. Open clears what was received before. readByte waits at most timeoutSeconds
+    // for the next byte and returns nothing on a time-out. A device that fails throws Failure.
+    virtual void serialOpen() = 0;
+    virtual void serialClose() = 0;
+    virtual std::optional<unsigned char> serialReadByte(double timeoutSeconds) = 0;
+    virtual double serialTimeoutSeconds() = 0;
+
+    virtual void bell() = 0;
+    // The screen has changed (the desktop redraws its window at its next frame).
+    virtual void screenChanged() {}
+    // A failure that no handling caught, already shown on the text plane: the backend reports it on
+    // standard error and lets the user see the screen.
+    virtual void unhandledFailure(const std::string& report) = 0;
+    // The program has ended through its closing sequence.
+    virtual void programEnded(int status) = 0;
+};
+
+void installBackend(Backend* backend);
+Backend& backend();
+
+}  // namespace platform

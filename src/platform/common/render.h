@@ -1,0 +1,31 @@
+// The screen as a person sees it, as an image: the shown graphics page, the text plane drawn in
+// the Shinonome bitmap fonts over it, and the function-key row. Used by the headless screenshots
+// and by the desktop window.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+struct Image {
+    int width = 0, height = 0;
+    std::vector<std::uint8_t> rgb;  // width * height * 3 bytes, row by row
+};
+
+// Loads the fonts (shnm8x16r for half-width, shnmk16 for JIS X 0208). Throws std::runtime_error
+// naming the missing font file and the Debian package to install.
+void loadScreenFonts();
+
+// 640 x 400: the shown page, the text plane and (when shown) the function-key row.
+Image composeScreen();
+// 640 x 400: one graphics page alone in the eight colours.
+Image composePage(int page);
+// Writes an image as PNG (libpng); throws std::runtime_error on failure.
+void writePng(const std::string& path, const Image& image);
+
+// The RGB of the eight colours.
+extern const std::uint8_t paletteRgb[8][3];
+
+}  // namespace platform

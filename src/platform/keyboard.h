@@ -1,0 +1,47 @@
+// The keyboard: key codes read without waiting, and f1-f10 and STOP as events.
+//
+// Key codes: one byte for ordinary keys (Return 13, Escape 27, BS 8, space 32, typed characters one
+// Shift-JIS byte each); two bytes for the cursor keys, a 0 byte and then 72 up, 80 down, 75 left,
+// 77 right. f1-f10 and STOP are never key codes: they are events.
+//
+// Presses wait in one queue in the order they were made. An event key whose event is on is taken at
+// a step boundary (the start of every platform operation) when it stands at the head of the queue;
+// while the program waits for the receiver it is taken even with ordinary keys before it, which stay
+// queued. Taking an event throws KeyEvent. A press of an event key whose event is off is lost.
+#pragma once
+
+#include <string>
+
+#include "failure.h"
+
+namespace platform {
+
+constexpr char keyReturn = 13;
+constexpr char keyEscape = 27;
+constexpr char keyBackspace = 8;
+constexpr char keySpace = 32;
+constexpr int keyUp = 72;
+constexpr int keyDown = 80;
+constexpr int keyLeft = 75;
+constexpr int keyRight = 77;
+
+// The next key code, or "" when there is none (after waiting one frame, 1/60 s).
+std::string inkey();
+// Waits for a key and returns its code.
+std::string waitKey();
+// True when a key code is waiting (does not take it, does not wait).
+bool keyWaiting();
+
+// Switches the event of a key on or off.
+void enableEvent(EventKey key, bool on);
+bool eventEnabled(EventKey key);
+void disableAllEvents();
+
+// A step boundary: takes a pending event (throws KeyEvent). Every platform operation starts with one.
+void stepBoundary();
+
+// Waits `seconds`, ended early by a key press (the key stays queued). Events are taken while it
+// waits. Returns true when a key ended it.
+bool pauseSeconds(double seconds);
+
+}  // namespace platform

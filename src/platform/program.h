@@ -1,0 +1,22 @@
+// The program's place on the platform: its end, the report of an unhandled failure, and what the
+// headless harness observes of the logic.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "failure.h"
+
+namespace platform {
+
+// Ends the program (throws ProgramEnded). The screen stays as it is.
+[[noreturn]] void endProgram(int status);
+// Shows the report of a failure that no handling caught, on the screen and on standard error.
+void reportUnhandledFailure(const Failure& failure);
+
+// The harness counts fixes (run-until-fix) and dumps the shared state (dump-state) through these.
+void noteFixReturned();
+long fixesReturned();
+void setStateReporter(std::function<std::string()> jsonOfState);
+
+}  // namespace platform

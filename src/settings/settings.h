@@ -1,0 +1,32 @@
+// The settings file A:KANKYO.DAT and the shared Settings record.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace settings {
+
+// The eleven values of the settings file, in file order. Texts are Shift-JIS.
+struct Settings {
+    std::string chartFileName;
+    std::string chartAreaName;
+    std::int16_t homeLatDegrees = 0, homeLatMinutes = 0, homeLatHundredths = 0;
+    std::int16_t homeLonDegrees = 0, homeLonMinutes = 0, homeLonHundredths = 0;
+    std::string trackIntervalMinutes;
+    std::string distanceUnit;
+    std::string speedUnit;
+};
+
+const Settings& current();
+// The record edited in place by the settings menu and the coastline floppy change.
+Settings& edit();
+
+void loadSettings();
+void saveSettings();
+
+// The numeric value of a text the way a number is read from text (leading blanks skipped, the
+// number at the start, 0 when there is none).
+double numericValue(const std::string& text);
+double trackIntervalValue();
+
+}  // namespace settings

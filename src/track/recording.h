@@ -1,0 +1,12 @@
+// Track and mark files on drive A:, and the title of the day's track.
+#pragma once
+
+namespace track {
+
+void recordTrackPoint();
+void recordMark();
+// The command of f10 during navigation: asks for the title, renames the day's track file and
+// goes on to the closing sequence.
+[[noreturn]] void nameTodaysTrack();
+
+}  // namespace track
