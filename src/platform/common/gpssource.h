@@ -1,0 +1,39 @@
+// Sources of NMEA bytes for the serial port: a real tty, a recorded log, the built-in simulator.
+//
+// The desktop backend reads its receiver through one of these in real time; the headless backend
+// uses the tty source for a device path, and the simulator's sentences in virtual time.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace platform {
+
+class GpsSource {
+public:
+    virtual ~GpsSource() = default;
+    // Opening clears what was received before.
+    virtual void open() = 0;
+    virtual void close() = 0;
+    // Waits at most timeoutSeconds (real time) for the next byte; nothing on a time-out. A device
+    // that fails or vanishes throws Failure (25) and is opened again by the next open().
+    virtual std::optional<unsigned char> readByte(double timeoutSeconds) = 0;
+};
+
+// A tty (/dev/ttyUSB0, /dev/ttyACM0, /dev/ttyS0, a pseudo-terminal) at 4800 baud 8N1 raw, read
+// with poll(); nothing is ever written to it.
+std::unique_ptr<GpsSource> makeDeviceSource(const std::string& path);
+// A recorded NMEA log sent at 4800 baud (480 bytes a second) times `speedFactor`.
+std::unique_ptr<GpsSource> makeFileSource(const std::string& path, double speedFactor);
+// The simulated receiver: a vessel sailing out of the home harbour of A:KANKYO.DAT.
+std::unique_ptr<GpsSource> makeSimSource(const std::string& driveADirectory);
+
+// The simulator's bytes for second `second` of its run (a $GPRMB and a $GPRMC, or status V for
+// the first few seconds), for a start position in seconds of arc. Pure, for both backends.
+std::string simulatedSecond(long second, long startLongitude, long startLatitude);
+// The home harbour of the settings file in a drive A: directory, in seconds of arc; a position in
+// Osaka Bay when the file cannot be read.
+void simulatorStart(const std::string& driveADirectory, long& longitude, long& latitude);
+
+}  // namespace platform
