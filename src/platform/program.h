@@ -18,5 +18,9 @@ void reportUnhandledFailure(const Failure& failure);
 void noteFixReturned();
 long fixesReturned();
 void setStateReporter(std::function<std::string()> jsonOfState);
+// The JSON of the shared state from the registered reporter; "{}" when none is registered.
+std::string reportState();
+// True once endProgram has run (the program ended through its closing sequence).
+bool programHasEnded();
 
 }  // namespace platform

@@ -19,6 +19,10 @@ public:
     // Local date and time of day as the program sees it.
     virtual ClockReading clockNow() = 0;
 
+    // Seconds on a steady clock (no jumps when the clock is set), for measuring waits. The default
+    // derives it from clockNow.
+    virtual double elapsedSeconds();
+
     // Waits one frame (1/60 s) because a keyboard poll found no key; takes in new input meanwhile.
     virtual void waitFrame() = 0;
     // Waits up to `seconds` or until a key press is queued.
@@ -41,7 +45,10 @@ public:
     virtual void programEnded(int status) = 0;
 };
 
+// Installs the backend (nullptr uninstalls it). Without one, backend() is a stand-in on which
+// nothing arrives and no time passes.
 void installBackend(Backend* backend);
 Backend& backend();
+bool backendInstalled();
 
 }  // namespace platform
