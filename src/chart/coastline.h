@@ -1,11 +1,31 @@
 // The coastline of A:MAP.HEX, drawn on demand with f9.
 #pragma once
 
+#include <string_view>
+
+#include "../core/position.h"
 #include "chartview.h"
 
 namespace chart {
 
+// One record of A:MAP.HEX: a straight segment from end A to end B. The file is sorted by the
+// latitude of end A.
+struct CoastSegment {
+    core::Position a;
+    core::Position b;
+    friend bool operator==(const CoastSegment&, const CoastSegment&) = default;
+};
+
+constexpr int coastRecordLength = 12;
+
+// A 3-byte field: three base-100 digits, most significant first (any byte values are accepted).
+std::int32_t coastField(std::string_view threeBytes);
+// A 12-byte record: lonA, latA, lonB, latB. Fewer bytes read as zeros.
+CoastSegment decodeCoastRecord(std::string_view record);
+
 void drawCoastline(const ChartView& view);
+// The number of records the last drawing read from the file (search and both scans).
+long coastlineRecordsRead();
 // The command of f9: draws the coastline and ends at the resume point.
 [[noreturn]] void coastlineCommand();
 

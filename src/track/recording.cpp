@@ -1,0 +1,123 @@
+// The day's track file and mark file, and the title given to the track at the end of the day.
+//
+// Every record is appended through a file opened and closed for that record alone, so whatever
+// was written before a power cut is on the drive and no record is left half written.
+#include "recording.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "../chart/chartview.h"
+#include "../chart/ownship.h"
+#include "../core/control.h"
+#include "../core/exit.h"
+#include "../platform/clock.h"
+#include "../platform/failure.h"
+#include "../platform/files.h"
+#include "../platform/graphics.h"
+#include "../platform/text.h"
+#include "../settings/settings.h"
+
+namespace track {
+
+namespace {
+
+constexpr int recordChannel = 1;
+constexpr double secondsPerDay = 86400;
+constexpr std::size_t maxTitleBytes = 7;
+
+// Seconds since midnight of the last track record; 0 until the first one.
+std::int32_t lastRecordTime = 0;
+
+std::string twoDigits(int value) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%02d", value % 100);
+    return text;
+}
+
+std::string dateText(const platform::ClockReading& clock) {
+    return twoDigits(clock.year) + twoDigits(clock.month) + twoDigits(clock.day);
+}
+
+std::string positionText(const core::Position& position) {
+    return std::to_string(position.longitude) + "," + std::to_string(position.latitude);
+}
+
+void appendLine(const std::string& fileName, const std::string& line) {
+    platform::fileOpen(recordChannel, fileName, platform::FileMode::Append);
+    platform::fileWrite(recordChannel, line + "\r\n");
+    platform::fileClose(recordChannel);
+}
+
+// Seconds since the last record. Past midnight the clock starts again from 0: the time is carried
+// over so that a cruise through midnight goes on being recorded at its interval. (The last record's
+// time is rounded to the second, so "now" may lie up to half a second before it on the same day.)
+double secondsSinceLastRecord(double now) {
+    double elapsed = now - lastRecordTime;
+    if (elapsed < -1) elapsed += secondsPerDay;
+    return elapsed;
+}
+
+// Floor division, so that dots left of or above the window give cells outside the text range.
+int cellOf(int dot, int cellSize) { return dot >= 0 ? dot / cellSize : -((-dot + cellSize - 1) / cellSize); }
+
+}  // namespace
+
+void recordTrackPoint() {
+    core::setHandling(core::Handling::None);
+    const double now = platform::secondsSinceMidnight();
+    if (secondsSinceLastRecord(now) < settings::trackIntervalValue() * 60) return;
+    platform::fileCloseAll();
+    platform::fileOpen(recordChannel, "A:D" + dateText(platform::clockNow()), platform::FileMode::Append);
+    platform::fileWrite(recordChannel, positionText(chart::ownShip().fixPosition) + "\r\n");
+    lastRecordTime = static_cast<std::int32_t>(std::lround(now));
+    platform::fileClose(recordChannel);
+}
+
+void recordMark() {
+    const platform::ClockReading clock = platform::clockNow();
+    const std::string time = twoDigits(clock.hour) + ":" + twoDigits(clock.minute);
+    const core::Position position = chart::ownShip().fixPosition;
+    if (platform::fileIsOpen(recordChannel)) platform::fileClose(recordChannel);
+    appendLine("A:SP" + dateText(clock), positionText(position) + ",\"" + time + "\"");
+
+    const int x = chart::chartX(position.longitude);
+    const int y = chart::chartY(position.latitude);
+    // The mark goes on the picture on view only; the next own-ship update restores the background
+    // over it, while its time stays on the text plane.
+    if (platform::drawPage() != platform::shownPage()) platform::setDrawPage(platform::shownPage());
+    platform::circle(x, y, 3, platform::colourWhite);
+    const int row = cellOf(y, 16);
+    const int column = cellOf(x, 8);
+    if (row >= 1 && row <= 24 && column >= 1 && column <= 50) platform::textWrite(row, column, time);
+}
+
+void nameTodaysTrack() {
+    for (;;) {
+        platform::textClear();
+        platform::clearView();
+        platform::fileCloseAll();
+        platform::textWrite(1, 1, platform::sjis("今回のｸﾙｰｼﾞﾝｸﾞ軌跡ﾀｲﾄﾙを７桁以内の半角で入力して下さい"));
+        platform::textWrite(2, 1, platform::sjis("ﾘﾀｰﾝのみは年月日(YYMMDD)が設定されます"));
+        platform::textLocate(3, 1);
+        std::string title = platform::inputLine(platform::sjis("軌跡ﾀｲﾄﾙ="));
+        title.erase(0, title.find_first_not_of(' ') == std::string::npos ? title.size()
+                                                                          : title.find_first_not_of(' '));
+        if (title.size() > maxTitleBytes) continue;
+        if (!title.empty()) {
+            const std::string today = dateText(platform::clockNow());
+            // No track today, a title that names an existing file, or a name the drive refuses:
+            // the day's track keeps its date name.
+            try {
+                platform::fileRename("A:D" + today, "A:D" + title);
+            } catch (const platform::Failure&) {
+            }
+        }
+        break;
+    }
+    core::closingSequence();
+}
+
+}  // namespace track
