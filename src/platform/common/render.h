@@ -25,6 +25,10 @@ Image composePage(int page);
 // Writes an image as PNG (libpng); throws std::runtime_error on failure.
 void writePng(const std::string& path, const Image& image);
 
+// Tells the installed backend, if there is one, that what the screen shows has changed. Called by
+// every text and graphics operation that changes the picture.
+void notifyScreenChanged();
+
 // The RGB of the eight colours.
 extern const std::uint8_t paletteRgb[8][3];
 

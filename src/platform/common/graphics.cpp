@@ -1,0 +1,257 @@
+// The two graphics pages and the primitives that draw on them.
+//
+// Every primitive draws through plot(), which clips to the view and to the screen, so no drawing
+// ever wraps round an edge or reaches outside a page.
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "../graphics.h"
+#include "../keyboard.h"
+#include "drawing.h"
+#include "render.h"
+
+namespace platform {
+
+namespace {
+
+using Page = std::array<std::uint8_t, screenWidth * screenHeight>;
+
+struct Graphics {
+    std::array<Page, 2> pages{};
+    int drawPage = 0;
+    int shownPage = 0;
+    ViewRect view{0, 0, screenWidth - 1, screenHeight - 1};
+};
+
+Graphics graphics;
+
+int checkedPage(int page) {
+    if (page != 0 && page != 1) throw std::out_of_range("no graphics page " + std::to_string(page));
+    return page;
+}
+
+Page& drawing() { return graphics.pages[graphics.drawPage]; }
+
+// The part of the view that lies on the screen: the rectangle every primitive is clipped to.
+ViewRect clip() {
+    const ViewRect& v = graphics.view;
+    return {std::max(v.x0, 0), std::max(v.y0, 0), std::min(v.x1, screenWidth - 1), std::min(v.y1, screenHeight - 1)};
+}
+
+bool inside(const ViewRect& r, int x, int y) { return x >= r.x0 && x <= r.x1 && y >= r.y0 && y <= r.y1; }
+
+void plot(const ViewRect& r, int x, int y, int colour) {
+    if (inside(r, x, y)) drawing()[y * screenWidth + x] = static_cast<std::uint8_t>(colour & 7);
+}
+
+void changed() {
+    if (graphics.drawPage == graphics.shownPage) notifyScreenChanged();
+}
+
+// Bresenham's choice of dots, worked out for each step in closed form: at step i along the major
+// axis the minor axis has moved round(i * minor / major) dots, halves away from the start. The
+// same dots come out as from the usual error-term loop, but the steps that fall outside the clip
+// rectangle are skipped arithmetically, so a line from far off the screen costs no more than one
+// across it. The pattern counts steps from the start point, drawn or clipped.
+void drawLine(const ViewRect& r, int x0, int y0, int x1, int y1, int colour, std::uint16_t pattern) {
+    long long dx = static_cast<long long>(x1) - x0, dy = static_cast<long long>(y1) - y0;
+    int sx = dx < 0 ? -1 : 1, sy = dy < 0 ? -1 : 1;
+    long long ax = std::llabs(dx), ay = std::llabs(dy);
+    bool xMajor = ax >= ay;
+    long long major = xMajor ? ax : ay, minor = xMajor ? ay : ax;
+    int majorStart = xMajor ? x0 : y0, majorSign = xMajor ? sx : sy;
+    int lowClip = xMajor ? r.x0 : r.y0, highClip = xMajor ? r.x1 : r.y1;
+
+    // The steps whose major coordinate lies within the clip rectangle.
+    long long first = 0, last = major;
+    if (majorSign > 0) {
+        first = std::max(first, static_cast<long long>(lowClip) - majorStart);
+        last = std::min(last, static_cast<long long>(highClip) - majorStart);
+    } else {
+        first = std::max(first, static_cast<long long>(majorStart) - highClip);
+        last = std::min(last, static_cast<long long>(majorStart) - lowClip);
+    }
+    for (long long i = first; i <= last; ++i) {
+        if (!(pattern & (0x8000u >> (i % 16)))) continue;
+        long long offset = major == 0 ? 0 : (2 * i * minor + major) / (2 * major);
+        long long mx = majorStart + majorSign * i;
+        long long px = xMajor ? mx : x0 + sx * offset;
+        long long py = xMajor ? y0 + sy * offset : mx;
+        if (px >= r.x0 && px <= r.x1 && py >= r.y0 && py <= r.y1)
+            plot(r, static_cast<int>(px), static_cast<int>(py), colour);
+    }
+}
+
+void drawBox(const ViewRect& r, int x0, int y0, int x1, int y1, int colour) {
+    drawLine(r, x0, y0, x1, y0, colour, 0xFFFF);
+    drawLine(r, x0, y1, x1, y1, colour, 0xFFFF);
+    drawLine(r, x0, y0, x0, y1, colour, 0xFFFF);
+    drawLine(r, x1, y0, x1, y1, colour, 0xFFFF);
+}
+
+}  // namespace
+
+void graphicsReset() {
+    stepBoundary();
+    graphics = Graphics{};
+    notifyScreenChanged();
+}
+
+void setDrawPage(int page) {
+    stepBoundary();
+    graphics.drawPage = checkedPage(page);
+}
+
+void setShowPage(int page) {
+    stepBoundary();
+    int shown = checkedPage(page);
+    if (shown == graphics.shownPage) return;
+    graphics.shownPage = shown;
+    notifyScreenChanged();
+}
+
+int drawPage() { return graphics.drawPage; }
+int shownPage() { return graphics.shownPage; }
+
+void copyPage(int from, int to) {
+    stepBoundary();
+    graphics.pages[checkedPage(to)] = graphics.pages[checkedPage(from)];
+    if (to == graphics.shownPage) notifyScreenChanged();
+}
+
+void setView(int x0, int y0, int x1, int y1, int borderColour) {
+    stepBoundary();
+    if (x0 > x1) std::swap(x0, x1);
+    if (y0 > y1) std::swap(y0, y1);
+    graphics.view = {x0, y0, x1, y1};
+    if (borderColour != noBorder) {
+        drawBox({0, 0, screenWidth - 1, screenHeight - 1}, x0 - 1, y0 - 1, x1 + 1, y1 + 1, borderColour);
+        changed();
+    }
+}
+
+void setViewWholeScreen() {
+    stepBoundary();
+    graphics.view = {0, 0, screenWidth - 1, screenHeight - 1};
+}
+
+ViewRect view() { return graphics.view; }
+
+void clearView() {
+    stepBoundary();
+    ViewRect r = clip();
+    for (int y = r.y0; y <= r.y1; ++y)
+        for (int x = r.x0; x <= r.x1; ++x) drawing()[y * screenWidth + x] = colourBlack;
+    changed();
+}
+
+void pset(int x, int y, int colour) {
+    stepBoundary();
+    plot(clip(), x, y, colour);
+    changed();
+}
+
+int pointColour(int page, int x, int y) {
+    if ((page != 0 && page != 1) || x < 0 || x >= screenWidth || y < 0 || y >= screenHeight) return 0;
+    return graphics.pages[page][y * screenWidth + x];
+}
+
+void line(int x0, int y0, int x1, int y1, int colour, std::uint16_t pattern) {
+    stepBoundary();
+    drawLine(clip(), x0, y0, x1, y1, colour, pattern);
+    changed();
+}
+
+void box(int x0, int y0, int x1, int y1, int colour) {
+    stepBoundary();
+    drawBox(clip(), x0, y0, x1, y1, colour);
+    changed();
+}
+
+void fillBox(int x0, int y0, int x1, int y1, int colour) {
+    stepBoundary();
+    ViewRect r = clip();
+    int left = std::max(std::min(x0, x1), r.x0), right = std::min(std::max(x0, x1), r.x1);
+    int top = std::max(std::min(y0, y1), r.y0), bottom = std::min(std::max(y0, y1), r.y1);
+    for (int y = top; y <= bottom; ++y)
+        for (int x = left; x <= right; ++x) drawing()[y * screenWidth + x] = static_cast<std::uint8_t>(colour & 7);
+    changed();
+}
+
+// The midpoint circle algorithm (Bresenham's circle): one octant is walked from (r, 0) with the
+// decision variable d = 1 - r, and each dot is mirrored into the other seven, so a circle of a
+// given radius always has the same dots.
+void circle(int x, int y, int r, int colour) {
+    stepBoundary();
+    if (r < 0) return;
+    ViewRect c = clip();
+    int dx = r, dy = 0, d = 1 - r;
+    while (dx >= dy) {
+        const int offsets[8][2] = {{dx, dy}, {dy, dx}, {-dy, dx}, {-dx, dy}, {-dx, -dy}, {-dy, -dx}, {dy, -dx}, {dx, -dy}};
+        for (const auto& o : offsets) plot(c, x + o[0], y + o[1], colour);
+        ++dy;
+        if (d < 0) {
+            d += 2 * dy + 1;
+        } else {
+            --dx;
+            d += 2 * (dy - dx) + 1;
+        }
+    }
+    changed();
+}
+
+// Scanline flood fill with an explicit stack of seeds. Every dot reachable from the seed through
+// dots not of the border colour is filled, whatever colour it had, so a line of the fill colour
+// inside the area does not stop the fill; a map of visited dots makes each dot be taken once.
+void paint(int x, int y, int fillColour, int borderColour) {
+    stepBoundary();
+    ViewRect r = clip();
+    if (!inside(r, x, y)) return;
+    Page& page = drawing();
+    const auto border = static_cast<std::uint8_t>(borderColour & 7);
+    const auto fill = static_cast<std::uint8_t>(fillColour & 7);
+    if (page[y * screenWidth + x] == border) return;
+
+    std::vector<std::uint8_t> visited(screenWidth * screenHeight, 0);
+    auto open = [&](int px, int py) {
+        int i = py * screenWidth + px;
+        return !visited[i] && page[i] != border;
+    };
+    std::vector<std::pair<int, int>> seeds{{x, y}};
+    while (!seeds.empty()) {
+        auto [sx, sy] = seeds.back();
+        seeds.pop_back();
+        if (!open(sx, sy)) continue;
+        int left = sx, right = sx;
+        while (left > r.x0 && open(left - 1, sy)) --left;
+        while (right < r.x1 && open(right + 1, sy)) ++right;
+        for (int px = left; px <= right; ++px) {
+            visited[sy * screenWidth + px] = 1;
+            page[sy * screenWidth + px] = fill;
+        }
+        for (int ny : {sy - 1, sy + 1}) {
+            if (ny < r.y0 || ny > r.y1) continue;
+            bool inRun = false;
+            for (int px = left; px <= right; ++px) {
+                bool o = open(px, ny);
+                if (o && !inRun) seeds.emplace_back(px, ny);
+                inRun = o;
+            }
+        }
+    }
+    changed();
+}
+
+const std::uint8_t* pageDots(int page) { return graphics.pages[checkedPage(page)].data(); }
+
+void drawClippedLine(int x0, int y0, int x1, int y1, int colour) { drawLine(clip(), x0, y0, x1, y1, colour, 0xFFFF); }
+
+void drawingChanged() { changed(); }
+
+}  // namespace platform

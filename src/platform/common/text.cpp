@@ -1,0 +1,168 @@
+// The text plane, its cursor, line input and the function-key captions.
+//
+// Cells hold Shift-JIS bytes, one a cell, so a double-byte character takes two cells. The plane
+// knows nothing of characters: only line input (which must delete a whole character) and the
+// compositor (which draws one) look at lead bytes.
+#include <algorithm>
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "../keyboard.h"
+#include "../text.h"
+#include "render.h"
+
+namespace platform {
+
+namespace {
+
+constexpr int keyCount = 10;
+// Line input takes at most this many bytes, the length of a line of the machine's BASIC.
+constexpr std::size_t inputLimitBytes = 255;
+
+struct TextPlane {
+    std::array<std::array<char, textColumns>, textRows> cells;
+    int cursorRow = 1;
+    int cursorColumn = 1;  // 81 once a write has reached the end of the row
+    std::array<std::string, keyCount> captions;
+    bool keyRowShown = false;
+
+    TextPlane() {
+        for (auto& row : cells) row.fill(' ');
+    }
+};
+
+TextPlane plane;
+
+bool isLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+
+// Writes without a step boundary; bytes that fall outside the plane are cut.
+void put(int row, int column, std::string_view bytes) {
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        int c = column + static_cast<int>(i);
+        if (row >= 1 && row <= textRows && c >= 1 && c <= textColumns) plane.cells[row - 1][c - 1] = bytes[i];
+    }
+    plane.cursorRow = std::clamp(row, 1, textRows);
+    plane.cursorColumn = std::clamp(column + static_cast<int>(bytes.size()), 1, textColumns + 1);
+}
+
+// The length in bytes of the last character of a Shift-JIS text: 2 for a complete double-byte
+// character, 1 otherwise (also for a lead byte still waiting for its trail byte).
+std::size_t lastCharacterLength(const std::string& text) {
+    std::size_t i = 0, last = 1;
+    while (i < text.size()) {
+        last = isLeadByte(static_cast<unsigned char>(text[i])) && i + 1 < text.size() ? 2 : 1;
+        i += last;
+    }
+    return last;
+}
+
+bool endsInLeadByte(const std::string& text) {
+    std::size_t i = 0;
+    bool waiting = false;
+    while (i < text.size()) {
+        bool lead = isLeadByte(static_cast<unsigned char>(text[i]));
+        waiting = lead && i + 1 == text.size();
+        i += lead ? 2 : 1;
+    }
+    return waiting;
+}
+
+}  // namespace
+
+void textWrite(int row, int col, std::string_view bytes) {
+    stepBoundary();
+    put(row, col, bytes);
+    notifyScreenChanged();
+}
+
+void textLocate(int row, int col) {
+    stepBoundary();
+    plane.cursorRow = std::clamp(row, 1, textRows);
+    plane.cursorColumn = std::clamp(col, 1, textColumns);
+}
+
+int textCursorRow() { return plane.cursorRow; }
+int textCursorColumn() { return plane.cursorColumn; }
+
+void textPrint(std::string_view bytes) {
+    stepBoundary();
+    put(plane.cursorRow, plane.cursorColumn, bytes);
+    notifyScreenChanged();
+}
+
+void textNewLine() {
+    stepBoundary();
+    plane.cursorRow = std::min(plane.cursorRow + 1, textRows);
+    plane.cursorColumn = 1;
+}
+
+void textClear() {
+    stepBoundary();
+    for (auto& row : plane.cells) row.fill(' ');
+    notifyScreenChanged();
+}
+
+std::string textRow(int row) {
+    if (row < 1 || row > textRows) return std::string(textColumns, ' ');
+    const auto& cells = plane.cells[row - 1];
+    return std::string(cells.begin(), cells.end());
+}
+
+std::string inputLine(std::string_view prompt) {
+    stepBoundary();
+    put(plane.cursorRow, plane.cursorColumn, prompt);
+    put(plane.cursorRow, plane.cursorColumn, "? ");
+    notifyScreenChanged();
+    const int row = plane.cursorRow;
+    const int column = plane.cursorColumn;
+    std::string typed;
+    for (;;) {
+        std::string key = inkey();
+        if (key.size() != 1) continue;  // nothing yet, or a cursor key
+        unsigned char byte = static_cast<unsigned char>(key[0]);
+        if (byte == keyReturn) break;
+        if (byte == keyBackspace) {
+            if (typed.empty()) continue;
+            std::size_t length = lastCharacterLength(typed);
+            typed.resize(typed.size() - length);
+            put(row, column + static_cast<int>(typed.size()), std::string(length, ' '));
+            put(row, column, typed);
+        } else {
+            if (byte < 0x20 || byte == 0x7F) continue;
+            // A lead byte needs room for its trail byte, so the limit never splits a character.
+            bool trail = endsInLeadByte(typed);
+            std::size_t room = trail || !isLeadByte(byte) ? 1 : 2;
+            if (typed.size() + room > inputLimitBytes) continue;
+            typed += static_cast<char>(byte);
+            put(row, column, typed);
+        }
+        notifyScreenChanged();
+    }
+    plane.cursorRow = std::min(row + 1, textRows);
+    plane.cursorColumn = 1;
+    return typed;
+}
+
+void setKeyCaption(int key, std::string_view caption) {
+    stepBoundary();
+    if (key < 1 || key > keyCount) return;
+    plane.captions[key - 1] = std::string(caption);
+    if (plane.keyRowShown) notifyScreenChanged();
+}
+
+std::string keyCaption(int key) {
+    if (key < 1 || key > keyCount) return "";
+    return plane.captions[key - 1];
+}
+
+void showKeyRow(bool shown) {
+    stepBoundary();
+    if (plane.keyRowShown == shown) return;
+    plane.keyRowShown = shown;
+    notifyScreenChanged();
+}
+
+bool keyRowShown() { return plane.keyRowShown; }
+
+}  // namespace platform
