@@ -1,0 +1,238 @@
+// The desktop backend: the real clock, a window that shows the screen, the keyboard, the bell
+// and a real or simulated receiver.
+//
+// The program runs on the one thread and hands control to the backend only when it waits (a
+// frame, a key, a byte of the receiver); the window is served then. Waits sleep in SDL or in
+// poll(), never in a loop that burns a core.
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <memory>
+#include <stdexcept>
+
+#include <sys/stat.h>
+
+#include "../backends.h"
+#include "../common/backend.h"
+#include "../common/drives.h"
+#include "../common/gpssource.h"
+#include "../common/keyqueue.h"
+#include "../common/render.h"
+#include "beep.h"
+#include "window.h"
+
+namespace platform {
+
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+constexpr double frameSeconds = 1.0 / 60;
+// A wait for the receiver is cut into slices this long, so that the window answers in between.
+constexpr double receiverSliceSeconds = 0.05;
+// How long the closing screen stays when no key is pressed.
+constexpr double closingScreenSeconds = 3;
+
+double secondsBetween(SteadyClock::time_point from, SteadyClock::time_point to) {
+    return std::chrono::duration<double>(to - from).count();
+}
+
+SteadyClock::time_point after(SteadyClock::time_point from, double seconds) {
+    return from + std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(seconds));
+}
+
+class DesktopBackend final : public Backend {
+public:
+    DesktopBackend(desktop::Window window, std::unique_ptr<GpsSource> gps, double serialTimeout)
+        : window_(window), gps_(std::move(gps)), serialTimeout_(serialTimeout) {}
+
+    ~DesktopBackend() override {
+        desktop::closeBeeper(beeper_);
+        desktop::closeWindow(window_);
+    }
+
+    ClockReading clockNow() override {
+        timespec now{};
+        clock_gettime(CLOCK_REALTIME, &now);
+        std::tm local{};
+        localtime_r(&now.tv_sec, &local);
+        return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
+                std::min(local.tm_sec, 59), static_cast<int>(now.tv_nsec / 10'000'000)};
+    }
+
+    double elapsedSeconds() override { return secondsBetween(started_, SteadyClock::now()); }
+
+    void waitFrame() override { waitUntil(after(SteadyClock::now(), frameSeconds), Until::Deadline); }
+
+    void waitForKey(double seconds) override {
+        if (!keyQueueEmpty()) return;
+        waitUntil(after(SteadyClock::now(), seconds > 0 ? seconds : 0), Until::KeyQueued);
+    }
+
+    void serialOpen() override { gps_->open(); }
+    void serialClose() override { gps_->close(); }
+
+    std::optional<unsigned char> serialReadByte(double timeoutSeconds) override {
+        auto deadline = after(SteadyClock::now(), timeoutSeconds > 0 ? timeoutSeconds : 0);
+        for (;;) {
+            auto now = SteadyClock::now();
+            if (now >= nextService_) {
+                service();
+                // The receiver's wait is a step boundary for the function keys.
+                takeEventsWhileWaitingForReceiver();
+                nextService_ = after(now, frameSeconds);
+            }
+            double slice = std::min(receiverSliceSeconds, secondsBetween(now, deadline));
+            if (dirty_) slice = std::min(slice, std::max(0.0, secondsBetween(now, nextFrame_)));
+            if (std::optional<unsigned char> byte = gps_->readByte(std::max(slice, 0.0))) return byte;
+            if (SteadyClock::now() >= deadline) return std::nullopt;
+            nextService_ = SteadyClock::now();
+        }
+    }
+
+    double serialTimeoutSeconds() override { return serialTimeout_; }
+
+    void bell() override { desktop::beep(beeper_); }
+
+    void screenChanged() override { dirty_ = true; }
+
+    void unhandledFailure(const std::string& report) override {
+        std::fprintf(stderr, "navigator: %s\n", report.c_str());
+        dirty_ = true;
+        // The report stays on the screen until the user has read it.
+        waitUntil(SteadyClock::time_point::max(), Until::KeyDown);
+    }
+
+    void programEnded(int) override {
+        dirty_ = true;
+        waitUntil(after(SteadyClock::now(), closingScreenSeconds), Until::KeyDown);
+    }
+
+private:
+    enum class Until { Deadline, KeyQueued, KeyDown };
+
+    void take(const SDL_Event& event) {
+        desktop::EventEffect effect = desktop::takeEvent(event);
+        if (effect.redrawNeeded) dirty_ = true;
+        if (effect.keyPressed || effect.closeRequested) keyDown_ = true;
+    }
+
+    // Takes every pending window event and shows the screen if it has changed and a frame is due.
+    void service() {
+        SDL_Event event;
+        while (SDL_PollEvent(&event)) take(event);
+        auto now = SteadyClock::now();
+        if (dirty_ && now >= nextFrame_) {
+            dirty_ = false;
+            desktop::showImage(window_, composeScreen());
+            nextFrame_ = after(now, frameSeconds);
+        }
+        desktop::beeperIdle(beeper_);
+    }
+
+    void waitUntil(SteadyClock::time_point deadline, Until until) {
+        keyDown_ = false;
+        for (;;) {
+            service();
+            if (until == Until::KeyQueued && !keyQueueEmpty()) return;
+            if (until == Until::KeyDown && keyDown_) return;
+            auto now = SteadyClock::now();
+            if (now >= deadline) return;
+            auto wake = deadline;
+            if (dirty_ && nextFrame_ < wake) wake = nextFrame_;
+            // A playing beep needs its device closed afterwards: look again now and then.
+            if (beeper_.device) wake = std::min(wake, after(now, 0.25));
+            double seconds = secondsBetween(now, wake);
+            int milliseconds = seconds > 3600 ? 3600'000 : static_cast<int>(std::ceil(seconds * 1000));
+            SDL_Event event;
+            if (SDL_WaitEventTimeout(&event, std::max(milliseconds, 1))) take(event);
+        }
+    }
+
+    desktop::Window window_;
+    std::unique_ptr<GpsSource> gps_;
+    double serialTimeout_;
+    desktop::Beeper beeper_;
+    SteadyClock::time_point started_ = SteadyClock::now();
+    SteadyClock::time_point nextFrame_ = SteadyClock::now();
+    SteadyClock::time_point nextService_ = SteadyClock::now();
+    bool dirty_ = true;
+    bool keyDown_ = false;
+};
+
+bool exists(const char* path) {
+    struct stat info {};
+    return ::stat(path, &info) == 0;
+}
+
+// The receiver when none is named: a USB receiver if one is plugged in, else the simulator.
+std::string defaultGps() {
+    for (const char* device : {"/dev/ttyUSB0", "/dev/ttyACM0"})
+        if (exists(device)) return device;
+    std::fprintf(stderr, "navigator: no receiver found at /dev/ttyUSB0 or /dev/ttyACM0; using the simulated "
+                         "receiver (name one with --gps)\n");
+    return "sim";
+}
+
+bool hasDisplayVariable() {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"})
+        if (const char* value = std::getenv(name); value && *value) return true;
+    return false;
+}
+
+}  // namespace
+
+bool desktopAvailable() {
+    if (!hasDisplayVariable()) return false;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    bool available = SDL_GetNumVideoDisplays() > 0;
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return available;
+}
+
+int runDesktop(const Options& options, Entry entry) {
+    try {
+        loadScreenFonts();
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "navigator: %s\n", error.what());
+        return 1;
+    }
+    setDriveDirectory('A', options.driveA);
+    setDriveDirectory('B', options.driveB);
+
+    std::unique_ptr<GpsSource> gps;
+    try {
+        gps = makeGpsSource(options.gps.empty() ? defaultGps() : options.gps, options.driveA);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "navigator: --gps: %s\n", error.what());
+        return 2;
+    }
+
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        std::fprintf(stderr, "navigator: cannot open a window: %s (try --headless)\n", SDL_GetError());
+        return 1;
+    }
+    desktop::Window window;
+    std::string error;
+    if (!desktop::openWindow(window, options.scale, error)) {
+        std::fprintf(stderr, "navigator: cannot open a window: %s\n", error.c_str());
+        SDL_Quit();
+        return 1;
+    }
+    SDL_StartTextInput();
+    int status;
+    {
+        DesktopBackend backend(window, std::move(gps), options.serialTimeoutSeconds);
+        installBackend(&backend);
+        struct Uninstall {
+            ~Uninstall() { installBackend(nullptr); }
+        } uninstall;
+        status = entry();
+    }
+    SDL_Quit();
+    return status;
+}
+
+}  // namespace platform

@@ -1,0 +1,36 @@
+// The desktop window: the 640 x 400 screen scaled by a whole factor, and the keys typed into it.
+#pragma once
+
+#include <string>
+
+#include <SDL.h>
+
+#include "../common/render.h"
+
+namespace platform::desktop {
+
+struct Window {
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    SDL_Texture* texture = nullptr;
+};
+
+// Opens a window of 640 x 400 times `scale`; on failure returns false with the reason in `error`.
+bool openWindow(Window& window, int scale, std::string& error);
+void closeWindow(Window& window);
+// Shows a 640 x 400 image, scaled by the largest whole factor that fits, letterboxed in black.
+void showImage(Window& window, const Image& image);
+
+// What an SDL event meant for the program, besides the key presses it queued.
+struct EventEffect {
+    bool keyPressed = false;     // any key went down (ends the waits at the end of the program)
+    bool closeRequested = false; // the window was closed (or the process was asked to stop)
+    bool redrawNeeded = false;   // the window was exposed or resized
+};
+
+// Turns an SDL event into key presses on the shared queue: f1-f10 and STOP (Pause/Break, Ctrl+C,
+// closing the window) as events, the cursor keys, Return, Escape and BS by their codes, typed text
+// as Shift-JIS bytes, one key code a byte.
+EventEffect takeEvent(const SDL_Event& event);
+
+}  // namespace platform::desktop
