@@ -22,8 +22,13 @@ float secondsPerDot(const ChartView& view);
 // 16 bits are clamped to the 16-bit range.
 std::int16_t chartX(std::int32_t longitude);
 std::int16_t chartY(std::int32_t latitude);
+// The same for a given view.
+std::int16_t chartX(const ChartView& view, std::int32_t longitude);
+std::int16_t chartY(const ChartView& view, std::int32_t latitude);
 // The same without the 16-bit narrowing, for a given view.
 std::int32_t chartX32(const ChartView& view, std::int32_t longitude);
 std::int32_t chartY32(const ChartView& view, std::int32_t latitude);
+// Whether a 32-bit dot coordinate survives the 16-bit narrowing unchanged.
+bool fitsInt16(std::int32_t dot);
 
 }  // namespace chart

@@ -1,6 +1,8 @@
 // The own-ship symbol and the track plot, once per pass of the main loop.
 #pragma once
 
+#include <string>
+
 #include "../core/position.h"
 
 namespace chart {
@@ -23,5 +25,8 @@ void setFixPosition(core::Position position);
 void updateOwnShip();
 // The rest of the update after its readFix (steps 2 to 18): where a restarted reader carries on.
 void updateOwnShipAfterFix();
+
+// The turtle string of the symbol at dot (x, y), turned clockwise by the course.
+std::string symbolTurtle(int symbolScale, float courseDegrees, int x, int y);
 
 }  // namespace chart

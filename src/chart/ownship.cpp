@@ -1,0 +1,138 @@
+// The own-ship symbol and the track plot.
+//
+// The symbol is never erased by drawing over it: page 1 holds the chart without it, and every
+// update first restores page 0 from page 1, draws the symbol on page 0, adds the track disc to
+// page 1 and restores page 0 once more. The commands behind f3, f4, f6, f8 and f9 end by copying
+// page 0 to page 1, so they stay switched off until that last restore: started while the symbol
+// showed, they would take it into the background for good.
+#include "ownship.h"
+
+#include <cmath>
+#include <string>
+
+#include "../core/control.h"
+#include "../core/mainloop.h"
+#include "../gps/reader.h"
+#include "../platform/graphics.h"
+#include "../platform/keyboard.h"
+#include "../platform/text.h"
+#include "../route/route.h"
+#include "../settings/settings.h"
+#include "../track/recording.h"
+#include "chartview.h"
+
+namespace chart {
+namespace {
+
+OwnShip theShip;
+
+constexpr int visiblePage = 0;
+constexpr int backgroundPage = 1;
+constexpr int ringRadius = 4;
+constexpr int discRadius = 2;
+
+constexpr platform::EventKey quietCommands[] = {
+    platform::EventKey::F3, platform::EventKey::F4, platform::EventKey::F6,
+    platform::EventKey::F8, platform::EventKey::F9,
+};
+
+void setQuietCommands(bool on) {
+    for (auto key : quietCommands) platform::enableEvent(key, on);
+}
+
+void showPositionRow(int row, int degrees, int minutes, int hundredths, const char* hemisphere) {
+    platform::textWrite(row, 70, platform::formatUsing("###", degrees));
+    platform::textWrite(row, 74, platform::formatUsing("##", minutes));
+    platform::textWrite(row, 77, platform::formatUsing("##", hundredths));
+    platform::textWrite(row, 79, hemisphere);
+}
+
+core::Position positionOfFix(const gps::Fix& fix) {
+    return {fix.lonDegrees * 3600 + fix.lonMinutes * 60 + fix.lonSeconds,
+            fix.latDegrees * 3600 + fix.latMinutes * 60 + fix.latSeconds};
+}
+
+void takeSymbolSizeFromKey(const std::string& key) {
+    if (key == "S" || key == "s") theShip.symbolScale = 4;
+    else if (key == "M" || key == "m") theShip.symbolScale = 25;
+    else if (key == "L" || key == "l") theShip.symbolScale = 50;
+}
+
+// Both the dot column and the dot row must change before the course origin moves on, so that a
+// slow vessel keeps a course taken over more than one dot.
+bool movedToAnotherDot(const ChartView& view, core::Position from, std::int32_t x, std::int32_t y) {
+    return chartX32(view, from.longitude) != x && chartY32(view, from.latitude) != y;
+}
+
+}  // namespace
+
+std::string symbolTurtle(int symbolScale, float courseDegrees, int x, int y) {
+    const long turn = -std::lround(courseDegrees);
+    return "S" + std::to_string(symbolScale) + "TA" + std::to_string(turn) + "BM " + std::to_string(x) +
+           "," + std::to_string(y) + " U15 G5 D15 R10 U15 H5 D5 G5 E5  F5  ";
+}
+
+const OwnShip& ownShip() { return theShip; }
+
+void resetOwnShip() { theShip = OwnShip{}; }
+
+void placeOwnShip(core::Position position) {
+    theShip.fixPosition = position;
+    theShip.ownShipPosition = position;
+    theShip.firstFixPending = false;
+}
+
+void setFixPosition(core::Position position) { theShip.fixPosition = position; }
+
+void updateOwnShip() {
+    core::setReaderCaller(core::ReaderCaller::OwnShipUpdate);
+    gps::readFix();
+    updateOwnShipAfterFix();
+}
+
+void updateOwnShipAfterFix() {
+    const gps::Fix& fix = gps::currentFix();
+    showPositionRow(6, fix.latDegrees, fix.latMinutes, fix.latHundredths, "N");
+    showPositionRow(7, fix.lonDegrees, fix.lonMinutes, fix.lonHundredths, "E");
+
+    theShip.fixPosition = positionOfFix(fix);
+    if (theShip.firstFixPending) {
+        theShip.ownShipPosition = theShip.fixPosition;
+        theShip.firstFixPending = false;
+    }
+
+    const ChartView& view = chartView();
+    const std::int32_t x = chartX32(view, theShip.fixPosition.longitude);
+    const std::int32_t y = chartY32(view, theShip.fixPosition.latitude);
+    // A fix this far off the chart has no dot to draw at; the panel, the course origin, the route
+    // and the track still follow it.
+    const bool drawable = fitsInt16(x) && fitsInt16(y);
+
+    if (drawable) {
+        platform::copyPage(backgroundPage, visiblePage);
+        setQuietCommands(false);
+        platform::circle(x, y, ringRadius, platform::colourWhite);
+    }
+    const float course = core::bearingDegrees(theShip.ownShipPosition, theShip.fixPosition);
+    takeSymbolSizeFromKey(core::mainLoopState().lastKey);
+    if (drawable) {
+        platform::setDrawPage(visiblePage);
+        platform::setShowPage(visiblePage);
+        platform::turtle(symbolTurtle(theShip.symbolScale, course, x, y), platform::colourWhite);
+        platform::pauseSeconds(1);
+    }
+    if (movedToAnotherDot(view, theShip.ownShipPosition, x, y)) theShip.ownShipPosition = theShip.fixPosition;
+    if (drawable) {
+        platform::setDrawPage(backgroundPage);
+        platform::circle(x, y, discRadius, platform::colourWhite);
+        platform::paint(x, y, platform::colourWhite, platform::colourWhite);
+        platform::setDrawPage(visiblePage);
+        platform::copyPage(backgroundPage, visiblePage);
+        setQuietCommands(true);
+    }
+
+    route::routeStep();
+    if (settings::trackIntervalValue() != 0) track::recordTrackPoint();
+}
+
+}  // namespace chart
