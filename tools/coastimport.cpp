@@ -1,0 +1,513 @@
+// coastimport: makes a coastline file (MAP.HEX format) and its index record for a coastline floppy
+// from coastline polylines: the multi-segment text that `gmt coast -M` writes, or ESRI shapefiles.
+//
+// A coastline file is a flat list of 12-byte records, one straight segment each: longitude and
+// latitude of end A, then of end B, in whole seconds of arc, each as three base-100 digits (one
+// byte per digit, most significant first). End A is the southern end and the records are sorted
+// by its latitude, so the navigator can find the chart's latitude band by a binary search.
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <iconv.h>
+#include <unistd.h>
+
+#ifdef HAVE_SHAPELIB
+#include <shapefil.h>
+#endif
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* usageText =
+    "Usage: coastimport [OPTIONS] -o FILE INPUT...\n"
+    "Makes a coastline file for a coastline floppy from coastline polylines.\n"
+    "\n"
+    "INPUT is the multi-segment text written by `gmt coast -M` (segment headers start with '>'),\n"
+    "or an ESRI shapefile (NAME.shp, lines or polygons in geographic longitude/latitude), or '-'\n"
+    "for text on standard input. For example, GSHHG at full resolution around Osaka Bay:\n"
+    "    gmt coast -R135/135.6/34.3/34.8 -Df -W -M > osaka.txt\n"
+    "    coastimport -R 135/135.6/34.3/34.8 -o OSAKA.HEX --index MAPINX.DAT --name 大阪湾 osaka.txt\n"
+    "\n"
+    "  -o, --output FILE   the coastline file to write (an MS-DOS name such as OSAKA.HEX)\n"
+    "  -R, --area W/E/S/N  the chart area in degrees east and north; segments that do not reach into\n"
+    "                      it are left out (default: the extent of the input)\n"
+    "      --index FILE    add the area's record to this floppy index (MAPINX.DAT), or replace the\n"
+    "                      record of the same file name\n"
+    "      --name TEXT     the area's display name for the index (UTF-8; written as Shift-JIS)\n"
+    "  -q, --quiet         no progress and no report, only errors\n"
+    "  -h, --help          show this help and exit\n"
+    "\n"
+    "Each pair of consecutive vertices becomes one segment, rounded to whole seconds of arc; zero-\n"
+    "length and duplicate segments are dropped. Only north latitudes and east longitudes up to\n"
+    "999999 seconds (277.7775 degrees) can be stored; other input inside the area is refused.\n"
+    "\n"
+    "An index record has six quoted items on one CR LF line: the coastline file's name, the area's\n"
+    "west and east longitude and south and north latitude in degrees (items 2 to 5; the navigator\n"
+    "reads them but does not use them), and the display name. An index holds at most 10 records,\n"
+    "of which the navigator offers the first 6.\n";
+
+constexpr std::int32_t maxFieldValue = 999999;
+
+struct Error {
+    std::string message;
+};
+
+struct Area {
+    double west, east, south, north;
+};
+
+struct Segment {
+    std::int32_t lonA, latA, lonB, latB;
+    auto operator<=>(const Segment&) const = default;
+};
+
+struct Options {
+    std::string output;
+    std::optional<Area> area;
+    std::string index;
+    std::optional<std::string> name;
+    bool quiet = false;
+    std::vector<std::string> inputs;
+};
+
+struct Counts {
+    long polylines = 0;
+    long vertices = 0;
+    long zeroLength = 0;
+    long duplicates = 0;
+    long outside = 0;
+};
+
+// A polyline as read, vertices in degrees (longitude, latitude).
+using Polyline = std::vector<std::pair<double, double>>;
+
+std::optional<Area> parseArea(const std::string& text) {
+    Area area{};
+    char tail = 0;
+    if (std::sscanf(text.c_str(), "%lf/%lf/%lf/%lf%c", &area.west, &area.east, &area.south, &area.north, &tail) != 4)
+        return std::nullopt;
+    return area;
+}
+
+std::int32_t toSeconds(double degrees) { return static_cast<std::int32_t>(std::lround(degrees * 3600.0)); }
+
+bool fieldInRange(double degrees) { return degrees >= 0 && std::lround(degrees * 3600.0) <= maxFieldValue; }
+
+void checkArea(const Area& area, const std::string& what) {
+    if (!(area.west < area.east) || !(area.south < area.north))
+        throw Error{what + " must have west < east and south < north"};
+    if (!fieldInRange(area.west) || !fieldInRange(area.east) || !fieldInRange(area.south) || area.north > 90)
+        throw Error{what + " lies outside what a coastline file can hold: north latitudes 0 to 90 and "
+                    "east longitudes 0 to 277.7775 degrees (999999 seconds)"};
+}
+
+// Shows how far a long read has come, on standard error.
+struct Progress {
+    std::string what;
+    double total;
+    bool shown;
+    int lastPercent = -1;
+    bool terminal = isatty(2);
+
+    void update(double done) {
+        if (!shown || total <= 0) return;
+        const int percent = static_cast<int>(done * 100.0 / total);
+        if (percent / 10 == lastPercent / 10 && !(terminal && percent != lastPercent)) return;
+        lastPercent = percent;
+        std::fprintf(stderr, terminal ? "\rcoastimport: reading %s: %3d%%" : "coastimport: reading %s: %d%%\n",
+                     what.c_str(), percent);
+    }
+    void finish() {
+        if (shown && terminal) std::fprintf(stderr, "\rcoastimport: reading %s: 100%%\n", what.c_str());
+    }
+};
+
+constexpr double progressThresholdBytes = 1 << 20;
+
+template <typename Sink>
+void readGmtText(std::istream& in, const std::string& label, double sizeBytes, bool quiet, Sink&& sink) {
+    Progress progress{label, sizeBytes, !quiet && sizeBytes > progressThresholdBytes};
+    Polyline current;
+    std::string line;
+    long lineNumber = 0;
+    double bytes = 0;
+    auto flush = [&] {
+        if (!current.empty()) sink(current);
+        current.clear();
+    };
+    while (std::getline(in, line)) {
+        ++lineNumber;
+        bytes += static_cast<double>(line.size() + 1);
+        if ((lineNumber & 0xFFF) == 0) progress.update(bytes);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        const auto first = line.find_first_not_of(" \t");
+        if (first == std::string::npos || line[first] == '>') {
+            flush();
+            continue;
+        }
+        if (line[first] == '#') continue;
+        double lon = 0, lat = 0;
+        std::istringstream fields(line);
+        if (!(fields >> lon >> lat)) {
+            // GMT also writes columns separated by commas.
+            if (std::sscanf(line.c_str(), " %lf , %lf", &lon, &lat) != 2)
+                throw Error{label + ":" + std::to_string(lineNumber) + ": not a 'longitude latitude' line: " + line};
+        }
+        if (std::isnan(lon) || std::isnan(lat)) {
+            flush();
+            continue;
+        }
+        current.emplace_back(lon, lat);
+    }
+    if (in.bad()) throw Error{label + ": read error: " + std::strerror(errno)};
+    flush();
+    progress.finish();
+}
+
+template <typename Sink>
+void readShapefile(const std::string& path, bool quiet, Sink&& sink) {
+#ifdef HAVE_SHAPELIB
+    SHPHandle shapes = SHPOpen(path.c_str(), "rb");
+    if (!shapes) throw Error{path + ": cannot open as a shapefile (its .shp and .shx files are needed)"};
+    int count = 0, type = 0;
+    double minBound[4], maxBound[4];
+    SHPGetInfo(shapes, &count, &type, minBound, maxBound);
+    const bool lines = type == SHPT_ARC || type == SHPT_POLYGON || type == SHPT_ARCZ || type == SHPT_POLYGONZ ||
+                       type == SHPT_ARCM || type == SHPT_POLYGONM;
+    if (!lines) {
+        SHPClose(shapes);
+        throw Error{path + ": the shapefile holds " + SHPTypeName(type) + " shapes, not lines or polygons"};
+    }
+    Progress progress{path, static_cast<double>(count), !quiet && count > 1000};
+    for (int i = 0; i < count; ++i) {
+        if ((i & 0xFF) == 0) progress.update(i);
+        SHPObject* shape = SHPReadObject(shapes, i);
+        if (!shape) {
+            SHPClose(shapes);
+            throw Error{path + ": shape " + std::to_string(i) + " cannot be read"};
+        }
+        for (int part = 0; part < shape->nParts; ++part) {
+            const int begin = shape->panPartStart[part];
+            const int end = part + 1 < shape->nParts ? shape->panPartStart[part + 1] : shape->nVertices;
+            Polyline polyline;
+            for (int v = begin; v < end; ++v) polyline.emplace_back(shape->padfX[v], shape->padfY[v]);
+            if (!polyline.empty()) sink(polyline);
+        }
+        SHPDestroyObject(shape);
+    }
+    SHPClose(shapes);
+    progress.finish();
+#else
+    (void)quiet;
+    (void)sink;
+    throw Error{path + ": this coastimport was built without shapefile support (libshp)"};
+#endif
+}
+
+bool isShapefile(const std::string& path) {
+    const std::string extension = fs::path(path).extension().string();
+    return extension == ".shp" || extension == ".SHP";
+}
+
+// An MS-DOS name in capitals: up to 8 characters, optionally a dot and up to 3 more.
+std::optional<std::string> dosName(const std::string& name) {
+    std::string upper;
+    for (char c : name) upper += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const auto dot = upper.find('.');
+    const std::string base = upper.substr(0, dot);
+    const std::string extension = dot == std::string::npos ? "" : upper.substr(dot + 1);
+    auto valid = [](const std::string& part, std::size_t maxLength) {
+        if (part.size() > maxLength) return false;
+        return std::all_of(part.begin(), part.end(), [](char c) {
+            return std::isalnum(static_cast<unsigned char>(c)) || std::strchr("_-!#$%&'(){}^~@", c);
+        });
+    };
+    if (base.empty() || !valid(base, 8) || !valid(extension, 3)) return std::nullopt;
+    return upper;
+}
+
+std::string cp932FromUtf8(const std::string& utf8) {
+    iconv_t converter = iconv_open("CP932", "UTF-8");
+    if (converter == reinterpret_cast<iconv_t>(-1)) throw Error{"no UTF-8 to CP932 conversion on this system"};
+    std::string input = utf8;
+    std::string output(utf8.size() * 2 + 4, '\0');
+    char* in = input.data();
+    char* out = output.data();
+    std::size_t inLeft = input.size(), outLeft = output.size();
+    const std::size_t result = iconv(converter, &in, &inLeft, &out, &outLeft);
+    iconv_close(converter);
+    if (result == static_cast<std::size_t>(-1))
+        throw Error{"the display name \"" + utf8 + "\" has characters with no Shift-JIS form (or is not UTF-8)"};
+    output.resize(output.size() - outLeft);
+    return output;
+}
+
+std::string encodeField(std::int32_t value) {
+    return {static_cast<char>(value / 10000), static_cast<char>(value / 100 % 100), static_cast<char>(value % 100)};
+}
+
+// The items of an index file: separated by commas or line ends, a quoted item keeps its commas.
+std::vector<std::string> readIndexItems(const std::string& bytes) {
+    std::vector<std::string> items;
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        while (i < bytes.size() && (bytes[i] == ' ' || bytes[i] == '\r' || bytes[i] == '\n')) ++i;
+        if (i >= bytes.size()) break;
+        std::string item;
+        if (bytes[i] == '"') {
+            const auto close = bytes.find('"', i + 1);
+            item = bytes.substr(i + 1, (close == std::string::npos ? bytes.size() : close) - i - 1);
+            i = close == std::string::npos ? bytes.size() : close + 1;
+            while (i < bytes.size() && bytes[i] != ',' && bytes[i] != '\n') ++i;
+        } else {
+            while (i < bytes.size() && bytes[i] != ',' && bytes[i] != '\r' && bytes[i] != '\n') item += bytes[i++];
+        }
+        if (i < bytes.size() && bytes[i] == ',') ++i;
+        items.push_back(item);
+    }
+    return items;
+}
+
+void writeFileAtomically(const std::string& path, const std::string& bytes) {
+    const std::string temporary = path + ".tmp";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        out.close();
+        if (!out) throw Error{temporary + ": cannot write: " + std::strerror(errno)};
+    }
+    std::error_code error;
+    fs::rename(temporary, path, error);
+    if (error) throw Error{path + ": cannot write: " + error.message()};
+}
+
+std::string degreesText(double degrees) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.4f", degrees);
+    return text;
+}
+
+// Adds or replaces the record of fileName; returns the number of records in the index.
+std::size_t updateIndex(const Options& options, const std::string& fileName, const Area& area, bool quiet) {
+    std::string existing;
+    if (fs::exists(options.index)) {
+        std::ifstream in(options.index, std::ios::binary);
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        existing = bytes.str();
+    }
+    const std::vector<std::string> items = readIndexItems(existing);
+    if (items.size() % 6 != 0)
+        throw Error{options.index + ": has " + std::to_string(items.size()) +
+                    " items, not a whole number of six-item records; fix or remove it first"};
+    std::vector<std::vector<std::string>> records;
+    for (std::size_t i = 0; i < items.size(); i += 6) records.emplace_back(items.begin() + i, items.begin() + i + 6);
+
+    const std::string name = cp932FromUtf8(options.name.value_or(fs::path(fileName).stem().string()));
+    std::vector<std::string> record{fileName, degreesText(area.west), degreesText(area.east),
+                                    degreesText(area.south), degreesText(area.north), name};
+    auto same = std::find_if(records.begin(), records.end(), [&](const auto& r) { return dosName(r[0]) == fileName; });
+    const bool replaced = same != records.end();
+    if (replaced) {
+        *same = record;
+    } else {
+        if (records.size() >= 10) throw Error{options.index + ": already holds 10 records, the most an index can hold"};
+        records.push_back(record);
+    }
+    std::string bytes;
+    for (const auto& r : records) {
+        for (std::size_t i = 0; i < r.size(); ++i) bytes += (i ? ",\"" : "\"") + r[i] + "\"";
+        bytes += "\r\n";
+    }
+    writeFileAtomically(options.index, bytes);
+    if (!quiet) {
+        std::fprintf(stderr, "coastimport: %s the record of %s in %s (%zu records)\n",
+                     replaced ? "replaced" : "added", fileName.c_str(), options.index.c_str(),
+                     records.size());
+        if (records.size() > 6)
+            std::fprintf(stderr, "coastimport: warning: only the first 6 records of an index can be chosen\n");
+        if (name.size() > 16)
+            std::fprintf(stderr, "coastimport: warning: the display name is %zu bytes; 16 fit the menu\n", name.size());
+    }
+    return records.size();
+}
+
+Options parseCommandLine(int argc, char** argv) {
+    Options options;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        auto value = [&]() -> std::string {
+            if (i + 1 >= argc) throw Error{"option " + arg + " needs a value"};
+            return argv[++i];
+        };
+        if (arg == "-h" || arg == "--help") {
+            std::fputs(usageText, stdout);
+            std::exit(0);
+        } else if (arg == "-o" || arg == "--output") {
+            options.output = value();
+        } else if (arg == "-R" || arg == "--area") {
+            const std::string text = value();
+            options.area = parseArea(text);
+            if (!options.area) throw Error{"the area '" + text + "' is not W/E/S/N in degrees, e.g. 135/135.6/34.3/34.8"};
+        } else if (arg.rfind("-R", 0) == 0 && arg.size() > 2) {
+            options.area = parseArea(arg.substr(2));
+            if (!options.area) throw Error{"the area '" + arg.substr(2) + "' is not W/E/S/N in degrees"};
+        } else if (arg == "--index") {
+            options.index = value();
+        } else if (arg == "--name") {
+            options.name = value();
+        } else if (arg == "-q" || arg == "--quiet") {
+            options.quiet = true;
+        } else if (arg == "-" || arg.empty() || arg[0] != '-') {
+            options.inputs.push_back(arg);
+        } else {
+            throw Error{"unknown option " + arg};
+        }
+    }
+    if (options.output.empty()) throw Error{"no output file given (-o FILE)"};
+    if (options.inputs.empty()) throw Error{"no input given"};
+    if (options.name && options.index.empty()) throw Error{"--name is for the index record; give --index too"};
+    return options;
+}
+
+int run(int argc, char** argv) {
+    const Options options = parseCommandLine(argc, argv);
+    const std::optional<std::string> fileName = dosName(fs::path(options.output).filename().string());
+    if (!options.index.empty() && !fileName)
+        throw Error{"the output's name '" + fs::path(options.output).filename().string() +
+                    "' is not an MS-DOS name (8.3), which the index needs"};
+    if (options.area) checkArea(*options.area, "the area");
+
+    std::vector<Polyline> polylines;
+    Counts counts;
+    auto keep = [&](const Polyline& polyline) {
+        ++counts.polylines;
+        counts.vertices += static_cast<long>(polyline.size());
+        polylines.push_back(polyline);
+    };
+    for (const std::string& input : options.inputs) {
+        if (input == "-") {
+            readGmtText(std::cin, "standard input", 0, options.quiet, keep);
+        } else if (isShapefile(input)) {
+            readShapefile(input, options.quiet, keep);
+        } else {
+            std::ifstream in(input, std::ios::binary);
+            if (!in) throw Error{input + ": cannot open: " + std::strerror(errno)};
+            std::error_code error;
+            const double size = static_cast<double>(fs::file_size(input, error));
+            readGmtText(in, input, error ? 0 : size, options.quiet, keep);
+        }
+    }
+    if (std::none_of(polylines.begin(), polylines.end(), [](const Polyline& p) { return p.size() >= 2; }))
+        throw Error{"the input holds no coastline: no polyline of two or more vertices"};
+
+    Area area{};
+    if (options.area) {
+        area = *options.area;
+    } else {
+        area = {1e9, -1e9, 1e9, -1e9};
+        for (const auto& polyline : polylines)
+            for (const auto& [lon, lat] : polyline) {
+                area.west = std::min(area.west, lon), area.east = std::max(area.east, lon);
+                area.south = std::min(area.south, lat), area.north = std::max(area.north, lat);
+            }
+        checkArea(area, "the input (no area given, so its extent is the area)");
+    }
+    const std::int32_t west = toSeconds(area.west), east = toSeconds(area.east);
+    const std::int32_t south = toSeconds(area.south), north = toSeconds(area.north);
+
+    std::vector<Segment> segments;
+    for (const auto& polyline : polylines) {
+        for (std::size_t i = 1; i < polyline.size(); ++i) {
+            const auto [lon0, lat0] = polyline[i - 1];
+            const auto [lon1, lat1] = polyline[i];
+            if (std::max(lon0, lon1) < area.west - 1e-9 || std::min(lon0, lon1) > area.east + 1e-9 ||
+                std::max(lat0, lat1) < area.south - 1e-9 || std::min(lat0, lat1) > area.north + 1e-9) {
+                ++counts.outside;
+                continue;
+            }
+            for (const auto& [lon, lat] : {polyline[i - 1], polyline[i]}) {
+                if (!fieldInRange(lon) || !fieldInRange(lat) || lat > 90) {
+                    char where[96];
+                    std::snprintf(where, sizeof where, "%.6f %.6f", lon, lat);
+                    throw Error{std::string("the vertex ") + where +
+                                " lies outside what a coastline file can hold (north latitudes and east longitudes "
+                                "up to 999999 seconds)"};
+                }
+            }
+            Segment segment{toSeconds(lon0), toSeconds(lat0), toSeconds(lon1), toSeconds(lat1)};
+            if (segment.lonA == segment.lonB && segment.latA == segment.latB) {
+                ++counts.zeroLength;
+                continue;
+            }
+            // End A is the southern end (the western one when both lie on the same latitude).
+            if (std::pair(segment.latB, segment.lonB) < std::pair(segment.latA, segment.lonA)) {
+                std::swap(segment.lonA, segment.lonB);
+                std::swap(segment.latA, segment.latB);
+            }
+            segments.push_back(segment);
+        }
+    }
+    std::sort(segments.begin(), segments.end(), [](const Segment& x, const Segment& y) {
+        return std::tie(x.latA, x.lonA, x.latB, x.lonB) < std::tie(y.latA, y.lonA, y.latB, y.lonB);
+    });
+    const auto last = std::unique(segments.begin(), segments.end());
+    counts.duplicates = static_cast<long>(segments.end() - last);
+    segments.erase(last, segments.end());
+    if (segments.empty()) throw Error{"no segment of the input reaches into the area; nothing written"};
+
+    std::string bytes;
+    bytes.reserve(segments.size() * 12);
+    for (const Segment& s : segments)
+        bytes += encodeField(s.lonA) + encodeField(s.latA) + encodeField(s.lonB) + encodeField(s.latB);
+    writeFileAtomically(options.output, bytes);
+
+    if (!options.quiet) {
+        std::fprintf(stderr, "coastimport: read %ld polylines with %ld vertices\n", counts.polylines, counts.vertices);
+        std::fprintf(stderr, "coastimport: area %s..%s E, %s..%s N (seconds %d..%d E, %d..%d N)\n",
+                     degreesText(area.west).c_str(), degreesText(area.east).c_str(), degreesText(area.south).c_str(),
+                     degreesText(area.north).c_str(), west, east, south, north);
+        std::fprintf(stderr,
+                     "coastimport: kept %zu segments; dropped %ld outside the area, %ld of zero length, "
+                     "%ld duplicates\n",
+                     segments.size(), counts.outside, counts.zeroLength, counts.duplicates);
+        std::fprintf(stderr, "coastimport: wrote %s: %zu records, %zu bytes\n", options.output.c_str(),
+                     segments.size(), bytes.size());
+        if (area.east - area.west > 1.5 || area.north - area.south > 1.5)
+            std::fprintf(stderr,
+                         "coastimport: note: areas much wider than about 1 degree may be drawn incompletely at "
+                         "small scales; several smaller areas draw better\n");
+    }
+    if (!options.index.empty()) updateIndex(options, *fileName, area, options.quiet);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        return run(argc, argv);
+    } catch (const Error& error) {
+        std::fprintf(stderr, "coastimport: %s\n", error.message.c_str());
+        if (error.message.rfind("option", 0) == 0 || error.message.rfind("no ", 0) == 0 ||
+            error.message.rfind("unknown", 0) == 0)
+            std::fprintf(stderr, "Try 'coastimport --help'.\n");
+        return 1;
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "coastimport: %s\n", error.what());
+        return 1;
+    }
+}
