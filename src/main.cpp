@@ -1,8 +1,10 @@
 // The navigator program: command line, choice of backend, program entry.
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -17,18 +19,32 @@ constexpr const char* usageText =
     "Usage: navigator [OPTIONS]\n"
     "GPS navigation plotter for small craft.\n"
     "\n"
-    "  --drive-a DIR       directory standing for drive A: (default $XDG_DATA_HOME/navigator/A)\n"
+    "  --drive-a DIR       directory standing for drive A: (default $XDG_DATA_HOME/navigator/A,\n"
+    "                      filled with the sample files when it is first made)\n"
     "  --drive-b DIR       directory standing for drive B: (default $XDG_DATA_HOME/navigator/B)\n"
-    "  --gps SOURCE        receiver: a serial device (/dev/ttyUSB0), file:PATH[@FACTOR] (a recorded\n"
-    "                      NMEA log at 4800 baud, FACTOR times faster), or sim (built-in simulator)\n"
-    "  --scale N           window size: N times 640 x 400 (default 2)\n"
-    "  --demo              fresh copy of the sample drives with the simulated receiver\n"
-    "  --headless          run without a window, driven by a scenario script:\n"
+    "  --gps SOURCE        the receiver:\n"
+    "                        a serial device (/dev/ttyUSB0, /dev/ttyACM0, /dev/ttyS0, a pty),\n"
+    "                          read at 4800 baud 8N1 and never written to;\n"
+    "                        file:PATH[@FACTOR]  a recorded NMEA log sent at 4800 baud,\n"
+    "                          FACTOR times faster;\n"
+    "                        sim  the built-in simulated receiver, sailing out of the home\n"
+    "                          harbour of A:KANKYO.DAT.\n"
+    "                      Default: sim with --demo; otherwise /dev/ttyUSB0 or /dev/ttyACM0,\n"
+    "                      whichever exists, else sim (with a notice). With --headless: script.\n"
+    "  --scale N           window size: N times 640 x 400 (1 to 8, default 2)\n"
+    "  --demo              run on a fresh copy of the sample drives with the simulated receiver;\n"
+    "                      without a display, a minute of it runs headless and its screenshot is\n"
+    "                      written to a file under /tmp\n"
+    "  --headless          run without a window, driven by a scenario script (or, with --demo,\n"
+    "                      a minute of the demo ending in a screenshot):\n"
     "    --script FILE       the scenario script (required with --headless)\n"
     "    --clock \"YYYY-MM-DD hh:mm:ss\"   start of the virtual clock\n"
     "    --serial-timeout SECONDS        receiver time-out (default 5)\n"
     "  --help              show this help and exit\n"
-    "  --version           show the version and exit\n";
+    "  --version           show the version and exit\n"
+    "\n"
+    "Keys: f1-f10, the cursor keys, Return, Escape, space, BS, letters and digits; STOP is\n"
+    "Pause/Break or Ctrl+C, and closing the window.\n";
 
 [[noreturn]] void usageError(const std::string& message) {
     std::fprintf(stderr, "navigator: %s\nTry 'navigator --help'.\n", message.c_str());
@@ -41,16 +57,18 @@ std::string dataHome() {
     return ".";
 }
 
-// Copies the sample drive files of data/ into a drive directory that is new or empty.
+// Makes a drive directory that does not exist yet and fills it with the sample files of data/;
+// a directory that exists is left as it is, even when empty.
 void seedDrive(const std::filesystem::path& drive, const std::filesystem::path& sample) {
     namespace fs = std::filesystem;
     std::error_code error;
+    if (fs::exists(drive, error)) return;
     fs::create_directories(drive, error);
     if (error) {
         std::fprintf(stderr, "navigator: cannot create %s: %s\n", drive.c_str(), error.message().c_str());
         std::exit(1);
     }
-    if (!fs::is_empty(drive, error) || !fs::is_directory(sample)) return;
+    if (!fs::is_directory(sample, error)) return;
     fs::copy(sample, drive, fs::copy_options::recursive, error);
     if (error) {
         std::fprintf(stderr, "navigator: cannot copy the sample files %s to %s: %s\n",
@@ -64,65 +82,111 @@ std::filesystem::path sampleDataDir() {
     return NAVIGATOR_DATA_DIR;
 }
 
+// A fresh copy of the sample drives for a demo, removed again when the demo ends.
+struct DemoDrives {
+    std::filesystem::path root;
+    ~DemoDrives() {
+        std::error_code error;
+        if (!root.empty()) std::filesystem::remove_all(root, error);
+    }
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
     platform::Options options;
     bool headless = false;
+    bool scriptGiven = false, clockGiven = false;
     for (int i = 1; i < argc; ++i) {
-        std::string_view arg = argv[i];
-        auto value = [&](const char* name) -> std::string {
-            if (i + 1 >= argc) usageError(std::string("option ") + name + " needs a value");
+        std::string arg = argv[i];
+        // Both "--option VALUE" and "--option=VALUE".
+        std::optional<std::string> inlineValue;
+        if (std::size_t equals = arg.find('='); arg.rfind("--", 0) == 0 && equals != std::string::npos) {
+            inlineValue = arg.substr(equals + 1);
+            arg.resize(equals);
+        }
+        auto value = [&]() -> std::string {
+            if (inlineValue) return *inlineValue;
+            if (i + 1 >= argc) usageError("option " + arg + " needs a value");
             return argv[++i];
         };
+        auto noValue = [&] {
+            if (inlineValue) usageError("option " + arg + " takes no value");
+        };
         if (arg == "--help" || arg == "-h") {
+            noValue();
             std::fputs(usageText, stdout);
             return 0;
         } else if (arg == "--version") {
+            noValue();
             std::printf("navigator %s\n", NAVIGATOR_VERSION);
             return 0;
         } else if (arg == "--drive-a") {
-            options.driveA = value("--drive-a");
+            options.driveA = value();
+            if (options.driveA.empty()) usageError("--drive-a needs a directory");
         } else if (arg == "--drive-b") {
-            options.driveB = value("--drive-b");
+            options.driveB = value();
+            if (options.driveB.empty()) usageError("--drive-b needs a directory");
         } else if (arg == "--gps") {
-            options.gps = value("--gps");
+            options.gps = value();
+            if (options.gps.empty()) usageError("--gps needs a source (a device path, file:PATH[@FACTOR] or sim)");
         } else if (arg == "--scale") {
-            std::string text = value("--scale");
+            std::string text = value();
             char* end = nullptr;
             long scale = std::strtol(text.c_str(), &end, 10);
-            if (*end || scale < 1 || scale > 8) usageError("--scale takes a whole number from 1 to 8");
+            if (text.empty() || *end || scale < 1 || scale > 8)
+                usageError("--scale takes a whole number from 1 to 8, not '" + text + "'");
             options.scale = static_cast<int>(scale);
         } else if (arg == "--demo") {
+            noValue();
             options.demo = true;
         } else if (arg == "--headless") {
+            noValue();
             headless = true;
         } else if (arg == "--script") {
-            options.script = value("--script");
+            options.script = value();
+            scriptGiven = true;
         } else if (arg == "--clock") {
-            options.clock = value("--clock");
+            options.clock = value();
+            clockGiven = true;
         } else if (arg == "--serial-timeout") {
-            std::string text = value("--serial-timeout");
+            std::string text = value();
             char* end = nullptr;
             double seconds = std::strtod(text.c_str(), &end);
-            if (*end || !(seconds > 0)) usageError("--serial-timeout takes a number of seconds above 0");
+            if (text.empty() || *end || !(seconds > 0) || !std::isfinite(seconds))
+                usageError("--serial-timeout takes a number of seconds above 0, not '" + text + "'");
             options.serialTimeoutSeconds = seconds;
         } else {
-            usageError("unknown option '" + std::string(arg) + "'");
+            usageError("unknown option '" + std::string(argv[i]) + "'");
         }
     }
-    if (headless && options.script.empty() && options.demoSeconds <= 0)
-        usageError("--headless needs --script FILE");
+    if (headless && options.script.empty() && !options.demo) usageError("--headless needs --script FILE (or --demo)");
+    if (!headless && scriptGiven) usageError("--script is for --headless");
+    if (!headless && clockGiven) usageError("--clock is for --headless (the window shows the real clock)");
+
+    // Without a display the demo still runs: a minute of it on the headless backend, ending in a
+    // screenshot. Anything else needs a window.
+    bool headlessDemo = headless && options.demo && options.script.empty();
+    if (!headless && !platform::desktopAvailable()) {
+        if (!options.demo) {
+            std::fprintf(stderr, "navigator: no display to open a window on (DISPLAY and WAYLAND_DISPLAY are "
+                                 "unset, or SDL cannot reach them); use --headless --script FILE, or --demo\n");
+            return 1;
+        }
+        headlessDemo = true;
+    }
 
     namespace fs = std::filesystem;
     fs::path sample = sampleDataDir();
+    DemoDrives demoDrives;
     if (options.demo) {
-        fs::path demo = fs::temp_directory_path() / ("navigator-demo-" + std::to_string(::getpid()));
-        fs::remove_all(demo);
-        seedDrive(demo / "A", sample / "A");
-        seedDrive(demo / "B", sample / "B");
-        options.driveA = (demo / "A").string();
-        options.driveB = (demo / "B").string();
+        demoDrives.root = fs::temp_directory_path() / ("navigator-demo-" + std::to_string(::getpid()));
+        std::error_code error;
+        fs::remove_all(demoDrives.root, error);
+        seedDrive(demoDrives.root / "A", sample / "A");
+        seedDrive(demoDrives.root / "B", sample / "B");
+        options.driveA = (demoDrives.root / "A").string();
+        options.driveB = (demoDrives.root / "B").string();
         if (options.gps.empty()) options.gps = "sim";
     } else {
         fs::path base = fs::path(dataHome()) / "navigator";
@@ -143,6 +207,17 @@ int main(int argc, char** argv) {
         }
     }
 
+    if (headlessDemo) {
+        options.demoSeconds = 60;
+        options.demoScreenshot = (fs::temp_directory_path() / ("navigator-demo-" + std::to_string(::getpid()) + ".png")).string();
+        if (!headless) std::fprintf(stderr, "navigator: no display, so the demo runs for a minute without a window\n");
+        int status = platform::runHeadless(options, core::runNavigator);
+        if (fs::exists(options.demoScreenshot))
+            std::printf("navigator: the demo's screen after a minute: %s\n", options.demoScreenshot.c_str());
+        else
+            std::fprintf(stderr, "navigator: the headless demo wrote no screenshot\n");
+        return status;
+    }
     if (headless) return platform::runHeadless(options, core::runNavigator);
     return platform::runDesktop(options, core::runNavigator);
 }
