@@ -1,0 +1,403 @@
+// The headless backend. The program runs on the one thread; each time it waits, the harness
+// carries out script lines until one lets time pass, and then lets virtual time pass for the wait.
+#include "runner.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <memory>
+
+#include "../common/backend.h"
+#include "../common/drives.h"
+#include "../common/gpssource.h"
+#include "../common/keyqueue.h"
+#include "../common/render.h"
+#include "../keyboard.h"
+#include "../program.h"
+#include "../text.h"
+#include "checks.h"
+#include "receiver.h"
+
+namespace headless {
+
+namespace {
+
+// Thrown out of a wait to stop the program: the script has ended (status -1), or the run must stop
+// at once (status 2). The program's run loop catches only the platform's own exceptions.
+struct HarnessStop {
+    int status;
+};
+constexpr int scriptFinished = -1;
+
+enum class Wake { Never, Key, SerialByte };
+
+// What the last run line asked for: time to pass, a fix count, or a text, within a bound.
+struct Budget {
+    enum class Kind { None, Time, Fix, Text } kind = Kind::None;
+    Tick end = 0;
+    long fixTarget = 0;
+    int line = 0;
+    const Command* command = nullptr;
+};
+
+class Harness final : public platform::Backend {
+public:
+    Harness(const platform::Options& options, const Script& script) : options_(options), script_(script) {}
+
+    Receiver receiver;
+    std::unique_ptr<platform::GpsSource> device;
+    Observed observed;
+    bool expectationFailed = false;
+    bool unhandled = false;
+    bool programRunning = false;
+
+    void setClock(const DateTime& time) {
+        baseSeconds_ = secondsFromDateTime(time);
+        baseTick_ = now_;
+    }
+
+    // The lines after the program has ended: nothing can pass time any more.
+    void runRemainingLines() {
+        while (next_ < script_.commands.size()) execute(script_.commands[next_++]);
+    }
+
+    platform::ClockReading clockNow() override {
+        long long hundredths = (now_ - baseTick_) * 100 / ticksPerSecond;
+        return clockReadingAt(baseSeconds_ + hundredths / 100, static_cast<int>(hundredths % 100));
+    }
+
+    double elapsedSeconds() override { return static_cast<double>(now_) / ticksPerSecond; }
+
+    void waitFrame() override { waitUntil(now_ + ticksPerFrame, Wake::Never); }
+
+    void waitForKey(double seconds) override {
+        waitUntil(now_ + std::max<Tick>(1, ticksFromSeconds(seconds)), Wake::Key);
+    }
+
+    void serialOpen() override {
+        if (device) device->open();
+        openPort(receiver);
+    }
+
+    void serialClose() override {
+        if (device) device->close();
+        closePort(receiver);
+    }
+
+    std::optional<unsigned char> serialReadByte(double timeoutSeconds) override {
+        if (byteWaiting(receiver)) return takeByte(receiver);
+        Tick deadline = now_ + std::max<Tick>(1, ticksFromSeconds(timeoutSeconds));
+        if (device) return readDevice(deadline);
+        noteEmptyRead(receiver, now_);
+        waitUntil(deadline, Wake::SerialByte);
+        return takeByte(receiver);
+    }
+
+    double serialTimeoutSeconds() override { return options_.serialTimeoutSeconds; }
+
+    void bell() override { ++observed.bells; }
+
+    void unhandledFailure(const std::string& report) override {
+        unhandled = true;
+        std::fprintf(stderr, "%s\n", report.c_str());
+    }
+
+    void programEnded(int) override { observed.ended = true; }
+
+private:
+    [[noreturn]] void stop(int line, const std::string& message) {
+        std::fprintf(stderr, "%s:%d: %s\n", script_.file.c_str(), line, message.c_str());
+        throw HarnessStop{2};
+    }
+
+    void advance(Tick until) {
+        advanceReceiver(receiver, until, platform::simulatedSecond);
+        now_ = until;
+    }
+
+    // Carries out script lines until one lets time pass; the run ends when the script has ended.
+    void settle() {
+        for (;;) {
+            if (budget_.kind == Budget::Kind::Time && now_ < budget_.end) return;
+            if (budget_.kind == Budget::Kind::Fix || budget_.kind == Budget::Kind::Text) {
+                if (conditionHolds()) {
+                    budget_.kind = Budget::Kind::None;
+                } else if (now_ >= budget_.end) {
+                    stop(budget_.line, boundMessage(*budget_.command, "within " + secondsText(budget_.command->seconds)));
+                } else {
+                    return;
+                }
+            }
+            budget_.kind = Budget::Kind::None;
+            if (next_ >= script_.commands.size()) throw HarnessStop{scriptFinished};
+            execute(script_.commands[next_++]);
+        }
+    }
+
+    void waitUntil(Tick deadline, Wake wake) {
+        for (;;) {
+            settle();
+            if (wake == Wake::SerialByte) platform::takeEventsWhileWaitingForReceiver();
+            if (wake == Wake::Key && !platform::keyQueueEmpty()) return;
+            if (wake == Wake::SerialByte && byteWaiting(receiver)) return;
+            if (now_ >= deadline) return;
+            Tick until = std::min(deadline, budget_.end);
+            if (wake == Wake::SerialByte) until = std::min(until, nextArrival(receiver));
+            advance(until);
+        }
+    }
+
+    // A real device in virtual time: the clock moves on by the real time each read waited.
+    std::optional<unsigned char> readDevice(Tick deadline) {
+        for (;;) {
+            settle();
+            platform::takeEventsWhileWaitingForReceiver();
+            if (now_ >= deadline) return std::nullopt;
+            Tick until = std::min(deadline, budget_.end);
+            auto start = std::chrono::steady_clock::now();
+            auto byte = device->readByte(static_cast<double>(until - now_) / ticksPerSecond);
+            double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            advance(std::min(until, now_ + std::max<Tick>(byte ? 0 : 1, ticksFromSeconds(waited))));
+            if (byte) return byte;
+        }
+    }
+
+    bool conditionHolds() const {
+        const Command& c = *budget_.command;
+        if (budget_.kind == Budget::Kind::Fix) return platform::fixesReturned() >= budget_.fixTarget;
+        return textStandsAt(c.row, c.col, c.bytes);
+    }
+
+    static std::string secondsText(double seconds) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%g seconds", seconds);
+        return text;
+    }
+
+    std::string boundMessage(const Command& c, const std::string& when) const {
+        if (c.kind == CommandKind::RunUntilFix)
+            return "run-until-fix: expected " + std::to_string(c.count) + " more fixes " + when + " got " +
+                   std::to_string(platform::fixesReturned() - (budget_.fixTarget - c.count));
+        std::string have = platform::textRow(c.row).substr(c.col - 1, c.bytes.size());
+        return "run-until-text: expected \"" + platform::utf8FromSjis(c.bytes) + "\" at (" + std::to_string(c.row) +
+               ", " + std::to_string(c.col) + ") " + when + " got \"" + platform::utf8FromSjis(have) + "\"";
+    }
+
+    void startBudget(const Command& c, Budget::Kind kind, Tick length) {
+        budget_.kind = kind;
+        budget_.end = now_ + length;
+        budget_.line = c.line;
+        budget_.command = &c;
+        if (kind == Budget::Kind::Fix) budget_.fixTarget = platform::fixesReturned() + c.count;
+        if (!programRunning && kind != Budget::Kind::Time) {
+            if (!conditionHolds()) stop(c.line, boundMessage(c, "but the program has ended"));
+        }
+        if (!programRunning) budget_.kind = Budget::Kind::None;
+    }
+
+    void execute(const Command& c) {
+        switch (c.kind) {
+        case CommandKind::Key:
+            for (const auto& press : c.keys) platform::pushKeyPress(press);
+            break;
+        case CommandKind::Send: queueBytes(receiver, c.bytes); break;
+        case CommandKind::SendFile: {
+            std::ifstream in(c.path, std::ios::binary);
+            if (!in) stop(c.line, "cannot read " + c.path);
+            queueBytes(receiver, std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+            break;
+        }
+        case CommandKind::Receiver: setAnswering(receiver, c.on, now_); break;
+        case CommandKind::Clock: setClock(c.clock); break;
+        case CommandKind::Run: startBudget(c, Budget::Kind::Time, ticksFromSeconds(c.seconds)); break;
+        case CommandKind::RunUntilFix: startBudget(c, Budget::Kind::Fix, ticksFromSeconds(c.seconds)); break;
+        case CommandKind::RunUntilText: startBudget(c, Budget::Kind::Text, ticksFromSeconds(c.seconds)); break;
+        case CommandKind::Screenshot:
+        case CommandKind::DumpText:
+        case CommandKind::DumpPage:
+        case CommandKind::DumpState:
+            try {
+                writeOutput(c);
+            } catch (const std::exception& error) {
+                stop(c.line, error.what());
+            }
+            break;
+        default:
+            if (auto failure = checkExpectation(c, observed)) {
+                expectationFailed = true;
+                std::fprintf(stderr, "%s:%d: %s\n", script_.file.c_str(), c.line, failure->c_str());
+            }
+            break;
+        }
+    }
+
+    const platform::Options& options_;
+    const Script& script_;
+    std::size_t next_ = 0;
+    Tick now_ = 0;
+    long long baseSeconds_ = 0;
+    Tick baseTick_ = 0;
+    Budget budget_;
+};
+
+long daysFromCivil(int year, int month, int day) {
+    year -= month <= 2;
+    long era = (year >= 0 ? year : year - 399) / 400;
+    long yearOfEra = year - era * 400;
+    long dayOfYear = (153L * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+    long dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    return era * 146097 + dayOfEra - 719468;
+}
+
+// The receiver as --gps names it; false with a message when the source is not understood.
+bool setUpReceiver(Harness& harness, const platform::Options& options, std::string& message) {
+    const std::string& gps = options.gps;
+    if (gps.empty() || gps == "script") return true;
+    if (gps == "sim") {
+        harness.receiver.simulated = true;
+        platform::simulatorStart(options.driveA, harness.receiver.simLongitude, harness.receiver.simLatitude);
+        return true;
+    }
+    if (gps.rfind("file:", 0) == 0) {
+        std::string path = gps.substr(5);
+        double factor = 1;
+        if (auto at = path.rfind('@'); at != std::string::npos) {
+            char* end = nullptr;
+            double value = std::strtod(path.c_str() + at + 1, &end);
+            if (end && *end == '\0' && value > 0) {
+                factor = value;
+                path.resize(at);
+            }
+        }
+        std::ifstream in(path, std::ios::binary);
+        if (!in) {
+            message = "cannot read the NMEA log " + path;
+            return false;
+        }
+        queueBytes(harness.receiver, std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+        harness.receiver.speedFactor = factor;
+        startSending(harness.receiver, 0);
+        return true;
+    }
+    if (gps.rfind("/", 0) == 0) {
+        harness.device = platform::makeDeviceSource(gps);
+        return true;
+    }
+    message = "unknown --gps source '" + gps + "' (script, file:PATH, sim or a device path)";
+    return false;
+}
+
+}  // namespace
+
+long long secondsFromDateTime(const DateTime& time) {
+    return daysFromCivil(time.year, time.month, time.day) * 86400LL + time.hour * 3600 + time.minute * 60 +
+           time.second;
+}
+
+platform::ClockReading clockReadingAt(long long seconds, int hundredths) {
+    long long days = seconds >= 0 ? seconds / 86400 : (seconds - 86399) / 86400;
+    long long ofDay = seconds - days * 86400;
+    long long z = days + 719468;
+    long long era = (z >= 0 ? z : z - 146096) / 146097;
+    long long dayOfEra = z - era * 146097;
+    long long yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+    long long dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+    long long mp = (5 * dayOfYear + 2) / 153;
+    int day = static_cast<int>(dayOfYear - (153 * mp + 2) / 5 + 1);
+    int month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+    int year = static_cast<int>(yearOfEra + era * 400 + (month <= 2));
+    return platform::ClockReading{year,
+                                  month,
+                                  day,
+                                  static_cast<int>(ofDay / 3600),
+                                  static_cast<int>(ofDay / 60 % 60),
+                                  static_cast<int>(ofDay % 60),
+                                  hundredths};
+}
+
+int runScript(const platform::Options& options, const Script& script, platform::Entry entry) {
+    Harness harness(options, script);
+    DateTime start;
+    if (!options.clock.empty() && !parseDateTime(options.clock, start)) {
+        std::fprintf(stderr, "navigator: --clock takes \"YYYY-MM-DD hh:mm:ss\", not \"%s\"\n", options.clock.c_str());
+        return 2;
+    }
+    harness.setClock(start);
+    std::string message;
+    try {
+        if (!setUpReceiver(harness, options, message)) {
+            std::fprintf(stderr, "navigator: %s\n", message.c_str());
+            return 2;
+        }
+    } catch (const platform::Failure& failure) {
+        std::fprintf(stderr, "navigator: %s\n", platform::failureReport(failure).c_str());
+        return 2;
+    }
+
+    platform::clearKeyQueue();
+    platform::disableAllEvents();
+    platform::installBackend(&harness);
+    int programStatus = 0;
+    bool aborted = false;   // a run-until bound passed, or the script could not go on
+    bool stopped = false;   // the program was stopped at a wait
+    harness.programRunning = true;
+    try {
+        programStatus = entry();
+    } catch (const HarnessStop& stop) {
+        stopped = true;
+        aborted = stop.status != scriptFinished;
+    } catch (const platform::ProgramEnded& ended) {
+        programStatus = ended.status;
+    } catch (const platform::Failure& failure) {
+        platform::reportUnhandledFailure(failure);
+        programStatus = 3;
+    }
+    harness.programRunning = false;
+    harness.observed.returned = !stopped;
+    if (!stopped) {
+        try {
+            harness.runRemainingLines();
+        } catch (const HarnessStop& stop) {
+            aborted = stop.status != scriptFinished;
+        }
+    }
+    platform::installBackend(nullptr);
+    std::fflush(stdout);
+    if (aborted) return 2;
+    if (programStatus == 3 || harness.unhandled) return 3;
+    return harness.expectationFailed ? 1 : 0;
+}
+
+}  // namespace headless
+
+namespace platform {
+
+int runHeadless(const Options& options, Entry entry) {
+    headless::Script script;
+    try {
+        if (!options.script.empty()) {
+            script = headless::loadScript(options.script);
+        } else if (options.demoSeconds > 0) {
+            script = headless::demoScript(options.demoSeconds, options.demoScreenshot);
+        } else {
+            std::fprintf(stderr, "navigator: --headless needs --script FILE\n");
+            return 2;
+        }
+    } catch (const headless::ScriptError& error) {
+        std::fprintf(stderr, "%s\n", error.what());
+        return 2;
+    }
+    setDriveDirectory('A', options.driveA);
+    setDriveDirectory('B', options.driveB);
+    try {
+        loadScreenFonts();
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "navigator: %s (the fonts come with the Debian package xfonts-shinonome)\n", error.what());
+        return 2;
+    }
+    return headless::runScript(options, script, entry);
+}
+
+}  // namespace platform
