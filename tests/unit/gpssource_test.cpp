@@ -1,0 +1,291 @@
+// The receiver byte sources: the simulator's sentences, its start from the settings file, the
+// recorded log's pacing and the tty source on a real pseudo-terminal.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include "platform/common/gpssource.h"
+#include "platform/failure.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using platform::simulatedSecond;
+
+struct TempDir {
+    fs::path path;
+    TempDir() {
+        char pattern[] = "/tmp/gpssource-test-XXXXXX";
+        path = mkdtemp(pattern);
+    }
+    ~TempDir() { fs::remove_all(path); }
+    void write(const std::string& name, const std::string& bytes) const {
+        std::ofstream(path / name, std::ios::binary) << bytes;
+    }
+};
+
+std::vector<std::string> split(const std::string& text, char separator) {
+    std::vector<std::string> parts;
+    std::string part;
+    std::istringstream in(text);
+    while (std::getline(in, part, separator)) parts.push_back(part);
+    if (!text.empty() && text.back() == separator) parts.push_back("");
+    return parts;
+}
+
+// The sentences of a simulated second, each checked for its frame and checksum.
+std::vector<std::string> sentencesOf(const std::string& bytes) {
+    std::vector<std::string> sentences;
+    std::size_t start = 0;
+    while (start < bytes.size()) {
+        std::size_t end = bytes.find("\r\n", start);
+        EXPECT_NE(end, std::string::npos) << "sentence not ended by CR LF: " << bytes.substr(start);
+        if (end == std::string::npos) break;
+        std::string sentence = bytes.substr(start, end - start);
+        start = end + 2;
+        EXPECT_EQ(sentence[0], '$') << sentence;
+        std::size_t star = sentence.find('*');
+        EXPECT_EQ(star, sentence.size() - 3) << sentence;
+        unsigned sum = 0;
+        for (std::size_t i = 1; i < star; ++i) sum ^= static_cast<unsigned char>(sentence[i]);
+        EXPECT_EQ(std::strtoul(sentence.substr(star + 1).c_str(), nullptr, 16), sum) << "checksum of " << sentence;
+        sentences.push_back(sentence.substr(0, star));
+    }
+    return sentences;
+}
+
+// Position of a simulated $GPRMC in seconds of arc, read as receivers write it (ddmm.mmm).
+struct Reported {
+    double longitude, latitude, speedKnots, courseDegrees;
+};
+
+Reported reportedAt(long second, long lon, long lat) {
+    std::vector<std::string> rmc = split(sentencesOf(simulatedSecond(second, lon, lat)).at(1), ',');
+    auto arc = [](const std::string& item, int degreeDigits) {
+        return std::stod(item.substr(0, degreeDigits)) * 3600 + std::stod(item.substr(degreeDigits)) * 60;
+    };
+    return {arc(rmc.at(5), 3), arc(rmc.at(3), 2), std::stod(rmc.at(7)), std::stod(rmc.at(8))};
+}
+
+constexpr long osakaLon = 135 * 3600 + 25 * 60 + 48;
+constexpr long osakaLat = 34 * 3600 + 39 * 60 + 30;
+
+TEST(SimulatedSecond, SentencesAreFramedWithRightChecksumsAndStatusVBeforeTheFirstFix) {
+    struct Case {
+        const char* name;
+        long second;
+        const char* status;
+    } cases[] = {
+        {"first second", 0, "V"}, {"last second without fix", 3, "V"}, {"first fix", 4, "A"},
+        {"within the first leg", 100, "A"}, {"after an hour", 3600, "A"}, {"after a day", 90000, "A"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> sentences = sentencesOf(simulatedSecond(c.second, osakaLon, osakaLat));
+        ASSERT_EQ(sentences.size(), 2u);
+        EXPECT_EQ(sentences[0].substr(0, 7), "$GPRMB,");
+        std::vector<std::string> rmc = split(sentences[1], ',');
+        EXPECT_EQ(rmc.at(0), "$GPRMC");
+        // The reader takes the twelve comma-separated items of an NMEA 2.0 $GPRMC.
+        EXPECT_EQ(rmc.size(), 12u) << sentences[1];
+        EXPECT_EQ(rmc.at(2), c.status);
+        // Sent at 4800 baud, a second's sentences must fit in one second.
+        EXPECT_LT(simulatedSecond(c.second, osakaLon, osakaLat).size(), 480u);
+    }
+}
+
+TEST(SimulatedSecond, FirstFixIsTheStartPositionInTheReadersCharacterPositions) {
+    std::vector<std::string> rmc = split(sentencesOf(simulatedSecond(4, osakaLon, osakaLat)).at(1), ',');
+    // 34°39.50' N, 135°25.80' E: degrees, minutes and hundredths where the reader looks for them.
+    EXPECT_EQ(rmc.at(3).substr(0, 7), "3439.50");
+    EXPECT_EQ(rmc.at(4), "N");
+    EXPECT_EQ(rmc.at(5).substr(0, 8), "13525.80");
+    EXPECT_EQ(rmc.at(6), "E");
+}
+
+TEST(SimulatedSecond, VesselSailsAboutSixKnotsWithoutJumps) {
+    double previousLon = reportedAt(4, osakaLon, osakaLat).longitude;
+    double previousLat = reportedAt(4, osakaLon, osakaLat).latitude;
+    double cosLat = std::cos(osakaLat / 3600.0 * M_PI / 180);
+    for (long second = 5; second < 2000; ++second) {
+        Reported now = reportedAt(second, osakaLon, osakaLat);
+        EXPECT_GT(now.speedKnots, 5);
+        EXPECT_LT(now.speedKnots, 7);
+        // A knot is a minute of latitude an hour: 6 knots make 0.1 second of arc a second.
+        double made = std::hypot((now.longitude - previousLon) * cosLat, now.latitude - previousLat);
+        EXPECT_LT(made, 0.2) << "second " << second;
+        previousLon = now.longitude;
+        previousLat = now.latitude;
+    }
+    Reported hourLater = reportedAt(3604, osakaLon, osakaLat);
+    double milesMade = std::hypot((hourLater.longitude - osakaLon) * cosLat, hourLater.latitude - osakaLat) / 60;
+    EXPECT_GT(milesMade, 5.5);
+    EXPECT_LT(milesMade, 6.5);
+    EXPECT_LT(hourLater.latitude, osakaLat) << "heads out to the south";
+}
+
+TEST(SimulatorStart, ReadsTheHomeHarbourOfTheSettingsFile) {
+    struct Case {
+        const char* name;
+        const char* fileName;
+        const char* contents;
+        long longitude, latitude;
+    } cases[] = {
+        {"as the menu writes it", "KANKYO.DAT",
+         "\"OSAKA.HEX\",\"\x91\xe5\x8d\xe3\x98\x70\",\" 34\",\" 39\",\" 50\",\" 135\",\" 25\",\" 80\",\" 1\",\"Km\",\"Kt\"\r\n",
+         osakaLon, osakaLat},
+        {"lower-case name, fields on several lines, unquoted", "kankyo.dat",
+         "MAP.HEX,Bay\r\n35,12,34\r\n139,45,67\r\n 0,NM,Kt\r\n", 139 * 3600 + 45 * 60 + 40, 35 * 3600 + 12 * 60 + 20},
+        {"too few fields", "KANKYO.DAT", "\"A\",\"B\",\" 35\"\r\n", 135 * 3600 + 15 * 60, 34 * 3600 + 35 * 60},
+        {"no settings file", "OTHER.DAT", "", 135 * 3600 + 15 * 60, 34 * 3600 + 35 * 60},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir drive;
+        drive.write(c.fileName, c.contents);
+        long longitude = -1, latitude = -1;
+        platform::simulatorStart(drive.path.string(), longitude, latitude);
+        EXPECT_EQ(longitude, c.longitude);
+        EXPECT_EQ(latitude, c.latitude);
+    }
+}
+
+TEST(MakeGpsSource, RejectsWhatCannotBeAReceiver) {
+    TempDir dir;
+    dir.write("log.nmea", "$GPRMB\r\n");
+    dir.write("a@b.nmea", "$GPRMB\r\n");
+    std::string log = (dir.path / "log.nmea").string();
+    struct Case {
+        std::string spec;
+        bool accepted;
+    } cases[] = {
+        {"sim", true}, {"file:" + log, true}, {"file:" + log + "@20", true}, {"file:" + log + "@0.5", true},
+        {"file:" + (dir.path / "a@b.nmea").string(), true},
+        {"file:", false}, {"file:@2", false}, {"file:" + log + "@0", false}, {"file:" + log + "@-3", false},
+        {"file:" + (dir.path / "missing.nmea").string(), false}, {"file:" + dir.path.string(), false},
+        {"script", false}, {"", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.spec);
+        if (c.accepted) {
+            EXPECT_NO_THROW(platform::makeGpsSource(c.spec, dir.path.string()));
+        } else {
+            EXPECT_THROW(platform::makeGpsSource(c.spec, dir.path.string()), std::runtime_error);
+        }
+    }
+}
+
+TEST(FileSource, SendsTheLogInOrderAtTheWireSpeedThenFallsSilent) {
+    TempDir dir;
+    std::string bytes;
+    for (int i = 0; i < 480; ++i) bytes += static_cast<char>('A' + i % 26);
+    dir.write("log.nmea", bytes);
+    // Ten times the wire speed: 4800 bytes a second, so the 480 bytes take a tenth of a second.
+    auto source = platform::makeFileSource((dir.path / "log.nmea").string(), 10);
+    source->open();
+    auto started = std::chrono::steady_clock::now();
+    std::string received;
+    while (received.size() < bytes.size()) {
+        auto byte = source->readByte(1);
+        ASSERT_TRUE(byte.has_value()) << "silent after " << received.size() << " bytes";
+        received += static_cast<char>(*byte);
+    }
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    EXPECT_EQ(received, bytes);
+    EXPECT_GE(seconds, 0.09) << "sent faster than the line allows";
+    EXPECT_FALSE(source->readByte(0.01).has_value());
+}
+
+TEST(FileSource, OpeningSkipsWhatWasSentBefore) {
+    TempDir dir;
+    std::string bytes(4800, 'x');
+    bytes.replace(0, 10, "0123456789");
+    dir.write("log.nmea", bytes);
+    auto source = platform::makeFileSource((dir.path / "log.nmea").string(), 10);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    source->open();
+    auto byte = source->readByte(1);
+    ASSERT_TRUE(byte.has_value());
+    EXPECT_EQ(*byte, 'x') << "the first bytes went out before the port was opened";
+}
+
+struct Pty {
+    int master = -1, slave = -1;
+    std::string path;
+    Pty() {
+        char name[256];
+        if (openpty(&master, &slave, name, nullptr, nullptr) == 0) path = name;
+    }
+    ~Pty() {
+        if (master >= 0) close(master);
+        if (slave >= 0) close(slave);
+    }
+};
+
+TEST(DeviceSource, ReadsARealTtyAtFortyEightHundredBaudRaw) {
+    Pty pty;
+    ASSERT_FALSE(pty.path.empty());
+    auto source = platform::makeDeviceSource(pty.path);
+    source->open();
+    termios settings{};
+    ASSERT_EQ(tcgetattr(pty.slave, &settings), 0);
+    EXPECT_EQ(cfgetispeed(&settings), B4800);
+    EXPECT_EQ(settings.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
+    EXPECT_EQ(settings.c_cflag & (PARENB | CSTOPB), 0u);
+    EXPECT_EQ(settings.c_lflag & ICANON, 0u) << "raw, not line by line";
+
+    EXPECT_FALSE(source->readByte(0.05).has_value()) << "nothing sent yet";
+    // Raw: CR stays CR, no line editing.
+    std::string sent = "$GPRMB,A\r\n\x7f";
+    ASSERT_EQ(write(pty.master, sent.data(), sent.size()), static_cast<ssize_t>(sent.size()));
+    std::string received;
+    while (received.size() < sent.size()) {
+        auto byte = source->readByte(1);
+        ASSERT_TRUE(byte.has_value()) << "after " << received.size() << " bytes";
+        received += static_cast<char>(*byte);
+    }
+    EXPECT_EQ(received, sent);
+}
+
+TEST(DeviceSource, VanishedOrMissingDeviceFailsWithDeviceFault) {
+    {
+        Pty pty;
+        auto source = platform::makeDeviceSource(pty.path);
+        source->open();
+        close(pty.master);
+        pty.master = -1;
+        try {
+            source->readByte(1);
+            ADD_FAILURE() << "no failure after the other end closed";
+        } catch (const platform::Failure& failure) {
+            EXPECT_EQ(failure.number, platform::failureDeviceFault);
+            EXPECT_NE(failure.detail.find(pty.path), std::string::npos) << failure.detail;
+        }
+    }
+    auto missing = platform::makeDeviceSource("/dev/no-such-receiver");
+    missing->open();
+    // A device that cannot be opened is tried again once a second, never in a tight loop.
+    EXPECT_FALSE(missing->readByte(0.1).has_value());
+    try {
+        missing->readByte(2);
+        ADD_FAILURE() << "no failure for a missing device";
+    } catch (const platform::Failure& failure) {
+        EXPECT_EQ(failure.number, platform::failureDeviceFault);
+        EXPECT_NE(failure.detail.find("/dev/no-such-receiver"), std::string::npos) << failure.detail;
+    }
+}
+
+}  // namespace
