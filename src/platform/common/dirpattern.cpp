@@ -1,0 +1,92 @@
+#include "dirpattern.h"
+
+namespace platform {
+
+namespace {
+
+// The template of one part: its bytes (ASCII letters in upper case), "?" for each wildcard
+// place, blanks after it.
+std::optional<std::string> partTemplate(std::string_view part, std::size_t width) {
+    std::string result;
+    for (std::size_t i = 0; i < part.size(); ++i) {
+        unsigned char byte = static_cast<unsigned char>(part[i]);
+        if (byte == '*') {
+            result.resize(std::max(result.size(), width), '?');
+            break;
+        }
+        if (isShiftJisLeadByte(byte) && i + 1 < part.size()) {
+            result += part.substr(i, 2);
+            ++i;
+        } else {
+            result += static_cast<char>(byte >= 'a' && byte <= 'z' ? byte - 'a' + 'A' : byte);
+        }
+    }
+    if (result.size() > width) {
+        return std::nullopt;
+    }
+    result.resize(width, ' ');
+    return result;
+}
+
+std::string padded(const std::string& text, std::size_t width) {
+    std::string result = text;
+    result.resize(width, ' ');
+    return result;
+}
+
+bool fits(const std::string& pattern, const std::string& name) {
+    for (std::size_t i = 0; i < pattern.size(); ++i) {
+        if (pattern[i] != '?' && pattern[i] != name[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+bool DirPattern::matches(const DosName& name) const {
+    return fits(base, padded(name.base, 8)) && fits(extension, padded(name.extension, 3));
+}
+
+std::optional<DirPattern> parseDirPattern(std::string_view text, DirExtension extension) {
+    DirPattern pattern;
+    if (text.size() >= 2 && text[1] == ':') {
+        char letter = text[0];
+        if (letter != 'A' && letter != 'a' && letter != 'B' && letter != 'b') {
+            return std::nullopt;
+        }
+        pattern.drive = (letter == 'A' || letter == 'a') ? 'A' : 'B';
+        text.remove_prefix(2);
+    }
+    if (text.empty()) {
+        text = "*.*";
+    }
+    // The bytes other than the wildcards must be those of a DOS name: try the pattern with each
+    // wildcard standing for a letter.
+    std::string probe(text);
+    for (char& c : probe) {
+        if (c == '*' || c == '?') {
+            c = 'X';
+        }
+    }
+    if (!parseDosName(probe, DriveLetter::Refused)) {
+        return std::nullopt;
+    }
+    std::size_t dot = text.find('.');
+    std::string_view basePart = text.substr(0, dot);
+    std::string_view extensionPart = dot == std::string_view::npos ? std::string_view() : text.substr(dot + 1);
+    if (dot == std::string_view::npos && extension == DirExtension::AnyWhenOmitted) {
+        extensionPart = "*";
+    }
+    std::optional<std::string> baseTemplate = partTemplate(basePart, 8);
+    std::optional<std::string> extensionTemplate = partTemplate(extensionPart, 3);
+    if (!baseTemplate || !extensionTemplate) {
+        return std::nullopt;
+    }
+    pattern.base = *baseTemplate;
+    pattern.extension = *extensionTemplate;
+    return pattern;
+}
+
+}  // namespace platform

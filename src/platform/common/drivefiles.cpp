@@ -1,0 +1,267 @@
+#include "drivefiles.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "../failure.h"
+#include "backend.h"
+#include "drives.h"
+
+namespace platform {
+
+namespace {
+
+// Bytes an Output file keeps in memory before they go to its temporary file.
+constexpr std::size_t writeChunkBytes = 64 * 1024;
+
+void syncDirectory(const std::string& directory) {
+    int fd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        fsync(fd);
+        close(fd);
+    }
+}
+
+mode_t newFileMode() {
+    mode_t mask = umask(0);
+    umask(mask);
+    return 0666 & ~mask;
+}
+
+}  // namespace
+
+std::string driveHostDirectory(char drive) {
+    std::string directory = driveDirectory(drive);
+    if (directory.empty()) {
+        throw Failure{failureDeviceIo, std::string(1, drive) + ": (the drive has no directory)"};
+    }
+    return directory;
+}
+
+[[noreturn]] void failHostError(int errorNumber, const DosName& name) {
+    int number = (errorNumber == ENOSPC || errorNumber == EDQUOT) ? failureDiskFull : failureDeviceIo;
+    throw Failure{number, name.text() + ": " + std::strerror(errorNumber)};
+}
+
+std::vector<DriveEntry> listDrive(char drive) {
+    std::string directory = driveHostDirectory(drive);
+    DIR* stream = opendir(directory.c_str());
+    if (!stream) {
+        throw Failure{failureDeviceIo, std::string(1, drive) + ": " + std::strerror(errno)};
+    }
+    std::vector<DriveEntry> entries;
+    while (dirent* entry = readdir(stream)) {
+        std::optional<DosName> name = dosNameOfHostName(entry->d_name, drive);
+        struct stat info;
+        if (!name || fstatat(dirfd(stream), entry->d_name, &info, 0) != 0) {
+            continue;
+        }
+        if (!S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) {
+            continue;
+        }
+        entries.push_back(DriveEntry{*name, entry->d_name, S_ISDIR(info.st_mode), static_cast<long long>(info.st_size),
+                                     info.st_mtime});
+    }
+    closedir(stream);
+    std::sort(entries.begin(), entries.end(), [](const DriveEntry& a, const DriveEntry& b) {
+        return a.name.fileName() < b.name.fileName();
+    });
+    return entries;
+}
+
+LocatedFile locateFile(const DosName& name) {
+    std::string directory = driveHostDirectory(name.drive);
+    auto examine = [&](const std::string& hostName) {
+        LocatedFile located{directory + "/" + hostName, false, false};
+        struct stat info;
+        if (lstat(located.path.c_str(), &info) == 0) {
+            located.exists = true;
+            located.isDirectory = stat(located.path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+        }
+        return located;
+    };
+    LocatedFile canonical = examine(hostNameOf(name));
+    if (canonical.exists) {
+        return canonical;
+    }
+    // The host may spell the name differently (lower case, Shift-JIS bytes): look for an entry
+    // that answers to the same DOS name.
+    if (DIR* stream = opendir(directory.c_str())) {
+        std::string wanted = name.fileName();
+        while (dirent* entry = readdir(stream)) {
+            std::optional<DosName> entryName = dosNameOfHostName(entry->d_name, name.drive);
+            if (entryName && entryName->fileName() == wanted) {
+                std::string hostName = entry->d_name;
+                closedir(stream);
+                return examine(hostName);
+            }
+        }
+        closedir(stream);
+    }
+    return canonical;
+}
+
+void stampWithProgramClock(int fd) {
+    if (!backendInstalled()) {
+        return;
+    }
+    ClockReading now = backend().clockNow();
+    std::tm broken{};
+    broken.tm_year = now.year - 1900;
+    broken.tm_mon = now.month - 1;
+    broken.tm_mday = now.day;
+    broken.tm_hour = now.hour;
+    broken.tm_min = now.minute;
+    broken.tm_sec = now.second;
+    broken.tm_isdst = -1;
+    std::time_t seconds = std::mktime(&broken);
+    if (seconds == static_cast<std::time_t>(-1)) {
+        return;
+    }
+    timespec times[2] = {{seconds, now.hundredths * 10'000'000L}, {seconds, now.hundredths * 10'000'000L}};
+    futimens(fd, times);
+}
+
+ReplacingWriter::ReplacingWriter(const DosName& name) : name_(name), directory_(driveHostDirectory(name.drive)) {
+    LocatedFile target = locateFile(name_);
+    if (target.isDirectory) {
+        failHostError(EISDIR, name_);
+    }
+    // A leading dot makes the temporary name invisible on the drive: it is no DOS name.
+    std::string pattern = directory_ + "/.~writing.XXXXXX";
+    fd_ = mkostemp(pattern.data(), O_CLOEXEC);
+    if (fd_ < 0) {
+        failHostError(errno, name_);
+    }
+    temporaryPath_ = pattern;
+    fchmod(fd_, newFileMode());
+}
+
+ReplacingWriter::~ReplacingWriter() { abandon(); }
+
+void ReplacingWriter::write(std::string_view bytes) {
+    pending_.append(bytes);
+    if (pending_.size() >= writeChunkBytes) {
+        flush();
+    }
+}
+
+void ReplacingWriter::flush() {
+    std::size_t done = 0;
+    while (done < pending_.size()) {
+        ssize_t written = ::write(fd_, pending_.data() + done, pending_.size() - done);
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written <= 0) {
+            int error = written < 0 ? errno : ENOSPC;
+            abandon();
+            failHostError(error, name_);
+        }
+        done += static_cast<std::size_t>(written);
+    }
+    pending_.clear();
+}
+
+void ReplacingWriter::keepModifiedTime(std::time_t modified) {
+    keptModified_ = modified;
+    keepModified_ = true;
+}
+
+void ReplacingWriter::commit() {
+    flush();
+    if (keepModified_) {
+        timespec times[2] = {{keptModified_, 0}, {keptModified_, 0}};
+        futimens(fd_, times);
+    } else {
+        stampWithProgramClock(fd_);
+    }
+    if (fsync(fd_) != 0) {
+        int error = errno;
+        abandon();
+        failHostError(error, name_);
+    }
+    close(fd_);
+    fd_ = -1;
+    LocatedFile target = locateFile(name_);
+    if (target.isDirectory || rename(temporaryPath_.c_str(), target.path.c_str()) != 0) {
+        int error = target.isDirectory ? EISDIR : errno;
+        abandon();
+        failHostError(error, name_);
+    }
+    temporaryPath_.clear();
+    syncDirectory(directory_);
+}
+
+void ReplacingWriter::abandon() {
+    if (fd_ >= 0) {
+        close(fd_);
+        fd_ = -1;
+    }
+    if (!temporaryPath_.empty()) {
+        unlink(temporaryPath_.c_str());
+        temporaryPath_.clear();
+    }
+    pending_.clear();
+}
+
+int openForAppend(const DosName& name) {
+    LocatedFile target = locateFile(name);
+    if (target.isDirectory) {
+        failHostError(EISDIR, name);
+    }
+    int fd = open(target.path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        failHostError(errno, name);
+    }
+    if (!target.exists) {
+        syncDirectory(driveHostDirectory(name.drive));
+    }
+    return fd;
+}
+
+void appendWholeToDescriptor(int fd, std::string_view bytes, const DosName& name) {
+    if (bytes.empty()) {
+        return;
+    }
+    struct stat before;
+    if (fstat(fd, &before) != 0) {
+        failHostError(errno, name);
+    }
+    ssize_t written;
+    do {
+        written = ::write(fd, bytes.data(), bytes.size());
+    } while (written < 0 && errno == EINTR);
+    if (written != static_cast<ssize_t>(bytes.size())) {
+        // Part of the bytes went out (the disk filled up): take them back, so the file ends with
+        // the last whole record it had.
+        int error = written < 0 ? errno : ENOSPC;
+        if (ftruncate(fd, before.st_size) != 0) {
+            // Nothing more can be done; the failure below reports the disk's state.
+        }
+        failHostError(error, name);
+    }
+    stampWithProgramClock(fd);
+    if (fsync(fd) != 0) {
+        failHostError(errno, name);
+    }
+}
+
+void appendWhole(const DosName& name, std::string_view bytes) {
+    int fd = openForAppend(name);
+    try {
+        appendWholeToDescriptor(fd, bytes, name);
+    } catch (...) {
+        close(fd);
+        throw;
+    }
+    close(fd);
+}
+
+}  // namespace platform

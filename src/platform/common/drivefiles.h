@@ -1,0 +1,85 @@
+// The host side of the drives: finding a DOS name in a drive's directory, listing a drive, and
+// writing files so that a reader sees the old contents or the new, never a part.
+//
+// Every host path is built from a drive's directory and either the host name of a checked DosName
+// or an entry of that directory that answers to a valid DOS name, so no name reaches outside.
+#pragma once
+
+#include <sys/types.h>
+
+#include <ctime>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dosname.h"
+
+namespace platform {
+
+struct DriveEntry {
+    DosName name;
+    std::string hostName;
+    bool isDirectory = false;
+    long long size = 0;
+    std::time_t modified = 0;
+};
+
+// The entries of a drive that answer to valid DOS names, files and sub-directories, in the order
+// of their DOS names. Entries that cannot be examined (a dangling link) are left out.
+std::vector<DriveEntry> listDrive(char drive);
+
+struct LocatedFile {
+    std::string path;  // host path: the existing entry, or where a new file of the name goes
+    bool exists = false;
+    bool isDirectory = false;
+};
+
+// Finds a DOS name on its drive; the lookup ignores case and the host's own spelling of the name.
+LocatedFile locateFile(const DosName& name);
+// The host directory of a drive; fails with 57 when the drive has none.
+std::string driveHostDirectory(char drive);
+
+// A host error as a failure: 61 when the disk is full, 57 otherwise, naming the file.
+[[noreturn]] void failHostError(int errorNumber, const DosName& name);
+
+// Gives a file just written the date and time of the program's clock, as DOS stamps a file with
+// the system clock (the virtual clock in the headless harness).
+void stampWithProgramClock(int fd);
+
+// Writes a file anew in a temporary file beside it and puts it in place with one rename when it
+// is committed; abandoned (or destroyed uncommitted) it leaves the old file untouched.
+class ReplacingWriter {
+public:
+    explicit ReplacingWriter(const DosName& name);
+    ~ReplacingWriter();
+    ReplacingWriter(const ReplacingWriter&) = delete;
+    ReplacingWriter& operator=(const ReplacingWriter&) = delete;
+
+    void write(std::string_view bytes);
+    // The new file gets this modification time instead of the program's clock (a copy keeps the
+    // date of its source).
+    void keepModifiedTime(std::time_t modified);
+    void commit();
+    void abandon();
+
+private:
+    void flush();
+
+    DosName name_;
+    std::string directory_;
+    std::string temporaryPath_;
+    int fd_ = -1;
+    std::string pending_;
+    std::time_t keptModified_ = 0;
+    bool keepModified_ = false;
+};
+
+// Appends bytes to a file in one write, creating it when missing, and syncs it. A write that the
+// disk cannot take whole is cut back, so the file never ends in part of the bytes.
+void appendWhole(const DosName& name, std::string_view bytes);
+// The same on a descriptor opened with O_APPEND.
+void appendWholeToDescriptor(int fd, std::string_view bytes, const DosName& name);
+// Opens a file for appending, creating it when missing; never follows a symbolic link.
+int openForAppend(const DosName& name);
+
+}  // namespace platform

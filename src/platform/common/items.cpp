@@ -1,0 +1,71 @@
+#include "items.h"
+
+namespace platform {
+
+bool ItemScanner::feed(unsigned char byte) {
+    bool lineEnd = byte == '\r' || byte == '\n';
+    switch (state) {
+    case State::Leading:
+        if (isItemFiller(byte)) {
+            return false;
+        }
+        if (byte == ',') {
+            separator = ',';
+            return true;
+        }
+        if (byte == '"') {
+            state = State::Quoted;
+            return false;
+        }
+        state = State::Unquoted;
+        appendCapped(item, byte, maxItemBytes);
+        return false;
+    case State::Unquoted:
+        if (byte == ',' || lineEnd) {
+            separator = static_cast<char>(byte);
+            return true;
+        }
+        appendCapped(item, byte, maxItemBytes);
+        return false;
+    case State::Quoted:
+        if (byte == '"') {
+            state = State::AfterQuote;
+            return false;
+        }
+        if (lineEnd) {
+            separator = static_cast<char>(byte);
+            return true;
+        }
+        appendCapped(item, byte, maxItemBytes);
+        return false;
+    case State::AfterQuote:
+        if (byte == ',' || lineEnd) {
+            separator = static_cast<char>(byte);
+            return true;
+        }
+        return false;
+    }
+    return false;
+}
+
+bool ItemScanner::finish() {
+    separator = 0;
+    return state != State::Leading;
+}
+
+std::vector<std::string> splitItems(std::string_view text) {
+    std::vector<std::string> items;
+    ItemScanner scanner;
+    for (char c : text) {
+        if (scanner.feed(static_cast<unsigned char>(c))) {
+            items.push_back(scanner.item);
+            scanner = ItemScanner{};
+        }
+    }
+    if (scanner.finish()) {
+        items.push_back(scanner.item);
+    }
+    return items;
+}
+
+}  // namespace platform

@@ -1,0 +1,93 @@
+// Reading the receiver on the first serial port as lines and items.
+//
+// Bytes come one at a time from the backend. A byte that is not there at once is waited for in
+// short slices; between slices the function-key events are taken (they abandon the read), so the
+// keys keep working while the receiver is silent. The time-out counts from the last byte.
+//
+// Reading while the port is closed fails with 52 (bad file number): the reader opens the port
+// itself, so a read on a closed port is a fault of the caller and should show as one.
+#include "../serial.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "../failure.h"
+#include "../keyboard.h"
+#include "backend.h"
+#include "items.h"
+#include "keyqueue.h"
+
+namespace platform {
+
+namespace {
+
+const char* const portName = "COM1";
+constexpr double waitSliceSeconds = 0.1;
+
+bool portOpen = false;
+
+void requireOpen() {
+    if (!portOpen) {
+        throw Failure{failureBadFileName, std::string(portName) + " (not open)"};
+    }
+}
+
+unsigned char nextByte() {
+    Backend& port = backend();
+    if (std::optional<unsigned char> byte = port.serialReadByte(0)) {
+        return *byte;
+    }
+    double timeoutSeconds = port.serialTimeoutSeconds();
+    long slices = std::max(1L, static_cast<long>(std::ceil(timeoutSeconds / waitSliceSeconds)));
+    for (long slice = 0; slice < slices; ++slice) {
+        takeEventsWhileWaitingForReceiver();
+        double wait = std::min(waitSliceSeconds, timeoutSeconds - slice * waitSliceSeconds);
+        if (std::optional<unsigned char> byte = port.serialReadByte(std::max(wait, 0.0))) {
+            return *byte;
+        }
+    }
+    throw Failure{failureDeviceTimeout, portName};
+}
+
+}  // namespace
+
+void serialOpen() {
+    stepBoundary();
+    if (portOpen) {
+        portOpen = false;
+        backend().serialClose();
+    }
+    backend().serialOpen();
+    portOpen = true;
+}
+
+void serialClose() {
+    stepBoundary();
+    if (portOpen) {
+        portOpen = false;
+        backend().serialClose();
+    }
+}
+
+bool serialIsOpen() { return portOpen; }
+
+std::string serialReadLine() {
+    stepBoundary();
+    requireOpen();
+    std::string line;
+    for (unsigned char byte = nextByte(); byte != '\r'; byte = nextByte()) {
+        appendCapped(line, byte, maxLineBytes);
+    }
+    return line;
+}
+
+std::string serialReadItem() {
+    stepBoundary();
+    requireOpen();
+    ItemScanner scanner;
+    while (!scanner.feed(nextByte())) {
+    }
+    return scanner.item;
+}
+
+}  // namespace platform
