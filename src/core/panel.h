@@ -12,5 +12,9 @@ void refreshPanel(float latDegrees, float latMinutes, float latSeconds,
                   float lonDegrees, float lonMinutes, float lonSeconds, float spanKm);
 // refreshPanel with the current start point parts and span.
 void refreshPanelNow();
+// The clock line of row 23, "    時刻=" and the time of day as hh:mm:ss (the GPS reader and the
+// title screen rewrite it).
+void showClock();
+std::string timeOfDayText();
 
 }  // namespace core

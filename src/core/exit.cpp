@@ -1,0 +1,29 @@
+// The closing sequence: goodbye, the backup notice, every file closed, the end.
+#include "exit.h"
+
+#include "../platform/files.h"
+#include "../platform/graphics.h"
+#include "../platform/keyboard.h"
+#include "../platform/program.h"
+#include "../platform/text.h"
+#include "control.h"
+
+namespace core {
+
+void closingSequence() {
+    // Once the program is ending no other command may start and abandon the goodbye half-way.
+    platform::disableAllEvents();
+    platform::clearView();
+    platform::textWrite(8, 15, platform::sjis("《《《《  終了します。   おつかれ様でした。  》》》》"));
+    platform::textNewLine();
+    // Rows 9 to 14 keep what they show; the backup notice goes to rows 15 and 17.
+    platform::textWrite(15, 1, platform::sjis("【注意】  退避処理として"));
+    platform::textNewLine();
+    platform::textWrite(17, 1, platform::sjis("９８ＮＯＴＥメニューでＲＡＭドライブ→ＦＤコピーを行なって下さい。"));
+    platform::fileCloseAll();
+    setHandling(Handling::None);
+    platform::disableAllEvents();
+    platform::endProgram(0);
+}
+
+}  // namespace core

@@ -1,0 +1,119 @@
+// The run loop: the one place where key events, failures, the jumps of the commands and the end of
+// the program are caught. Each leads, through `decide`, to the step the loop runs next.
+#include "navigator.h"
+
+#include <exception>
+#include <string>
+
+#include "../chart/coastline.h"
+#include "../chart/commands.h"
+#include "../chart/ownship.h"
+#include "../gps/reader.h"
+#include "../platform/failure.h"
+#include "../platform/keyboard.h"
+#include "../platform/program.h"
+#include "../route/route.h"
+#include "../settings/menu.h"
+#include "../track/catalogue.h"
+#include "../track/recording.h"
+#include "control.h"
+#include "exit.h"
+#include "mainloop.h"
+#include "sequence.h"
+#include "statedump.h"
+
+namespace core {
+
+namespace {
+
+// The platform's number for a fault of the program itself, reported like any unhandled failure.
+constexpr int failureInternalError = 51;
+
+void runCommand(Command command, platform::EventKey key) {
+    // While a command runs its own key does not interrupt it; the resume point enables it again.
+    platform::enableEvent(key, false);
+    switch (command) {
+    case Command::Scale: chart::scaleCommand();
+    case Command::Centre: chart::centreCommand();
+    case Command::DestinationMenu: route::destinationMenu();
+    case Command::Cursor: chart::cursorCommand();
+    case Command::SelectTrack: track::selectTrack();
+    case Command::SettingsMenu: settings::openSettingsMenu();
+    case Command::Coastline: chart::coastlineCommand();
+    case Command::NameTodaysTrack: track::nameTodaysTrack();
+    case Command::ClosingSequence: closingSequence();
+    case Command::None: break;
+    }
+}
+
+// The reader's handling: the reader starts over and, once its fix arrives, the work goes on after
+// whoever called it last.
+[[noreturn]] void restartReader(bool showTimeoutMessage) {
+    using platform::EventKey;
+    if (bindings() == Bindings::Navigation) {
+        // A command abandoned by the failure kept its own key switched off, and so did an own-ship
+        // update abandoned while it drew the symbol; the reader's wait gives them all back.
+        for (EventKey key : {EventKey::F1, EventKey::F2, EventKey::F3, EventKey::F4, EventKey::F6,
+                             EventKey::F8, EventKey::F9, EventKey::F10})
+            platform::enableEvent(key, true);
+    }
+    gps::restartReadFix(showTimeoutMessage);
+    switch (readerCaller()) {
+    case ReaderCaller::StartSequence: runStartAfterFirstFix();
+    case ReaderCaller::OwnShipUpdate:
+        chart::updateOwnShipAfterFix();
+        runMainLoop();
+    case ReaderCaller::None: break;
+    }
+    runResumePoint();
+}
+
+FlowState flowState() { return {handling(), bindings(), mainLoopState().navigationRunning}; }
+
+Event keyEvent(platform::EventKey key) { return {Event::Kind::Key, key}; }
+Event failureEvent(int number) { return {Event::Kind::Failure, platform::EventKey::Stop, number}; }
+
+}  // namespace
+
+int runNavigator() {
+    registerStateDump();
+    Next next{NextStep::StartSequence};
+    platform::EventKey commandKey = platform::EventKey::Stop;
+    platform::Failure failure{0, ""};
+    for (;;) {
+        try {
+            switch (next.step) {
+            case NextStep::StartSequence: runStartSequence();
+            case NextStep::RestartPoint: runRestartPoint();
+            case NextStep::ResumePoint: runResumePoint();
+            case NextStep::RunCommand:
+                runCommand(next.command, commandKey);
+                next = decide(flowState(), {Event::Kind::Resume});
+                continue;
+            case NextStep::RestartReader: restartReader(next.showTimeoutMessage);
+            case NextStep::EndWithReport:
+                // No command may start any more: the report is the program's last word.
+                platform::disableAllEvents();
+                platform::reportUnhandledFailure(failure);
+                return 3;
+            }
+        } catch (const platform::KeyEvent& event) {
+            commandKey = event.key;
+            next = decide(flowState(), keyEvent(event.key));
+        } catch (const platform::Failure& caught) {
+            failure = caught;
+            next = decide(flowState(), failureEvent(caught.number));
+        } catch (const JumpToResume&) {
+            next = decide(flowState(), {Event::Kind::Resume});
+        } catch (const JumpToRestart&) {
+            next = decide(flowState(), {Event::Kind::Restart});
+        } catch (const platform::ProgramEnded& ended) {
+            return ended.status;
+        } catch (const std::exception& error) {
+            failure = {failureInternalError, std::string("internal error: ") + error.what()};
+            next = {NextStep::EndWithReport};
+        }
+    }
+}
+
+}  // namespace core

@@ -1,0 +1,114 @@
+// The status panel (text columns 64-80, dots from x = 500) and the menu bar on row 25.
+#include "panel.h"
+
+#include <cstdio>
+
+#include "../chart/chartview.h"
+#include "../platform/clock.h"
+#include "../platform/graphics.h"
+#include "../platform/text.h"
+#include "../route/route.h"
+#include "../settings/settings.h"
+#include "mainloop.h"
+#include "position.h"
+
+namespace core {
+
+namespace {
+
+constexpr int panelColumn = 64;
+constexpr int panelWidth = 17;
+constexpr int separatorRows[] = {4, 8, 13};
+
+void write(int row, const char* utf8) { platform::textWrite(row, panelColumn, platform::sjis(utf8)); }
+
+bool beginsWithKm(const std::string& unit) { return unit.rfind("Km", 0) == 0; }
+
+// The separators are two PC-98 graphic characters that our fonts have no glyph for; a rule across
+// the panel through the middle of the row stands for them. Text is never clipped, so neither is
+// the rule: it is drawn with the whole screen as the view, and the view is put back after.
+void drawSeparator(int row) {
+    platform::textWrite(row, panelColumn, std::string(16, ' '));
+    const platform::ViewRect saved = platform::view();
+    platform::setViewWholeScreen();
+    const int y = (row - 1) * 16 + 8;
+    platform::line(500, y, 639, y, platform::colourWhite);
+    platform::setView(saved.x0, saved.y0, saved.x1, saved.y1, platform::noBorder);
+}
+
+}  // namespace
+
+std::string timeOfDayText() {
+    const platform::ClockReading clock = platform::clockNow();
+    char text[16];
+    std::snprintf(text, sizeof text, "%02d:%02d:%02d", clock.hour % 100, clock.minute % 100, clock.second % 100);
+    return text;
+}
+
+void showClock() { platform::textWrite(23, panelColumn, platform::sjis("    時刻=") + timeOfDayText()); }
+
+void setKeyCaptions() {
+    static const char* const captions[10] = {"縮尺", "中心画", "目的地", "ｶ-ｿﾙ", "", "軌跡", "", "環境", "海岸線", "終了"};
+    for (int key = 1; key <= 10; ++key) platform::setKeyCaption(key, platform::sjis(captions[key - 1]));
+}
+
+void clearPanel() {
+    const std::string blanks(panelWidth, ' ');
+    for (int row = 1; row <= 24; ++row) platform::textWrite(row, panelColumn, blanks);
+    platform::textWrite(1, 1, std::string(50, ' '));
+}
+
+void drawPanelFrame(bool startFromHome, const std::string& distanceUnit, const std::string& speedUnit) {
+    platform::fillBox(500, 0, 639, 399, platform::colourBlack);
+    platform::box(500, 0, 639, 399, platform::colourWhite);
+    platform::box(0, 384, 639, 399, platform::colourBlue);
+
+    const char* latitudeRow = " ﾛ緯度   ﾟ  .  N";
+    const char* longitudeRow = " ﾛ経度   ﾟ  .  E";
+    write(1, startFromHome ? "出発地点ﾎ-ﾑﾊ-ﾊﾞの" : "出発地点の     ");
+    write(2, latitudeRow);
+    write(3, longitudeRow);
+    drawSeparator(separatorRows[0]);
+    write(5, "現在地の");
+    write(6, latitudeRow);
+    write(7, longitudeRow);
+    drawSeparator(separatorRows[1]);
+    write(9, "最終目的地");
+    write(11, latitudeRow);
+    write(12, longitudeRow);
+    drawSeparator(separatorRows[2]);
+    write(14, "次目標地");
+    write(15, latitudeRow);
+    write(16, longitudeRow);
+    write(17, "現在地からの");
+    write(18, beginsWithKm(distanceUnit) ? "  距離=        Km" : "  距離=        NM");
+    write(19, "  方向=         ﾟ");
+    write(20, "  時間=        分");
+    write(21, "着時刻=");
+    write(22, beginsWithKm(speedUnit) ? "現在速度=      Km" : "現在速度=      Kt");
+    showClock();
+    write(24, "画面縦ｽｹ-ﾙ");
+}
+
+void refreshPanel(float latDegrees, float latMinutes, float latSeconds,
+                  float lonDegrees, float lonMinutes, float lonSeconds, float spanKm) {
+    clearPanel();
+    const settings::Settings& s = settings::current();
+    if (beginsWithKm(s.distanceUnit))
+        platform::textWrite(24, 74, platform::formatUsing("#,###", spanKm) + "Km");
+    else
+        platform::textWrite(24, 74, platform::formatUsing("#,###", spanKm / 1.852f) + "NM");
+    drawPanelFrame(mainLoopState().startFromHome, s.distanceUnit, s.speedUnit);
+    route::showStartPoint(latDegrees, latMinutes, latSeconds, lonDegrees, lonMinutes, lonSeconds);
+    route::showNextTarget();
+    route::showFinalDestination();
+    route::showLegFigures();
+}
+
+void refreshPanelNow() {
+    const StartPointParts& p = startPointParts();
+    refreshPanel(p.latDegrees, p.latMinutes, p.latSeconds, p.lonDegrees, p.lonMinutes, p.lonSeconds,
+                 chart::chartView().spanKm);
+}
+
+}  // namespace core

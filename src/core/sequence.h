@@ -1,0 +1,19 @@
+// The steps of the start sequence and the main loop that the run loop enters. None of them
+// returns: each ends only by an exception that the run loop catches.
+#pragma once
+
+namespace core {
+
+// Start sequence from step 1 (program start).
+[[noreturn]] void runStartSequence();
+// Start sequence from step 6: the settings read anew, the title screen shown again.
+[[noreturn]] void runRestartPoint();
+// The rest of the start sequence after its readFix: the start point from the fix, the first chart,
+// the panel, then the resume point.
+[[noreturn]] void runStartAfterFirstFix();
+// Page 0 copied to page 1, the navigation keys bound and enabled, then the main loop.
+[[noreturn]] void runResumePoint();
+// The main loop from its first step, without the resume point's page copy.
+[[noreturn]] void runMainLoop();
+
+}  // namespace core

@@ -1,0 +1,203 @@
+// The start sequence, the title screen with its start-point choice, the resume point and the main
+// loop, and the main-loop state they own.
+#include <string>
+
+#include "../chart/chartview.h"
+#include "../chart/grid.h"
+#include "../chart/ownship.h"
+#include "../gps/reader.h"
+#include "../platform/graphics.h"
+#include "../platform/keyboard.h"
+#include "../platform/text.h"
+#include "../settings/settings.h"
+#include "../track/catalogue.h"
+#include "../track/recording.h"
+#include "control.h"
+#include "mainloop.h"
+#include "panel.h"
+#include "position.h"
+#include "sequence.h"
+
+namespace core {
+
+namespace {
+
+MainLoopState state;
+StartPointParts parts;
+// The key read last on the title screen. It is kept across restarts of the start sequence, so a
+// restart after the choice was made takes the same choice again without a key.
+std::string titleKey;
+int animationColumn = 1;
+bool animationRightwards = true;
+
+constexpr int boxLeft = 70, boxRight = 380, boxTop = 142, boxBottom = 161;
+
+void writeAt(int row, int col, const char* utf8) { platform::textWrite(row, col, platform::sjis(utf8)); }
+
+void drawChoiceBox(int colour) {
+    platform::box(boxLeft, boxTop + state.startChoice, boxRight, boxBottom + state.startChoice, colour);
+}
+
+void showTitleTexts() {
+    writeAt(1, 52, "(Ver.=1.2)");
+    writeAt(5, 52, "(NMEA0183)");
+    writeAt(7, 5, "◆◆出発地点の選択◆◆");
+    writeAt(10, 10, "１　計測現在地を出発地点とします。");
+    writeAt(12, 10, "２　ﾎ-ﾑﾊ-ﾊﾞ-を出発地点とします。");
+    writeAt(16, 5, "矢印キー（↑↓）で選んでリターンして下さい。");
+    writeAt(22, 1, "表示される情報は、直接航海の用に供するためのものではありません。");
+    writeAt(23, 1, "航海上の判断には必ず海図を使用して下さい。");
+    writeAt(25, 55, "f･8環境");
+}
+
+void showRunningBar(int row) {
+    std::string bar;
+    for (int i = 0; i < 31; ++i) bar += platform::sjis("●");
+    platform::textWrite(row, 1, bar);
+    writeAt(row, animationColumn, "○○○");
+}
+
+void showHomeHarbourRow(int row, int degrees, int minutes, int hundredths, const char* closing) {
+    writeAt(row, 36, "【");
+    platform::textWrite(row, 38, platform::formatUsing("###", degrees));
+    writeAt(row, 41, "ﾟ");
+    platform::textWrite(row, 42, platform::formatUsing("##", minutes));
+    writeAt(row, 44, ".");
+    platform::textWrite(row, 45, platform::formatUsing("##", hundredths));
+    writeAt(row, 47, closing);
+}
+
+void moveAnimation() {
+    animationColumn += animationRightwards ? 1 : -1;
+    if (animationColumn >= 56) {
+        animationColumn = 56;
+        animationRightwards = false;
+    }
+    if (animationColumn <= 0) {
+        animationColumn = 1;
+        animationRightwards = true;
+    }
+}
+
+// One pass per keyboard poll; the poll waits a frame when no key is there, which paces the
+// running circles.
+void runChoiceLoop() {
+    const settings::Settings& s = settings::current();
+    while (titleKey != "\r") {
+        showClock();
+        showRunningBar(2);
+        showRunningBar(4);
+        platform::enableEvent(platform::EventKey::F8, true);
+        moveAnimation();
+        drawChoiceBox(platform::colourWhite);
+        titleKey = platform::inkey();
+        showHomeHarbourRow(13, s.homeLatDegrees, s.homeLatMinutes, s.homeLatHundredths, "N】");
+        showHomeHarbourRow(14, s.homeLonDegrees, s.homeLonMinutes, s.homeLonHundredths, "E】");
+        if (titleKey.empty() || titleKey == "\r") continue;
+        const int last = static_cast<unsigned char>(titleKey.back());
+        if (last == platform::keyUp) {
+            drawChoiceBox(platform::colourBlack);
+            state.startChoice = state.startChoice - 32 < 0 ? 0 : state.startChoice - 32;
+        } else if (last == platform::keyDown) {
+            drawChoiceBox(platform::colourBlack);
+            state.startChoice = state.startChoice + 32 > 32 ? 32 : state.startChoice + 32;
+        }
+    }
+}
+
+[[noreturn]] void drawFirstChart(Position start) {
+    chart::setCentre(start);
+    chart::drawGrid(chart::chartView());
+    refreshPanelNow();
+    runResumePoint();
+}
+
+// Steps 6 to 15.
+[[noreturn]] void fromRestartPoint() {
+    // The settings file has no handling of its own: a missing or short file ends the program with
+    // the platform's report, also when it goes missing before a restart (the general restart would
+    // otherwise read it again and again without end).
+    setHandling(Handling::None);
+    settings::loadSettings();
+    setHandling(Handling::GeneralRestart);
+    platform::clearView();
+    const settings::Settings& s = settings::current();
+    drawPanelFrame(state.startFromHome, s.distanceUnit, s.speedUnit);
+    showTitleTexts();
+    animationColumn = 1;
+    animationRightwards = true;
+    runChoiceLoop();
+
+    if (state.startChoice == 32) {
+        state.startFromHome = true;
+        parts = {static_cast<float>(s.homeLatDegrees), static_cast<float>(s.homeLatMinutes),
+                 static_cast<float>(s.homeLatHundredths) * 60.0f / 100.0f,
+                 static_cast<float>(s.homeLonDegrees), static_cast<float>(s.homeLonMinutes),
+                 static_cast<float>(s.homeLonHundredths) * 60.0f / 100.0f};
+        const Position home{secondsFromParts(s.homeLonDegrees, s.homeLonMinutes, s.homeLonHundredths),
+                            secondsFromParts(s.homeLatDegrees, s.homeLatMinutes, s.homeLatHundredths)};
+        chart::placeOwnShip(home);
+        drawFirstChart(home);
+    }
+    setReaderCaller(ReaderCaller::StartSequence);
+    gps::readFix();
+    runStartAfterFirstFix();
+}
+
+}  // namespace
+
+const MainLoopState& mainLoopState() { return state; }
+const StartPointParts& startPointParts() { return parts; }
+void setStartPointParts(const StartPointParts& newParts) { parts = newParts; }
+
+void runStartSequence() {
+    setHandling(Handling::None);
+    setBindings(Bindings::StartUp);
+    platform::disableAllEvents();
+    platform::enableEvent(platform::EventKey::Stop, true);
+    platform::enableEvent(platform::EventKey::F10, true);
+    platform::graphicsReset();
+    platform::setView(0, 0, 500, 399, platform::colourBlue);
+    platform::showKeyRow(false);
+    chart::setSpanKm(50);
+    chart::resetOwnShip();
+    platform::box(0, 0, 639, 399, platform::colourWhite);
+    setKeyCaptions();
+    track::buildTrackCatalogue();
+    fromRestartPoint();
+}
+
+void runRestartPoint() { fromRestartPoint(); }
+
+void runStartAfterFirstFix() {
+    const gps::Fix& fix = gps::currentFix();
+    parts = {static_cast<float>(fix.latDegrees), static_cast<float>(fix.latMinutes),
+             static_cast<float>(fix.latSeconds), static_cast<float>(fix.lonDegrees),
+             static_cast<float>(fix.lonMinutes), static_cast<float>(fix.lonSeconds)};
+    const Position start{fix.lonDegrees * 3600 + fix.lonMinutes * 60 + fix.lonSeconds,
+                         fix.latDegrees * 3600 + fix.latMinutes * 60 + fix.latSeconds};
+    drawFirstChart(start);
+}
+
+void runResumePoint() {
+    using platform::EventKey;
+    platform::copyPage(0, 1);
+    setBindings(Bindings::Navigation);
+    for (EventKey key : {EventKey::F1, EventKey::F2, EventKey::F3, EventKey::F4, EventKey::F6,
+                         EventKey::F8, EventKey::F9, EventKey::F10})
+        platform::enableEvent(key, true);
+    runMainLoop();
+}
+
+void runMainLoop() {
+    for (;;) {
+        state.navigationRunning = true;
+        platform::showKeyRow(true);
+        platform::enableEvent(platform::EventKey::F8, true);
+        state.lastKey = platform::inkey();
+        if (state.lastKey == " ") track::recordMark();
+        chart::updateOwnShip();
+    }
+}
+
+}  // namespace core

@@ -1,0 +1,108 @@
+// The NMEA sentence reader. A $GPRMB line is the cue; the twelve items after it are read as the
+// $GPRMC that follows, and its status "A" alone makes it a fix (checksums are not looked at).
+#include "reader.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <string>
+
+#include "../core/control.h"
+#include "../core/panel.h"
+#include "../core/position.h"
+#include "../platform/keyboard.h"
+#include "../platform/program.h"
+#include "../platform/serial.h"
+#include "../platform/text.h"
+#include "../settings/settings.h"
+
+namespace gps {
+
+namespace {
+
+constexpr int itemCount = 12;
+enum Item { Name = 0, Time, Status, Latitude, NorthSouth, Longitude, EastWest, Speed };
+
+Fix fix;
+// The items of the last sentence read; they outlive a pass, so the first one is forgotten at the
+// start of every read lest a stale $GPRMC count.
+std::array<std::string, itemCount> items;
+
+// Characters `first` (1-based) to first + count - 1 of a text, as far as the text reaches.
+std::string characters(const std::string& text, std::size_t first, std::size_t count) {
+    if (first > text.size()) return "";
+    return text.substr(first - 1, count);
+}
+
+std::int16_t wholeNumberOf(const std::string& text) {
+    const double value = std::nearbyint(settings::numericValue(text));
+    return static_cast<std::int16_t>(std::clamp(value, -32768.0, 32767.0));
+}
+
+std::int16_t secondsOf(std::int16_t hundredths) {
+    return static_cast<std::int16_t>(std::lround(hundredths * 60.0 / 100.0));
+}
+
+void takeFix() {
+    const std::string& longitude = items[Longitude];
+    fix.lonDegrees = wholeNumberOf(characters(longitude, 1, 3));
+    fix.lonMinutes = wholeNumberOf(characters(longitude, 4, 2));
+    fix.lonHundredths = wholeNumberOf(characters(longitude, 7, 2));
+    fix.lonSeconds = secondsOf(fix.lonHundredths);
+    const std::string& latitude = items[Latitude];
+    fix.latDegrees = wholeNumberOf(characters(latitude, 1, 2));
+    fix.latMinutes = wholeNumberOf(characters(latitude, 3, 2));
+    fix.latHundredths = wholeNumberOf(characters(latitude, 6, 2));
+    fix.latSeconds = secondsOf(fix.latHundredths);
+    // No receiver reports a speed beyond what a float holds; a garbled one is held at the limit.
+    float speed = static_cast<float>(std::clamp(settings::numericValue(items[Speed]), -1e30, 1e30));
+    if (speed <= 1.0f) speed = 0.0f;
+    fix.speedKnots = speed;
+}
+
+void showSpeed() {
+    const float shown = core::speedUnitIsKnots() ? fix.speedKnots : fix.speedKnots * 1.85f;
+    platform::textWrite(22, 72, platform::formatUsing("###.#", shown));
+}
+
+// Steps 2 to 14 of a read: the port afresh, then sentences until a valid fix.
+void readFromOpening() {
+    if (platform::serialIsOpen()) platform::serialClose();
+    platform::serialOpen();
+    items[Name].clear();
+    const std::string notice = platform::sjis("位置計測中");
+    for (;;) {
+        core::showClock();
+        const std::string line = platform::serialReadLine();
+        platform::textWrite(1, 1, notice);
+        // Each sentence ends with CR LF and a line is read up to the CR, so a line begins with the
+        // LF of the sentence before: the cue stands in characters 2 to 7.
+        if (characters(line, 2, 6) == "$GPRMB") {
+            for (std::string& item : items) item = platform::serialReadItem();
+        }
+        if (items[Name] == "$GPRMC" && items[Status] == "A") break;
+    }
+    platform::textWrite(1, 1, std::string(57, ' '));
+    takeFix();
+    showSpeed();
+    platform::noteFixReturned();
+}
+
+}  // namespace
+
+const Fix& currentFix() { return fix; }
+
+void readFix() {
+    core::setHandling(core::Handling::ReaderRestart);
+    readFromOpening();
+}
+
+void restartReadFix(bool showTimeoutMessage) {
+    if (showTimeoutMessage)
+        platform::textWrite(1, 1, platform::sjis("          ＧＰＳの接続異常です。ｴﾗ-") +
+                                      platform::numberText(platform::failureDeviceTimeout));
+    platform::enableEvent(platform::EventKey::F8, true);
+    readFromOpening();
+}
+
+}  // namespace gps
