@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "../../src/chart/grid.h"
+#include "../../src/platform/graphics.h"
 #include "../../src/platform/text.h"
 
 namespace {
@@ -172,6 +173,82 @@ TEST(GridLines, WindowEdgesAreInclusive) {
         EXPECT_EQ(eastmost, c.lastMeridianX) << c.name;
         EXPECT_EQ(southmost, c.lastParallelY) << c.name;
     }
+}
+
+class DrawGridTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        platform::graphicsReset();
+        platform::textClear();
+    }
+    void TearDown() override {
+        platform::graphicsReset();
+        platform::textClear();
+    }
+};
+
+TEST_F(DrawGridTest, ClearsTheChartButNotThePanel) {
+    platform::setViewWholeScreen();
+    platform::pset(10, 10, 4);
+    platform::pset(600, 200, 4);
+    platform::textWrite(5, 1, "OLD LABEL");
+    platform::textWrite(5, 56, "OLD LABEL");
+    platform::textWrite(5, 64, "PANEL");
+    chart::drawGrid(ChartView{{487895, 124830}, 50});
+    EXPECT_EQ(platform::pointColour(0, 10, 10), 0);
+    EXPECT_EQ(platform::pointColour(0, 600, 200), 0) << "the whole view is cleared";
+    EXPECT_EQ(platform::textRow(5), std::string(63, ' ') + "PANEL" + std::string(12, ' '));
+    struct Dot {
+        const char* name;
+        int x, y;
+    } frames[] = {
+        {"panel frame bottom", 600, 384}, {"panel frame left", 500, 100}, {"screen frame top", 600, 0},
+        {"screen frame right", 639, 200}, {"screen frame bottom", 300, 399}, {"screen frame left", 0, 150},
+    };
+    for (const auto& dot : frames) EXPECT_EQ(platform::pointColour(0, dot.x, dot.y), 7) << dot.name;
+}
+
+TEST_F(DrawGridTest, ChartWindowViewKeepsTheFramesLeftOfThePanel) {
+    platform::setView(0, 0, 500, 399, platform::noBorder);
+    chart::drawGrid(ChartView{{487895, 124830}, 50});
+    EXPECT_EQ(platform::pointColour(0, 500, 100), 7);
+    EXPECT_EQ(platform::pointColour(0, 600, 384), 0);
+    EXPECT_EQ(platform::pointColour(0, 639, 200), 0);
+}
+
+// At 300 km whole degrees only: the parallel of 36 degrees falls at y = 9, above the first text
+// row, and is drawn without a label; the one of 33 degrees would fall below y = 400.
+TEST_F(DrawGridTest, WholeDegreesAt300Km) {
+    chart::drawGrid(ChartView{{487895, 124830}, 300});
+    struct Label {
+        int row, column;
+        const char* text;
+    } labels[] = {
+        {24, 5, " 134ﾟ"}, {24, 23, " 135ﾟ"}, {24, 41, " 136ﾟ"}, {24, 59, " 137ﾟ"},
+        {19, 59, " 34ﾟ"}, {10, 59, " 35ﾟ"},
+    };
+    for (const auto& label : labels) {
+        const std::string text = platform::sjis(label.text);
+        EXPECT_EQ(platform::textRow(label.row).substr(label.column - 1, text.size()), text)
+            << "row " << label.row << ", column " << label.column;
+    }
+    EXPECT_EQ(platform::textRow(1), std::string(80, ' '));
+    EXPECT_EQ(platform::pointColour(0, 100, 9), 7) << "the parallel of 36 degrees";
+    EXPECT_EQ(platform::pointColour(0, 174, 100), 7) << "the meridian of 135 degrees";
+    EXPECT_EQ(platform::pointColour(0, 226, 100), 0) << "no line at 135 30'";
+}
+
+// At 20 km a line every minute, and the degrees on the whole degree (x = 244, column 31.5 -> 32);
+// the label of the next minute, eastwards, is written over the degree sign.
+TEST_F(DrawGridTest, EveryMinuteAt20Km) {
+    chart::drawGrid(ChartView{{486010, 124830}, 20});
+    const std::string row24 = platform::textRow(24);
+    EXPECT_EQ(row24.substr(26, 4), " 59'");
+    EXPECT_EQ(row24.substr(31, 4), " 135");
+    EXPECT_EQ(row24.substr(35, 3), " 1'");
+    EXPECT_EQ(platform::pointColour(0, 244, 100), 7);
+    EXPECT_EQ(platform::pointColour(0, 280, 100), 7);
+    EXPECT_EQ(platform::pointColour(0, 208, 100), 7);
 }
 
 }  // namespace
