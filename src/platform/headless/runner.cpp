@@ -25,7 +25,8 @@ namespace headless {
 namespace {
 
 // Thrown out of a wait to stop the program: the script has ended (status -1), or the run must stop
-// at once (status 2). The program's run loop catches only the platform's own exceptions.
+// at once (status 2). Should the program catch it anyway, every later wait throws it again and a
+// failure report made on the way out is not counted, so the program can only end.
 struct HarnessStop {
     int status;
 };
@@ -52,6 +53,7 @@ public:
     bool expectationFailed = false;
     bool unhandled = false;
     bool programRunning = false;
+    std::optional<int> stopping;  // the status of a HarnessStop already thrown
 
     void setClock(const DateTime& time) {
         baseSeconds_ = secondsFromDateTime(time);
@@ -88,9 +90,11 @@ public:
 
     std::optional<unsigned char> serialReadByte(double timeoutSeconds) override {
         if (byteWaiting(receiver)) return takeByte(receiver);
+        if (!device) noteEmptyRead(receiver, now_);
+        // A look without a time-out is no wait: no time passes and no script line runs.
+        if (!(timeoutSeconds > 0)) return device ? device->readByte(0) : std::nullopt;
         Tick deadline = now_ + std::max<Tick>(1, ticksFromSeconds(timeoutSeconds));
         if (device) return readDevice(deadline);
-        noteEmptyRead(receiver, now_);
         waitUntil(deadline, Wake::SerialByte);
         return takeByte(receiver);
     }
@@ -100,6 +104,7 @@ public:
     void bell() override { ++observed.bells; }
 
     void unhandledFailure(const std::string& report) override {
+        if (stopping) return;
         unhandled = true;
         std::fprintf(stderr, "%s\n", report.c_str());
     }
@@ -109,7 +114,16 @@ public:
 private:
     [[noreturn]] void stop(int line, const std::string& message) {
         std::fprintf(stderr, "%s:%d: %s\n", script_.file.c_str(), line, message.c_str());
-        throw HarnessStop{2};
+        halt(2);
+    }
+
+    [[noreturn]] void halt(int status) {
+        if (programRunning) stopping = status;
+        throw HarnessStop{status};
+    }
+
+    void haltAgainIfStopping() {
+        if (stopping) throw HarnessStop{*stopping};
     }
 
     void advance(Tick until) {
@@ -131,15 +145,20 @@ private:
                 }
             }
             budget_.kind = Budget::Kind::None;
-            if (next_ >= script_.commands.size()) throw HarnessStop{scriptFinished};
+            if (next_ >= script_.commands.size()) halt(scriptFinished);
             execute(script_.commands[next_++]);
         }
     }
 
     void waitUntil(Tick deadline, Wake wake) {
+        haltAgainIfStopping();
         for (;;) {
             settle();
-            if (wake == Wake::SerialByte) platform::takeEventsWhileWaitingForReceiver();
+            if (wake == Wake::SerialByte) {
+                platform::takeEventsWhileWaitingForReceiver();
+                // Lines sent while the program listens go out at once.
+                if (!byteWaiting(receiver)) noteEmptyRead(receiver, now_);
+            }
             if (wake == Wake::Key && !platform::keyQueueEmpty()) return;
             if (wake == Wake::SerialByte && byteWaiting(receiver)) return;
             if (now_ >= deadline) return;
@@ -151,6 +170,7 @@ private:
 
     // A real device in virtual time: the clock moves on by the real time each read waited.
     std::optional<unsigned char> readDevice(Tick deadline) {
+        haltAgainIfStopping();
         for (;;) {
             settle();
             platform::takeEventsWhileWaitingForReceiver();
@@ -353,6 +373,11 @@ int runScript(const platform::Options& options, const Script& script, platform::
     } catch (const platform::Failure& failure) {
         platform::reportUnhandledFailure(failure);
         programStatus = 3;
+    }
+    if (harness.stopping) {
+        stopped = true;
+        programStatus = 0;
+        aborted = *harness.stopping != scriptFinished;
     }
     harness.programRunning = false;
     harness.observed.returned = !stopped;
