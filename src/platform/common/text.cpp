@@ -117,12 +117,14 @@ std::string inputLine(std::string_view prompt) {
     const int row = plane.cursorRow;
     const int column = plane.cursorColumn;
     std::string typed;
+    bool refuseTrail = false;
     for (;;) {
         std::string key = inkey();
         if (key.size() != 1) continue;  // nothing yet, or a cursor key
         unsigned char byte = static_cast<unsigned char>(key[0]);
         if (byte == keyReturn) break;
         if (byte == keyBackspace) {
+            refuseTrail = false;
             if (typed.empty()) continue;
             std::size_t length = lastCharacterLength(typed);
             typed.resize(typed.size() - length);
@@ -130,10 +132,18 @@ std::string inputLine(std::string_view prompt) {
             put(row, column, typed);
         } else {
             if (byte < 0x20 || byte == 0x7F) continue;
-            // A lead byte needs room for its trail byte, so the limit never splits a character.
+            // A lead byte needs room for its trail byte, so the limit never splits a character;
+            // the trail byte of a refused lead byte is refused with it.
+            if (refuseTrail) {
+                refuseTrail = false;
+                continue;
+            }
             bool trail = endsInLeadByte(typed);
             std::size_t room = trail || !isLeadByte(byte) ? 1 : 2;
-            if (typed.size() + room > inputLimitBytes) continue;
+            if (typed.size() + room > inputLimitBytes) {
+                refuseTrail = room == 2;
+                continue;
+            }
             typed += static_cast<char>(byte);
             put(row, column, typed);
         }

@@ -1,0 +1,143 @@
+// The screen as a person sees it: glyphs of the Shinonome fonts at their cells over the shown
+// page, transparent blanks, the function-key row, and the PNG file.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "platform/common/keyqueue.h"
+#include "platform/common/render.h"
+#include "platform/graphics.h"
+#include "platform/keyboard.h"
+#include "platform/text.h"
+
+namespace {
+
+class RenderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        platform::clearKeyQueue();
+        platform::disableAllEvents();
+        platform::graphicsReset();
+        platform::textClear();
+        platform::showKeyRow(false);
+        for (int key = 1; key <= 10; ++key) platform::setKeyCaption(key, "");
+    }
+    void TearDown() override {
+        platform::textClear();
+        platform::showKeyRow(false);
+    }
+};
+
+int colourAt(const platform::Image& image, int x, int y) {
+    const std::uint8_t* rgb = &image.rgb[(y * image.width + x) * 3];
+    for (int colour = 0; colour < 8; ++colour)
+        if (rgb[0] == platform::paletteRgb[colour][0] && rgb[1] == platform::paletteRgb[colour][1] &&
+            rgb[2] == platform::paletteRgb[colour][2])
+            return colour;
+    return -1;
+}
+
+// The cell's dots as rows of '#' (colour `ink`) and '.' (anything else).
+std::vector<std::string> cellPicture(const platform::Image& image, int row, int column, int width, int ink) {
+    std::vector<std::string> picture;
+    for (int y = 0; y < 16; ++y) {
+        std::string line;
+        for (int x = 0; x < width; ++x)
+            line += colourAt(image, (column - 1) * 8 + x, (row - 1) * 16 + y) == ink ? '#' : '.';
+        picture.push_back(line);
+    }
+    return picture;
+}
+
+const std::vector<std::string> letterA = {
+    "........", "...#....", "...#....", "..#.#...", "..#.#...", "..#.#...", ".#...#..", ".#...#..",
+    ".#...#..", ".#####..", "#.....#.", "#.....#.", "#.....#.", "#.....#.", "........", "........",
+};
+
+const std::vector<std::string> kanjiRank = {
+    ".....#....#.....", ".....#....#.....", ".....#....#.....", "....#.....#.....",
+    "....#.#########.", "...##........#..", "...##........#..", "..#.#..#.....#..",
+    ".#..#...#...#...", "....#...#...#...", "....#...#...#...", "....#...#..#....",
+    "....#...#..#....", "....#.....#.....", "....############", "....#...........",
+};
+
+TEST_F(RenderTest, GlyphsStandAtTheirCellsInWhite) {
+    platform::textWrite(1, 1, "A");
+    platform::textWrite(2, 3, platform::sjis("位"));
+    platform::textWrite(25, 80, "A");
+    platform::Image image = platform::composeScreen();
+    ASSERT_EQ(image.width, 640);
+    ASSERT_EQ(image.height, 400);
+    EXPECT_EQ(cellPicture(image, 1, 1, 8, 7), letterA);
+    EXPECT_EQ(cellPicture(image, 2, 3, 16, 7), kanjiRank);
+    EXPECT_EQ(cellPicture(image, 25, 80, 8, 7), letterA);  // the hidden key row leaves row 25 to the text
+}
+
+TEST_F(RenderTest, BlankCellsAndTheSpacesOfAGlyphShowTheGraphics) {
+    platform::fillBox(0, 0, 639, 399, 1);
+    platform::textWrite(1, 1, "A ");
+    platform::Image image = platform::composeScreen();
+    EXPECT_EQ(colourAt(image, 0, 0), 1);    // inside A, not ink
+    EXPECT_EQ(colourAt(image, 3, 1), 7);    // the apex of A
+    EXPECT_EQ(colourAt(image, 12, 8), 1);   // the blank cell
+    EXPECT_EQ(colourAt(image, 300, 200), 1);
+}
+
+TEST_F(RenderTest, TheShownPageIsComposedNotTheDrawingPage) {
+    platform::setDrawPage(1);
+    platform::pset(10, 10, 2);
+    platform::Image shown = platform::composeScreen();
+    EXPECT_EQ(colourAt(shown, 10, 10), 0);
+    platform::setShowPage(1);
+    EXPECT_EQ(colourAt(platform::composeScreen(), 10, 10), 2);
+    EXPECT_EQ(colourAt(platform::composePage(1), 10, 10), 2);
+    EXPECT_EQ(colourAt(platform::composePage(0), 10, 10), 0);
+}
+
+TEST_F(RenderTest, KeyRowShowsCaptionsInReverseVideoInPlaceOfRow25) {
+    platform::setKeyCaption(1, "A");
+    platform::textWrite(25, 1, std::string(80, 'A'));
+    platform::showKeyRow(true);
+    platform::Image image = platform::composeScreen();
+    // f1's field starts at column 4: a white field with the glyph in black, top and bottom dot
+    // rows left to the graphics.
+    std::vector<std::string> field = cellPicture(image, 25, 4, 8, 0);
+    for (int y = 1; y < 15; ++y) EXPECT_EQ(field[y], letterA[y]) << "row " << y;
+    EXPECT_EQ(colourAt(image, 24 + 20, 384 + 8), 7);  // inside the field, past the caption
+    EXPECT_EQ(colourAt(image, 24, 384), 0);           // the top dot row stays graphics
+    EXPECT_EQ(colourAt(image, 4, 390), 0);            // column 1 of the text row is not shown
+    // f6's field lies right of the middle of the row.
+    EXPECT_EQ(colourAt(image, 43 * 8 + 4, 392), 7);
+    EXPECT_EQ(colourAt(image, 38 * 8 + 4, 392), 0);
+}
+
+TEST_F(RenderTest, SeparatorCharactersAreDrawnAsRules) {
+    platform::textWrite(4, 64, std::string("\x86\xA2\x86\xA2", 4));
+    platform::Image image = platform::composeScreen();
+    int lit = 0;
+    for (int x = 63 * 8; x < 67 * 8; ++x) lit += colourAt(image, x, 3 * 16 + 7) == 7;
+    EXPECT_EQ(lit, 32);
+}
+
+TEST_F(RenderTest, PngFileIsWrittenAndAnUnwritablePathFails) {
+    platform::pset(0, 0, 7);
+    char directory[] = "/tmp/render_testXXXXXX";
+    ASSERT_NE(mkdtemp(directory), nullptr);
+    std::string path = std::string(directory) + "/screen.png";
+    platform::writePng(path, platform::composeScreen());
+    std::ifstream file(path, std::ios::binary);
+    std::string signature(8, '\0');
+    file.read(signature.data(), 8);
+    EXPECT_EQ(signature, std::string("\x89PNG\r\n\x1a\n", 8));
+    std::remove(path.c_str());
+    rmdir(directory);
+    EXPECT_THROW(platform::writePng(std::string(directory) + "/missing/screen.png", platform::composePage(0)),
+                 std::runtime_error);
+}
+
+}  // namespace
