@@ -52,7 +52,12 @@ void circle(int x, int y, int r, int colour);
 void paint(int x, int y, int fillColour, int borderColour);
 // Turtle drawing: S n (n/4 dots a unit), TA n (turn, degrees anticlockwise), BM x,y (absolute move
 // without drawing), and the moves U D L R E F G H n (E up-right, F down-right, G down-left,
-// H up-left). Blanks between items are ignored. Draws in `colour`.
+// H up-left; a diagonal goes n units across and n up or down). Blanks between items are ignored.
+// Draws in `colour`. The prefix B makes the next move not draw and M x,y moves to the dot (x, y)
+// (so BM is the absolute move, also to negative coordinates). Scale and turn start at S4 TA0 with
+// every string; the pen stays where the last string left it. The pen moves exactly and is
+// rounded to whole dots where it draws, so rounding errors do not add up along a path. A string
+// that cannot be read throws std::invalid_argument.
 void turtle(std::string_view commands, int colour);
 
 // Read access for the screen compositor and checks.

@@ -15,7 +15,9 @@ constexpr int textColumns = 80;
 
 // UTF-8 to Shift-JIS (CP932). Characters with no Shift-JIS form become "?".
 std::string sjis(std::string_view utf8);
-// Shift-JIS (CP932) to UTF-8, for dumps, file names on the host and messages.
+// Shift-JIS (CP932) to UTF-8, for dumps, file names on the host and messages. Bytes that are no
+// character become "?". The PC-98 separators 0x86 0xA2 and 0x86 0xA3, which CP932 lacks, read as
+// "╌" and "═", and sjis() turns those two back into them.
 std::string utf8FromSjis(std::string_view shiftJis);
 
 // Writes bytes from (row, col), 1-based, one byte a cell; text past column 80 is cut. The cursor
@@ -43,9 +45,11 @@ std::string numberText(long value);
 // A whole number as written inside a text: a blank or "-" before it and no blank after: " 35".
 std::string signedNumberText(long value);
 
-// Line input at the cursor: shows the prompt followed by "? ", echoes typed keys (BS deletes),
-// returns the bytes typed when Return is pressed (without the Return). Function-key events are
-// taken while it waits. The text plane keeps what was typed.
+// Line input at the cursor: shows the prompt followed by "? ", echoes typed keys (BS deletes the
+// last character, a double-byte one whole), returns the bytes typed when Return is pressed
+// (without the Return) and leaves the cursor at the start of the next row. Cursor keys and control
+// characters are ignored; at most 255 bytes are taken. Function-key events are taken while it
+// waits. The text plane keeps what was typed.
 std::string inputLine(std::string_view prompt);
 
 // The function-key row on row 25: a caption per key f1 to f10 (1-based), shown or hidden.

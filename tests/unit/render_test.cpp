@@ -124,6 +124,20 @@ TEST_F(RenderTest, SeparatorCharactersAreDrawnAsRules) {
     EXPECT_EQ(lit, 32);
 }
 
+TEST_F(RenderTest, AMissingFontNamesItsFileAndTheDebianPackageAndKeepsTheFontsLoaded) {
+    platform::loadScreenFonts();
+    try {
+        platform::loadScreenFontsFrom("/nonexistent-font-directory");
+        FAIL() << "no error";
+    } catch (const std::runtime_error& error) {
+        std::string message = error.what();
+        EXPECT_NE(message.find("/nonexistent-font-directory/shnm8x16r.pcf.gz"), std::string::npos) << message;
+        EXPECT_NE(message.find("install the Debian package xfonts-shinonome"), std::string::npos) << message;
+    }
+    platform::textWrite(1, 1, "A");
+    EXPECT_EQ(cellPicture(platform::composeScreen(), 1, 1, 8, 7), letterA);
+}
+
 TEST_F(RenderTest, PngFileIsWrittenAndAnUnwritablePathFails) {
     platform::pset(0, 0, 7);
     char directory[] = "/tmp/render_testXXXXXX";

@@ -13,6 +13,7 @@
 #include <stdexcept>
 #include <string>
 #include <unordered_map>
+#include <utility>
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -57,8 +58,8 @@ struct Fonts {
 
 Fonts fonts;
 
-void openFont(Font& font, const char* file) {
-    std::string path = std::string(fontDirectory) + file;
+void openFont(Font& font, const std::string& directory, const char* file) {
+    std::string path = directory + file;
     if (FT_New_Face(fonts.library, path.c_str(), 0, &font.face) != 0)
         throw std::runtime_error("cannot load the font " + path + ": install the Debian package xfonts-shinonome");
     if (font.face->num_charmaps > 0) FT_Set_Charmap(font.face, font.face->charmaps[0]);
@@ -205,13 +206,28 @@ Image pageImage(int page) {
 
 }  // namespace
 
-void loadScreenFonts() {
-    if (fonts.loaded) return;
+void loadScreenFontsFrom(const std::string& directory) {
     if (!fonts.library && FT_Init_FreeType(&fonts.library) != 0)
         throw std::runtime_error("cannot start FreeType to load the screen fonts");
-    if (!fonts.halfWidth.face) openFont(fonts.halfWidth, halfWidthFontFile);
-    if (!fonts.fullWidth.face) openFont(fonts.fullWidth, fullWidthFontFile);
+    std::string folder = directory.empty() || directory.back() == '/' ? directory : directory + "/";
+    // Both fonts are opened before either replaces what is loaded, so a failure changes nothing.
+    Font halfWidth, fullWidth;
+    openFont(halfWidth, folder, halfWidthFontFile);
+    try {
+        openFont(fullWidth, folder, fullWidthFontFile);
+    } catch (...) {
+        FT_Done_Face(halfWidth.face);
+        throw;
+    }
+    if (fonts.halfWidth.face) FT_Done_Face(fonts.halfWidth.face);
+    if (fonts.fullWidth.face) FT_Done_Face(fonts.fullWidth.face);
+    fonts.halfWidth = std::move(halfWidth);
+    fonts.fullWidth = std::move(fullWidth);
     fonts.loaded = true;
+}
+
+void loadScreenFonts() {
+    if (!fonts.loaded) loadScreenFontsFrom(fontDirectory);
 }
 
 Image composePage(int page) { return pageImage(page); }

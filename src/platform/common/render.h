@@ -17,6 +17,9 @@ struct Image {
 // Loads the fonts (shnm8x16r for half-width, shnmk16 for JIS X 0208). Throws std::runtime_error
 // naming the missing font file and the Debian package to install.
 void loadScreenFonts();
+// Loads (again) the same fonts from another directory, for checks of the error; on a failure the
+// fonts loaded before stay.
+void loadScreenFontsFrom(const std::string& directory);
 
 // 640 x 400: the shown page, the text plane and (when shown) the function-key row.
 Image composeScreen();
