@@ -1,0 +1,120 @@
+// What the tests of files, commands and the serial port share: temporary drive directories and a
+// backend that feeds receiver bytes and key presses.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "platform/common/backend.h"
+#include "platform/common/drives.h"
+#include "platform/common/keyqueue.h"
+#include "platform/files.h"
+#include "platform/keyboard.h"
+
+namespace drivetest {
+
+class FakeBackend : public platform::Backend {
+public:
+    std::deque<unsigned char> received;
+    double timeoutSeconds = 1;
+    double waitedForBytesSeconds = 0;
+    int opens = 0, closes = 0, keyWaits = 0;
+    // What a person presses when the program waits for a key.
+    std::string keyPressedOnWait = "\r";
+
+    platform::ClockReading clockNow() override { return {2024, 5, 1, 13, 45, 30, 0}; }
+    void waitFrame() override {}
+    void waitForKey(double) override {
+        ++keyWaits;
+        platform::KeyPress press;
+        press.code = keyPressedOnWait;
+        platform::pushKeyPress(press);
+    }
+    void serialOpen() override { ++opens; }
+    void serialClose() override { ++closes; }
+    std::optional<unsigned char> serialReadByte(double timeout) override {
+        if (received.empty()) {
+            waitedForBytesSeconds += timeout;
+            return std::nullopt;
+        }
+        unsigned char byte = received.front();
+        received.pop_front();
+        return byte;
+    }
+    double serialTimeoutSeconds() override { return timeoutSeconds; }
+    void bell() override {}
+    void unhandledFailure(const std::string&) override {}
+    void programEnded(int) override {}
+
+    void send(const std::string& bytes) { received.insert(received.end(), bytes.begin(), bytes.end()); }
+};
+
+// Drives A: and B: in a fresh temporary directory, with the fake backend installed.
+class DriveTest : public ::testing::Test {
+protected:
+    std::filesystem::path root, driveA, driveB;
+    FakeBackend fake;
+
+    void SetUp() override {
+        char pattern[] = "/tmp/navigator-drives-XXXXXX";
+        root = mkdtemp(pattern);
+        driveA = root / "A";
+        driveB = root / "B";
+        std::filesystem::create_directories(driveA);
+        std::filesystem::create_directories(driveB);
+        platform::setDriveDirectory('A', driveA.string());
+        platform::setDriveDirectory('B', driveB.string());
+        platform::installBackend(&fake);
+        platform::clearKeyQueue();
+        platform::disableAllEvents();
+    }
+
+    void TearDown() override {
+        platform::disableAllEvents();
+        platform::clearKeyQueue();
+        platform::fileCloseAll();
+        platform::installBackend(nullptr);
+        std::filesystem::remove_all(root);
+    }
+
+    static void writeHostFile(const std::filesystem::path& path, const std::string& bytes) {
+        std::ofstream(path, std::ios::binary) << bytes;
+    }
+
+    static std::string readHostFile(const std::filesystem::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+    // The names in a host directory, hidden ones included.
+    static std::vector<std::string> hostNames(const std::filesystem::path& directory) {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+            names.push_back(entry.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+};
+
+// Runs `operation` and returns the failure number it threw (0 when it threw none).
+template <class Operation>
+int failureOf(Operation operation, std::string* detail = nullptr) {
+    try {
+        operation();
+    } catch (const platform::Failure& failure) {
+        if (detail) {
+            *detail = failure.detail;
+        }
+        return failure.number;
+    }
+    return 0;
+}
+
+}  // namespace drivetest

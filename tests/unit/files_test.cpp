@@ -1,0 +1,264 @@
+// Files on drives A: and B: through channels, in real temporary directories.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "drive_test_support.h"
+#include "platform/common/drivefiles.h"
+#include "platform/files.h"
+#include "platform/serial.h"
+#include "platform/text.h"
+
+namespace {
+
+using drivetest::failureOf;
+using platform::FileMode;
+
+class Files : public drivetest::DriveTest {};
+
+std::vector<std::string> readItemsToEnd(int channel) {
+    std::vector<std::string> items;
+    while (!platform::fileEof(channel)) {
+        items.push_back(platform::fileReadItem(channel));
+    }
+    return items;
+}
+
+TEST_F(Files, SettingsLineOfTenFieldsFailsPastEndOnTheEleventh) {
+    std::string line;
+    for (int field = 1; field <= 10; ++field) {
+        line += (field > 1 ? "," : "") + std::string("\" ") + std::to_string(field) + "\"";
+    }
+    writeHostFile(driveA / "KANKYO.DAT", line + "\r\n");
+    platform::fileOpen(1, "A:KANKYO.DAT", FileMode::Input);
+    for (int field = 1; field <= 10; ++field) {
+        EXPECT_EQ(platform::fileReadItem(1), " " + std::to_string(field));
+    }
+    EXPECT_TRUE(platform::fileEof(1));
+    std::string detail;
+    EXPECT_EQ(failureOf([] { platform::fileReadItem(1); }, &detail), 62);
+    EXPECT_EQ(detail, "A:KANKYO.DAT");
+}
+
+TEST_F(Files, EndOfFileComesWhenOnlyLineEndsAndBlanksRemain) {
+    struct Case {
+        const char* label;
+        std::string contents;
+        std::vector<std::string> items;
+    };
+    const std::vector<Case> cases = {
+        {"CR LF at the end", "D240501,1\r\nD240502,2\r\n", {"D240501", "1", "D240502", "2"}},
+        {"trailing blank lines", "a\r\n\r\n  \r\n", {"a"}},
+        {"no line end at the end", "a,b", {"a", "b"}},
+        {"LF line ends", "a\nb\n", {"a", "b"}},
+        {"empty file", "", {}},
+        {"fields on several lines", "\"x\",\r\n\"y\"\r\n 3\r\n", {"x", "y", "3"}},
+    };
+    for (const Case& c : cases) {
+        writeHostFile(driveA / "LIST", c.contents);
+        platform::fileOpen(2, "LIST", FileMode::Input);
+        EXPECT_EQ(readItemsToEnd(2), c.items) << c.label;
+        EXPECT_EQ(failureOf([] { platform::fileReadItem(2); }), 62) << c.label;
+        platform::fileClose(2);
+    }
+}
+
+TEST_F(Files, LinesEndAtCrLfOrLfAndAreCapped) {
+    writeHostFile(driveA / "LINES", "first\r\nsecond\n" + std::string(1000, 'x') + "\r\nlast");
+    platform::fileOpen(1, "A:LINES", FileMode::Input);
+    EXPECT_EQ(platform::fileReadLine(1), "first");
+    EXPECT_EQ(platform::fileReadLine(1), "second");
+    EXPECT_EQ(platform::fileReadLine(1), std::string(255, 'x'));
+    EXPECT_EQ(platform::fileReadLine(1), "last");
+    EXPECT_EQ(failureOf([] { platform::fileReadLine(1); }), 62);
+}
+
+TEST_F(Files, LookupIgnoresCaseAndTheHostSpelling) {
+    writeHostFile(driveA / "kankyo.dat", "\"k\"\r\n");
+    writeHostFile(driveB / "海図.DAT", "\"j\"\r\n");
+    EXPECT_TRUE(platform::fileExists("A:KANKYO.DAT"));
+    platform::fileOpen(1, "A:Kankyo.Dat", FileMode::Input);
+    EXPECT_EQ(platform::fileReadItem(1), "k");
+    platform::fileOpen(2, "B:" + platform::sjis("海図.DAT"), FileMode::Input);
+    EXPECT_EQ(platform::fileReadItem(2), "j");
+}
+
+TEST_F(Files, OpeningFailures) {
+    std::filesystem::create_directory(driveA / "DSUB");
+    struct Case {
+        const char* label;
+        int channel;
+        std::string name;
+        FileMode mode;
+        int failure;
+        std::string detail;
+    };
+    const std::vector<Case> cases = {
+        {"missing for input", 1, "A:NOFILE", FileMode::Input, 53, "A:NOFILE"},
+        {"missing for records", 1, "MAP.HEX", FileMode::Records, 53, "A:MAP.HEX"},
+        {"a directory for input", 1, "A:DSUB", FileMode::Input, 53, "A:DSUB"},
+        {"bad name", 1, "A:../KANKYO.DAT", FileMode::Input, 52, "A:../KANKYO.DAT"},
+        {"bad name for output", 1, "A:X/Y", FileMode::Output, 52, "A:X/Y"},
+        {"channel 0", 0, "A:X", FileMode::Output, 52, "channel 0"},
+        {"channel 16", 16, "A:X", FileMode::Output, 52, "channel 16"},
+    };
+    for (const Case& c : cases) {
+        std::string detail;
+        EXPECT_EQ(failureOf([&] { platform::fileOpen(c.channel, c.name, c.mode, 12); }, &detail), c.failure) << c.label;
+        EXPECT_EQ(detail, c.detail) << c.label;
+    }
+    platform::fileOpen(3, "A:NEW", FileMode::Append);
+    EXPECT_EQ(failureOf([] { platform::fileOpen(3, "A:OTHER", FileMode::Append); }), 54);
+    EXPECT_EQ(failureOf([] { platform::fileReadItem(3); }), 52);
+    EXPECT_EQ(failureOf([] { platform::fileReadItem(4); }), 52);
+    platform::fileClose(4);  // closing a channel that is not open does nothing
+}
+
+TEST_F(Files, AppendCreatesAndAddsWholeRecordsAtClose) {
+    platform::fileOpen(1, "A:D240501", FileMode::Append);
+    EXPECT_TRUE(std::filesystem::exists(driveA / "D240501"));
+    platform::fileWrite(1, "487800,");
+    platform::fileWrite(1, "124830\r\n");
+    EXPECT_EQ(readHostFile(driveA / "D240501"), "");  // nothing goes out before the close
+    platform::fileClose(1);
+    platform::fileOpen(1, "A:d240501", FileMode::Append);
+    platform::fileWrite(1, "487801,124831\r\n");
+    platform::fileClose(1);
+    EXPECT_EQ(readHostFile(driveA / "D240501"), "487800,124830\r\n487801,124831\r\n");
+}
+
+TEST_F(Files, AKilledProgramLeavesNoPartOfARecord) {
+    writeHostFile(driveA / "D240501", "1,2\r\n");
+    writeHostFile(driveA / "KANKYO.DAT", "old\r\n");
+    pid_t child = fork();
+    if (child == 0) {
+        platform::fileOpen(1, "A:D240501", FileMode::Append);
+        platform::fileWrite(1, "3,4\r\n");
+        platform::fileOpen(2, "A:KANKYO.DAT", FileMode::Output);
+        platform::fileWrite(2, "new\r\n");
+        _exit(0);  // killed before the channels are closed
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_EQ(readHostFile(driveA / "D240501"), "1,2\r\n");
+    EXPECT_EQ(readHostFile(driveA / "KANKYO.DAT"), "old\r\n");
+    std::vector<std::string> listed;
+    for (const platform::DriveEntry& entry : platform::listDrive('A')) {
+        listed.push_back(entry.name.fileName());
+    }
+    EXPECT_EQ(listed, (std::vector<std::string>{"D240501", "KANKYO.DAT"}));
+}
+
+TEST_F(Files, OutputReplacesTheFileInOnePieceAtClose) {
+    writeHostFile(driveA / "moku1", "\"OLD\"\r\n1,2\r\n");
+    platform::fileOpen(5, "A:MOKU1", FileMode::Output);
+    platform::fileWrite(5, "\"NEW\"\r\n");
+    EXPECT_EQ(readHostFile(driveA / "moku1"), "\"OLD\"\r\n1,2\r\n");
+    platform::fileClose(5);
+    // The host's own spelling of the name is kept and no temporary file is left behind.
+    EXPECT_EQ(hostNames(driveA), (std::vector<std::string>{"moku1"}));
+    EXPECT_EQ(readHostFile(driveA / "moku1"), "\"NEW\"\r\n");
+
+    platform::fileOpen(5, "A:" + platform::sjis("海図.DAT"), FileMode::Output);
+    platform::fileWrite(5, "x");
+    platform::fileCloseAll();
+    EXPECT_EQ(readHostFile(driveA / "海図.DAT"), "x");
+}
+
+TEST_F(Files, RecordsAreReadByNumberWithTheFileLength) {
+    std::string bytes;
+    for (int record = 1; record <= 3; ++record) {
+        bytes += std::string(12, static_cast<char>(record));
+    }
+    writeHostFile(driveA / "MAP.HEX", bytes + "tail");  // 40 bytes: a part record at the end
+    platform::fileOpen(1, "A:MAP.HEX", FileMode::Records, 12);
+    EXPECT_EQ(platform::fileLength(1), 40);
+    EXPECT_EQ(platform::fileGetRecord(1, 2), std::string(12, '\x02'));
+    EXPECT_EQ(platform::fileGetRecord(1, 3), std::string(12, '\x03'));
+    EXPECT_EQ(platform::fileGetRecord(1, 1), std::string(12, '\x01'));
+    EXPECT_EQ(failureOf([] { platform::fileGetRecord(1, 4); }), 62);
+    EXPECT_EQ(failureOf([] { platform::fileGetRecord(1, 0); }), 63);
+    EXPECT_EQ(failureOf([] { platform::fileReadItem(1); }), 52);
+    EXPECT_EQ(failureOf([] { platform::fileOpen(2, "A:MAP.HEX", FileMode::Records, 0); }), 52);
+}
+
+TEST_F(Files, RenameCases) {
+    struct Case {
+        const char* label;
+        std::string from, to;
+        int failure;
+    };
+    const std::vector<Case> cases = {
+        {"renamed", "A:D240501", "A:DTRIP", 0},
+        {"target given without a drive", "A:D240502", "DHOME", 0},
+        {"missing file", "A:D991231", "A:DNEW", 53},
+        {"target exists", "A:D240503", "A:DOLD", 58},
+        {"target exists in another spelling", "A:D240503", "A:DLOWER", 58},
+        {"same name", "A:D240503", "A:d240503", 58},
+        {"bad new name", "A:D240503", "A:D/../../X", 52},
+        {"new name too long", "A:D240503", "A:D12345678", 52},
+        {"bad old name", "A:D*", "A:DNEW", 52},
+        {"other drive", "A:D240503", "B:DNEW", 52},
+    };
+    for (const char* name : {"D240501", "D240502", "D240503", "DOLD", "dlower"}) {
+        writeHostFile(driveA / name, name);
+    }
+    for (const Case& c : cases) {
+        EXPECT_EQ(failureOf([&] { platform::fileRename(c.from, c.to); }), c.failure) << c.label;
+    }
+    EXPECT_EQ(readHostFile(driveA / "DTRIP"), "D240501");
+    EXPECT_EQ(readHostFile(driveA / "DHOME"), "D240502");
+    EXPECT_EQ(readHostFile(driveA / "D240503"), "D240503");
+    EXPECT_EQ(readHostFile(driveA / "DOLD"), "DOLD");
+    EXPECT_EQ(hostNames(driveA), (std::vector<std::string>{"D240503", "DHOME", "DOLD", "DTRIP", "dlower"}));
+}
+
+TEST_F(Files, ExistenceOfFilesDirectoriesAndBadNames) {
+    writeHostFile(driveB / "JAPAN1.HEX", "x");
+    std::filesystem::create_directory(driveB / "SUB");
+    EXPECT_TRUE(platform::fileExists("B:japan1.hex"));
+    EXPECT_FALSE(platform::fileExists("A:JAPAN1.HEX"));
+    EXPECT_FALSE(platform::fileExists("B:SUB"));
+    EXPECT_EQ(failureOf([] { platform::fileExists("B:../A/X"); }), 52);
+}
+
+TEST_F(Files, CloseAllClosesEveryChannelAndTheSerialPort) {
+    writeHostFile(driveA / "IN", "a");
+    platform::fileOpen(1, "A:IN", FileMode::Input);
+    platform::fileOpen(15, "A:OUT", FileMode::Output);
+    platform::fileWrite(15, "written");
+    platform::serialOpen();
+    platform::fileCloseAll();
+    EXPECT_FALSE(platform::fileIsOpen(1));
+    EXPECT_FALSE(platform::fileIsOpen(15));
+    EXPECT_FALSE(platform::serialIsOpen());
+    EXPECT_EQ(fake.closes, 1);
+    EXPECT_EQ(readHostFile(driveA / "OUT"), "written");
+}
+
+TEST_F(Files, HostErrorsBecomeDeviceFailuresNamingTheFile) {
+    platform::setDriveDirectory('A', (root / "vanished").string());
+    std::string detail;
+    EXPECT_EQ(failureOf([] { platform::fileOpen(1, "A:KANKYO.DAT", FileMode::Output); }, &detail), 57);
+    EXPECT_EQ(detail.rfind("A:KANKYO.DAT", 0), 0u) << detail;
+    EXPECT_EQ(failureOf([] { platform::fileOpen(1, "A:D240501", FileMode::Append); }), 57);
+    EXPECT_FALSE(platform::fileIsOpen(1));
+}
+
+TEST_F(Files, AnEventIsTakenBeforeAnOperationStarts) {
+    platform::enableEvent(platform::EventKey::F10, true);
+    platform::fileOpen(1, "A:D240501", FileMode::Append);
+    platform::fileWrite(1, "1,2\r\n");
+    platform::KeyPress press;
+    press.isEvent = true;
+    press.event = platform::EventKey::F10;
+    platform::pushKeyPress(press);
+    EXPECT_THROW(platform::fileWrite(1, "3,4\r\n"), platform::KeyEvent);
+    platform::fileClose(1);
+    EXPECT_EQ(readHostFile(driveA / "D240501"), "1,2\r\n");
+}
+
+}  // namespace
