@@ -32,23 +32,6 @@ Command commandOfKey(Bindings bindings, platform::EventKey key) {
     }
 }
 
-platform::EventKey keyOfCommand(Command command) {
-    using platform::EventKey;
-    switch (command) {
-    case Command::Scale: return EventKey::F1;
-    case Command::Centre: return EventKey::F2;
-    case Command::DestinationMenu: return EventKey::F3;
-    case Command::Cursor: return EventKey::F4;
-    case Command::SelectTrack: return EventKey::F6;
-    case Command::SettingsMenu: return EventKey::F8;
-    case Command::Coastline: return EventKey::F9;
-    case Command::NameTodaysTrack: return EventKey::F10;
-    case Command::ClosingSequence:
-    case Command::None: break;
-    }
-    return EventKey::Stop;
-}
-
 Next decide(const FlowState& state, const Event& event) {
     switch (event.kind) {
     case Event::Kind::Key: {

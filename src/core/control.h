@@ -85,7 +85,5 @@ ReaderCaller readerCaller();
 // Which binding table is in force: StartUp from program start, Navigation from the resume point on.
 void setBindings(Bindings bindings);
 Bindings bindings();
-// The event key that starts a command (Stop for the closing sequence).
-platform::EventKey keyOfCommand(Command command);
 
 }  // namespace core
