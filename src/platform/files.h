@@ -31,13 +31,17 @@ bool fileIsOpen(int channel);
 std::string fileReadItem(int channel);
 // A whole line up to CR LF (or LF alone); fails with 62 at the end.
 std::string fileReadLine(int channel);
+// True when nothing but blanks and line ends is left: exactly when fileReadItem would fail with
+// 62, so a loop "until the end, read an item" ends cleanly after a final CR LF.
 bool fileEof(int channel);
 
 // Sequential writing: the bytes are kept and written in one piece when the channel is closed (or a
 // whole number of records at a time), so a record is written whole or not at all.
 void fileWrite(int channel, std::string_view bytes);
 
-// Record files: the file's length in bytes, and record n (1-based) of recordLength bytes.
+// Record files: the file's length in bytes, and record n (1-based) of recordLength bytes. Only
+// that record is read from the disk. A number below 1 fails with 63; a record that does not lie
+// wholly inside the file fails with 62.
 long fileLength(int channel);
 std::string fileGetRecord(int channel, long number);
 

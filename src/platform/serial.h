@@ -2,7 +2,8 @@
 //
 // A read that sees no byte for the time-out fails with failure 24. Opening clears what the port had
 // received before. Lines and items are capped (maxLineBytes): the rest up to the terminator is
-// dropped, so no input can grow memory without bound.
+// dropped, so no input can grow memory without bound. Reading while the port is closed fails with
+// 52 (bad file number). NUL and other binary bytes are ordinary bytes.
 #pragma once
 
 #include <string>

@@ -67,11 +67,16 @@ TEST_F(Files, EndOfFileComesWhenOnlyLineEndsAndBlanksRemain) {
 }
 
 TEST_F(Files, LinesEndAtCrLfOrLfAndAreCapped) {
-    writeHostFile(driveA / "LINES", "first\r\nsecond\n" + std::string(1000, 'x') + "\r\nlast");
+    // The cap never leaves half of a double-byte character behind.
+    const std::string cutInsideCharacter = std::string(254, 'y') + platform::sjis("海");
+    writeHostFile(driveA / "LINES", "first\r\nsecond\n" + std::string(1000, 'x') + "\r\n" + cutInsideCharacter +
+                                        "\r\n\"" + cutInsideCharacter + "\"\r\nlast");
     platform::fileOpen(1, "A:LINES", FileMode::Input);
     EXPECT_EQ(platform::fileReadLine(1), "first");
     EXPECT_EQ(platform::fileReadLine(1), "second");
     EXPECT_EQ(platform::fileReadLine(1), std::string(255, 'x'));
+    EXPECT_EQ(platform::fileReadLine(1), std::string(254, 'y'));
+    EXPECT_EQ(platform::fileReadItem(1), std::string(254, 'y'));
     EXPECT_EQ(platform::fileReadLine(1), "last");
     EXPECT_EQ(failureOf([] { platform::fileReadLine(1); }), 62);
 }

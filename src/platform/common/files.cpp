@@ -277,13 +277,15 @@ std::string fileReadItem(int channel) {
             if (!scanner.finish()) {
                 throw Failure{failurePastEnd, c.name.text()};
             }
-            return scanner.item;
+            break;
         }
         if (scanner.feed(static_cast<unsigned char>(byte))) {
             takeLineFeedAfterCarriageReturn(c, scanner.separator);
-            return scanner.item;
+            break;
         }
     }
+    dropCutCharacter(scanner.item, maxItemBytes);
+    return scanner.item;
 }
 
 std::string fileReadLine(int channel) {
@@ -303,6 +305,7 @@ std::string fileReadLine(int channel) {
         }
         appendCapped(line, static_cast<unsigned char>(byte), maxItemBytes);
     }
+    dropCutCharacter(line, maxItemBytes);
     return line;
 }
 

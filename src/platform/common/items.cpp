@@ -1,5 +1,7 @@
 #include "items.h"
 
+#include "dosname.h"
+
 namespace platform {
 
 bool ItemScanner::feed(unsigned char byte) {
@@ -51,6 +53,19 @@ bool ItemScanner::feed(unsigned char byte) {
 bool ItemScanner::finish() {
     separator = 0;
     return state != State::Leading;
+}
+
+void dropCutCharacter(std::string& text, std::size_t cap) {
+    if (text.size() < cap) {
+        return;
+    }
+    std::size_t i = 0;
+    while (i + 1 < text.size()) {
+        i += isShiftJisLeadByte(static_cast<unsigned char>(text[i])) ? 2 : 1;
+    }
+    if (i == text.size() - 1 && isShiftJisLeadByte(static_cast<unsigned char>(text[i]))) {
+        text.pop_back();
+    }
 }
 
 std::vector<std::string> splitItems(std::string_view text) {

@@ -43,6 +43,10 @@ inline void appendCapped(std::string& text, unsigned char byte, std::size_t cap)
     }
 }
 
+// A Shift-JIS text cut at `cap` bytes may end in the first byte of a double-byte character:
+// that byte is dropped, so the cut never leaves half a character.
+void dropCutCharacter(std::string& text, std::size_t cap);
+
 // All items of a text, as a reader taking them one after the other would see them.
 std::vector<std::string> splitItems(std::string_view text);
 
