@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/common/drives.h"
 #include "platform/common/keyqueue.h"
 #include "platform/headless/receiver.h"
 #include "platform/headless/runner.h"
@@ -385,6 +386,37 @@ TEST(HeadlessRun, DumpTextWritesTwentyFiveLines) {
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     ASSERT_EQ(lines.size(), 25u);
     EXPECT_EQ(lines[0], "hello" + std::string(75, ' '));
+    std::filesystem::remove_all(folder);
+}
+
+TEST(HeadlessRun, FilesOnTheDrivesAreFoundByTheirDosNames) {
+    auto folder = std::filesystem::temp_directory_path() /
+                  ("harness-files-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+    std::filesystem::create_directories(folder / "A");
+    std::ofstream(folder / "A" / "kankyo.dat", std::ios::binary) << "OSAKA\r\n";
+    std::ofstream(folder / "same.txt", std::ios::binary) << "OSAKA\r\n";
+    std::ofstream(folder / "other.txt", std::ios::binary) << "OSAKI\r\n";
+    platform::setDriveDirectory('A', (folder / "A").string());
+    struct Case {
+        const char* name;
+        std::string line;
+        int status;
+        const char* error;
+    };
+    const std::string same = (folder / "same.txt").string(), other = (folder / "other.txt").string();
+    const std::vector<Case> cases = {
+        {"equal bytes, the host name in another case", "expect-file A:KANKYO.DAT " + same, 0, ""},
+        {"other bytes", "expect-file a:kankyo.dat " + other, 1, "first difference at byte 4"},
+        {"a missing file", "expect-file A:NONE.DAT " + same, 1, "got no such file"},
+        {"no file where none is expected", "expect-no-file A:NONE.DAT", 0, ""},
+        {"a file where none is expected", "expect-no-file A:Kankyo.Dat", 1, "expected no file A:Kankyo.Dat"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Outcome run = runScript(c.line + "\n", writeThenPoll);
+        EXPECT_EQ(run.status, c.status) << run.errors;
+        EXPECT_NE(run.errors.find(c.error), std::string::npos) << run.errors;
+    }
     std::filesystem::remove_all(folder);
 }
 
