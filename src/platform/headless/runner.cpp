@@ -222,7 +222,14 @@ private:
         case CommandKind::Key:
             for (const auto& press : c.keys) platform::pushKeyPress(press);
             break;
-        case CommandKind::Send: queueBytes(receiver, c.bytes); break;
+        case CommandKind::Send:
+            if (device && !warnedAboutDevice_) {
+                std::fprintf(stderr, "%s:%d: the receiver is a device: send lines are not sent\n", script_.file.c_str(),
+                             c.line);
+                warnedAboutDevice_ = true;
+            }
+            queueBytes(receiver, c.bytes);
+            break;
         case CommandKind::SendFile: {
             std::ifstream in(c.path, std::ios::binary);
             if (!in) stop(c.line, "cannot read " + c.path);
@@ -260,6 +267,7 @@ private:
     long long baseSeconds_ = 0;
     Tick baseTick_ = 0;
     Budget budget_;
+    bool warnedAboutDevice_ = false;
 };
 
 long daysFromCivil(int year, int month, int day) {
