@@ -1,5 +1,6 @@
 // Files on drives A: and B: through channels, in real temporary directories.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -251,6 +252,33 @@ TEST_F(Files, HostErrorsBecomeDeviceFailuresNamingTheFile) {
     EXPECT_EQ(detail.rfind("A:KANKYO.DAT", 0), 0u) << detail;
     EXPECT_EQ(failureOf([] { platform::fileOpen(1, "A:D240501", FileMode::Append); }), 57);
     EXPECT_FALSE(platform::fileIsOpen(1));
+}
+
+TEST_F(Files, AFullDiskIsFailure61NamingTheFile) {
+    int fd = open("/dev/full", O_WRONLY | O_APPEND);
+    ASSERT_GE(fd, 0);
+    std::string detail;
+    EXPECT_EQ(failureOf([&] { platform::appendWholeToDescriptor(fd, "1,2\r\n", *platform::parseDosName("A:D240501")); },
+                        &detail),
+              61);
+    close(fd);
+    EXPECT_EQ(detail.rfind("A:D240501", 0), 0u) << detail;
+}
+
+TEST_F(Files, WritingNeverFollowsALinkOutOfTheDrive) {
+    writeHostFile(root / "SECRET", "outside");
+    std::filesystem::create_symlink(root / "SECRET", driveA / "DLINK");
+    std::filesystem::create_symlink(root / "SECRET", driveA / "KANKYO.DAT");
+    EXPECT_EQ(failureOf([] { platform::fileOpen(1, "A:DLINK", FileMode::Append); }), 57);
+    platform::fileOpen(2, "A:KANKYO.DAT", FileMode::Input);  // reading through a link is the host's choice
+    EXPECT_EQ(platform::fileReadItem(2), "outside");
+    platform::fileClose(2);
+    platform::fileOpen(2, "A:KANKYO.DAT", FileMode::Output);
+    platform::fileWrite(2, "inside");
+    platform::fileClose(2);
+    EXPECT_EQ(readHostFile(root / "SECRET"), "outside");
+    EXPECT_FALSE(std::filesystem::is_symlink(driveA / "KANKYO.DAT"));
+    EXPECT_EQ(readHostFile(driveA / "KANKYO.DAT"), "inside");
 }
 
 TEST_F(Files, AnEventIsTakenBeforeAnOperationStarts) {
