@@ -111,6 +111,9 @@ void updateOwnShipAfterFix() {
     if (drawable) {
         platform::copyPage(backgroundPage, visiblePage);
         setQuietCommands(false);
+        // The ring belongs on the page on view, even after an update abandoned while it drew on
+        // the background page.
+        platform::setDrawPage(visiblePage);
         platform::circle(x, y, ringRadius, platform::colourWhite);
     }
     const float course = core::bearingDegrees(theShip.ownShipPosition, theShip.fixPosition);
