@@ -113,7 +113,6 @@ std::vector<std::string> words(std::string_view text) {
     return result;
 }
 
-// ---- DIR
 
 std::string listingLine(const DriveEntry& entry) {
     std::tm local{};
@@ -173,7 +172,6 @@ void listDirectory(std::string_view arguments, Output& output) {
     output.line(totals);
 }
 
-// ---- COPY
 
 // Copies a file byte for byte; the target is replaced in one piece and keeps the source's date.
 void copyFile(const DosName& source, const DosName& target, Output& output) {
@@ -250,7 +248,6 @@ void copyCommand(std::string_view arguments, Output& output) {
     copyFile(*source, *target, output);
 }
 
-// ---- commands
 
 bool existsOnDrive(std::string_view nameText) {
     if (nameText.find_first_of("*?") != std::string_view::npos) {
@@ -367,7 +364,6 @@ Outcome runCommand(std::string_view line, Batch* batch, Output& output) {
     return {};
 }
 
-// ---- redirection and batch files
 
 struct Redirection {
     std::string_view command;
