@@ -113,7 +113,6 @@ std::vector<std::string> words(std::string_view text) {
     return result;
 }
 
-
 std::string listingLine(const DriveEntry& entry) {
     std::tm local{};
     localtime_r(&entry.modified, &local);
@@ -171,7 +170,6 @@ void listDirectory(std::string_view arguments, Output& output) {
     std::snprintf(totals, sizeof totals, "%9ld File(s) %9lld bytes free", count, freeBytes);
     output.line(totals);
 }
-
 
 // Copies a file byte for byte; the target is replaced in one piece and keeps the source's date.
 void copyFile(const DosName& source, const DosName& target, Output& output) {
@@ -247,7 +245,6 @@ void copyCommand(std::string_view arguments, Output& output) {
     }
     copyFile(*source, *target, output);
 }
-
 
 bool existsOnDrive(std::string_view nameText) {
     if (nameText.find_first_of("*?") != std::string_view::npos) {
@@ -363,7 +360,6 @@ Outcome runCommand(std::string_view line, Batch* batch, Output& output) {
     output.line(badCommandMessage);
     return {};
 }
-
 
 struct Redirection {
     std::string_view command;
