@@ -251,4 +251,15 @@ TEST_F(DrawGridTest, EveryMinuteAt20Km) {
     EXPECT_EQ(platform::pointColour(0, 208, 100), 7);
 }
 
+// At 12 km a dot is a second: meridians every 60 dots from x = 0 to x = 480. The one at x = 480
+// (column 61) is drawn but not labelled; the one at x = 0 is labelled from column 1.
+TEST_F(DrawGridTest, MeridianPastColumn60IsNotLabelled) {
+    chart::drawGrid(ChartView{{487630, 124830}, 12});
+    EXPECT_EQ(platform::pointColour(0, 480, 100), 7);
+    const std::string row24 = platform::textRow(24);
+    EXPECT_EQ(row24.substr(0, 4), " 23'");
+    EXPECT_EQ(row24.substr(53, 4), " 30'") << "x = 420: column 53.5 goes to the even 54";
+    EXPECT_EQ(row24.substr(57, 6), "      ");
+}
+
 }  // namespace
