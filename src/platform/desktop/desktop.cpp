@@ -34,6 +34,17 @@ constexpr double frameSeconds = 1.0 / 60;
 constexpr double receiverSliceSeconds = 0.05;
 // How long the closing screen stays when no key is pressed.
 constexpr double closingScreenSeconds = 3;
+// The share of one core that drawing the window may take. A screen that changes at every frame
+// (the running circles of the title screen) would otherwise cost several per cent of a core for
+// the composition alone; a frame follows the one before after at least its own cost divided by
+// this share, and a change after a quiet spell is drawn at once.
+constexpr double drawingShareOfCore = 0.004;
+
+double threadCpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec + now.tv_nsec / 1e9;
+}
 
 double secondsBetween(SteadyClock::time_point from, SteadyClock::time_point to) {
     return std::chrono::duration<double>(to - from).count();
@@ -115,7 +126,10 @@ private:
 
     void take(const SDL_Event& event) {
         desktop::EventEffect effect = desktop::takeEvent(event);
-        if (effect.redrawNeeded) dirty_ = true;
+        if (effect.redrawNeeded) {
+            desktop::windowNeedsRedraw(window_);
+            dirty_ = true;
+        }
         if (effect.keyPressed || effect.closeRequested) keyDown_ = true;
     }
 
@@ -123,19 +137,25 @@ private:
     void service() {
         SDL_Event event;
         while (SDL_PollEvent(&event)) take(event);
+        presentIfDue();
+    }
+
+    void presentIfDue() {
         auto now = SteadyClock::now();
         if (dirty_ && now >= nextFrame_) {
             dirty_ = false;
+            double cpuBefore = threadCpuSeconds();
             desktop::showImage(window_, composeScreen());
-            nextFrame_ = after(now, frameSeconds);
+            double cost = threadCpuSeconds() - cpuBefore;
+            nextFrame_ = after(now, std::max(frameSeconds, cost / drawingShareOfCore));
         }
         desktop::beeperIdle(beeper_);
     }
 
     void waitUntil(SteadyClock::time_point deadline, Until until) {
         keyDown_ = false;
+        service();
         for (;;) {
-            service();
             if (until == Until::KeyQueued && !keyQueueEmpty()) return;
             if (until == Until::KeyDown && keyDown_) return;
             auto now = SteadyClock::now();
@@ -147,7 +167,12 @@ private:
             double seconds = secondsBetween(now, wake);
             int milliseconds = seconds > 3600 ? 3600'000 : static_cast<int>(std::ceil(seconds * 1000));
             SDL_Event event;
-            if (SDL_WaitEventTimeout(&event, std::max(milliseconds, 1))) take(event);
+            if (SDL_WaitEventTimeout(&event, std::max(milliseconds, 1))) {
+                take(event);
+                service();
+            } else {
+                presentIfDue();
+            }
         }
     }
 

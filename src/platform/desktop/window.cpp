@@ -1,5 +1,8 @@
 #include "window.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "../common/keyqueue.h"
 #include "../text.h"
 
@@ -40,8 +43,8 @@ const char* codeOfKey(SDL_Keycode key) {
 }  // namespace
 
 bool openWindow(Window& window, int scale, std::string& error) {
-    // Sharp dots: every screen dot becomes a whole square of window pixels.
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    // The window system's own image (shared memory on X11), not a texture of a GPU renderer.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     window.window = SDL_CreateWindow("navigator", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
                                      screenWidth * scale, screenHeight * scale, SDL_WINDOW_RESIZABLE);
     if (!window.window) {
@@ -49,40 +52,94 @@ bool openWindow(Window& window, int scale, std::string& error) {
         return false;
     }
     SDL_SetWindowMinimumSize(window.window, screenWidth, screenHeight);
-    window.renderer = SDL_CreateRenderer(window.window, -1, 0);
-    if (!window.renderer) window.renderer = SDL_CreateRenderer(window.window, -1, SDL_RENDERER_SOFTWARE);
-    if (!window.renderer) {
+    if (!SDL_GetWindowSurface(window.window)) {
         error = SDL_GetError();
         closeWindow(window);
         return false;
     }
-    SDL_RenderSetLogicalSize(window.renderer, screenWidth, screenHeight);
-    SDL_RenderSetIntegerScale(window.renderer, SDL_TRUE);
-    window.texture = SDL_CreateTexture(window.renderer, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING,
-                                       screenWidth, screenHeight);
-    if (!window.texture) {
-        error = SDL_GetError();
-        closeWindow(window);
-        return false;
-    }
+    window.wholeWindow = true;
     return true;
 }
 
 void closeWindow(Window& window) {
-    if (window.texture) SDL_DestroyTexture(window.texture);
-    if (window.renderer) SDL_DestroyRenderer(window.renderer);
     if (window.window) SDL_DestroyWindow(window.window);
     window = Window{};
 }
 
+void windowNeedsRedraw(Window& window) { window.wholeWindow = true; }
+
 void showImage(Window& window, const Image& image) {
-    if (image.width == screenWidth && image.height == screenHeight &&
-        image.rgb.size() >= static_cast<std::size_t>(screenWidth * screenHeight * 3))
-        SDL_UpdateTexture(window.texture, nullptr, image.rgb.data(), screenWidth * 3);
-    SDL_SetRenderDrawColor(window.renderer, 0, 0, 0, 255);
-    SDL_RenderClear(window.renderer);
-    SDL_RenderCopy(window.renderer, window.texture, nullptr, nullptr);
-    SDL_RenderPresent(window.renderer);
+    if (image.width != screenWidth || image.height != screenHeight ||
+        image.rgb.size() < static_cast<std::size_t>(screenWidth * screenHeight * 3))
+        return;
+    SDL_Surface* surface = SDL_GetWindowSurface(window.window);
+    if (!surface || surface->w < screenWidth || surface->h < screenHeight) return;
+    int scale = std::max(1, std::min(surface->w / screenWidth, surface->h / screenHeight));
+    int left = std::max(0, (surface->w - screenWidth * scale) / 2);
+    int top = std::max(0, (surface->h - screenHeight * scale) / 2);
+
+    // The box of dots that differ from the image on view; all of it after an expose or resize.
+    int x0 = 0, y0 = 0, x1 = screenWidth - 1, y1 = screenHeight - 1;
+    bool whole = window.wholeWindow || window.shown.rgb.size() != image.rgb.size();
+    if (!whole) {
+        x0 = screenWidth, y0 = screenHeight, x1 = -1, y1 = -1;
+        const std::uint8_t* now = image.rgb.data();
+        const std::uint8_t* before = window.shown.rgb.data();
+        for (int y = 0; y < screenHeight; ++y) {
+            std::size_t row = static_cast<std::size_t>(y) * screenWidth * 3;
+            if (std::memcmp(now + row, before + row, screenWidth * 3) == 0) continue;
+            y0 = std::min(y0, y);
+            y1 = y;
+            int first = 0, last = screenWidth - 1;
+            while (std::memcmp(now + row + first * 3, before + row + first * 3, 3) == 0) ++first;
+            while (std::memcmp(now + row + last * 3, before + row + last * 3, 3) == 0) --last;
+            x0 = std::min(x0, first);
+            x1 = std::max(x1, last);
+        }
+        if (y1 < 0) return;
+    }
+
+    if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
+    if (whole) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    bool xrgb = surface->format->BytesPerPixel == 4;
+    for (int y = y0; y <= y1; ++y) {
+        const std::uint8_t* source = image.rgb.data() + (static_cast<std::size_t>(y) * screenWidth + x0) * 3;
+        auto* firstLine = static_cast<std::uint8_t*>(surface->pixels) + static_cast<std::size_t>(top + y * scale) * surface->pitch;
+        if (top + (y + 1) * scale > surface->h) break;
+        if (xrgb) {
+            auto* out = reinterpret_cast<Uint32*>(firstLine) + left + x0 * scale;
+            // The screen has few colours: map one only when it differs from the dot before.
+            Uint32 lastRgb = 0xffffffff, pixel = 0;
+            for (int x = x0; x <= x1; ++x, source += 3) {
+                Uint32 rgb = source[0] << 16 | source[1] << 8 | source[2];
+                if (rgb != lastRgb) {
+                    pixel = SDL_MapRGB(surface->format, source[0], source[1], source[2]);
+                    lastRgb = rgb;
+                }
+                for (int i = 0; i < scale; ++i) *out++ = pixel;
+            }
+        } else {
+            for (int x = x0; x <= x1; ++x, source += 3) {
+                SDL_Rect dot{left + x * scale, top + y * scale, scale, 1};
+                SDL_FillRect(surface, &dot, SDL_MapRGB(surface->format, source[0], source[1], source[2]));
+            }
+        }
+        // The other lines of the dot row are copies of the first.
+        std::size_t bytes = static_cast<std::size_t>(x1 - x0 + 1) * scale * surface->format->BytesPerPixel;
+        std::size_t offset = static_cast<std::size_t>(left + x0 * scale) * surface->format->BytesPerPixel;
+        for (int i = 1; i < scale; ++i)
+            std::memcpy(firstLine + i * surface->pitch + offset, firstLine + offset, bytes);
+    }
+    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+
+    if (whole) {
+        SDL_UpdateWindowSurface(window.window);
+    } else {
+        SDL_Rect changed{left + x0 * scale, top + y0 * scale, (x1 - x0 + 1) * scale, (y1 - y0 + 1) * scale};
+        SDL_UpdateWindowSurfaceRects(window.window, &changed, 1);
+    }
+    window.shown = image;
+    window.wholeWindow = false;
 }
 
 EventEffect takeEvent(const SDL_Event& event) {

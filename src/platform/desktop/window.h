@@ -9,10 +9,13 @@
 
 namespace platform::desktop {
 
+// The screen is scaled into the window's own surface and only the part that changed since the
+// last frame is sent to the display: no GPU renderer, whose software fallback under a plain X
+// server costs far more than the picture itself.
 struct Window {
     SDL_Window* window = nullptr;
-    SDL_Renderer* renderer = nullptr;
-    SDL_Texture* texture = nullptr;
+    Image shown;              // the image on view, to find what a new frame changes
+    bool wholeWindow = true;  // the next frame redraws everything (new, exposed or resized)
 };
 
 // Opens a window of 640 x 400 times `scale`; on failure returns false with the reason in `error`.
@@ -20,6 +23,8 @@ bool openWindow(Window& window, int scale, std::string& error);
 void closeWindow(Window& window);
 // Shows a 640 x 400 image, scaled by the largest whole factor that fits, letterboxed in black.
 void showImage(Window& window, const Image& image);
+// The window was exposed or resized: the next frame draws it whole.
+void windowNeedsRedraw(Window& window);
 
 // What an SDL event meant for the program, besides the key presses it queued.
 struct EventEffect {
