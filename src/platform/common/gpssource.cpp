@@ -2,6 +2,7 @@
 // line, and the simulator's sentences themselves.
 #include "gpssource.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -26,15 +27,19 @@ double secondsSince(SteadyClock::time_point start) {
     return std::chrono::duration<double>(SteadyClock::now() - start).count();
 }
 
-// Sleeps until `dueSeconds` after `start` or until `deadline`, whichever comes first. Returns true
-// when the due time was reached.
+// Bytes are handed over in small bunches, as a serial adapter does (a USB one holds them for its
+// latency timer of 16 ms): waking for every byte of a 4800-baud line would cost far more.
+constexpr std::chrono::milliseconds deliveryLatency{16};
+
+// Sleeps until `dueSeconds` after `start` (or a little later, to take a bunch of bytes at once) or
+// until `deadline`, whichever comes first. Returns true when the due time was reached.
 bool sleepUntilDue(SteadyClock::time_point start, double dueSeconds, SteadyClock::time_point deadline) {
     auto due = start + std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(dueSeconds));
     if (due > deadline) {
         std::this_thread::sleep_until(deadline);
         return false;
     }
-    std::this_thread::sleep_until(due);
+    std::this_thread::sleep_until(std::min(deadline, std::max(due, SteadyClock::now() + deliveryLatency)));
     return true;
 }
 
