@@ -127,8 +127,9 @@ struct Progress {
         const int percent = static_cast<int>(done * 100.0 / total);
         if (percent / 10 == lastPercent / 10 && !(terminal && percent != lastPercent)) return;
         lastPercent = percent;
+        // On a terminal the figure is rewritten in place; in a log one line every tenth.
         std::fprintf(stderr, terminal ? "\rcoastimport: reading %s: %3d%%" : "coastimport: reading %s: %d%%\n",
-                     what.c_str(), percent);
+                     what.c_str(), terminal ? percent : percent / 10 * 10);
     }
     void finish() {
         if (shown && terminal) std::fprintf(stderr, "\rcoastimport: reading %s: 100%%\n", what.c_str());
@@ -300,11 +301,19 @@ std::string degreesText(double degrees) {
     return text;
 }
 
-// Adds or replaces the record of fileName; returns the number of records in the index.
-std::size_t updateIndex(const Options& options, const std::string& fileName, const Area& area, bool quiet) {
+// The index with the area's record added, or put in place of the record of the same file name.
+struct IndexUpdate {
+    std::string bytes;
+    std::size_t records = 0;
+    bool replaced = false;
+    std::size_t nameBytes = 0;
+};
+
+IndexUpdate prepareIndex(const Options& options, const std::string& fileName, const Area& area) {
     std::string existing;
     if (fs::exists(options.index)) {
         std::ifstream in(options.index, std::ios::binary);
+        if (!in) throw Error{options.index + ": cannot read: " + std::strerror(errno)};
         std::ostringstream bytes;
         bytes << in.rdbuf();
         existing = bytes.str();
@@ -319,30 +328,31 @@ std::size_t updateIndex(const Options& options, const std::string& fileName, con
     const std::string name = cp932FromUtf8(options.name.value_or(fs::path(fileName).stem().string()));
     std::vector<std::string> record{fileName, degreesText(area.west), degreesText(area.east),
                                     degreesText(area.south), degreesText(area.north), name};
+    IndexUpdate update;
     auto same = std::find_if(records.begin(), records.end(), [&](const auto& r) { return dosName(r[0]) == fileName; });
-    const bool replaced = same != records.end();
-    if (replaced) {
+    update.replaced = same != records.end();
+    if (update.replaced) {
         *same = record;
     } else {
         if (records.size() >= 10) throw Error{options.index + ": already holds 10 records, the most an index can hold"};
         records.push_back(record);
     }
-    std::string bytes;
     for (const auto& r : records) {
-        for (std::size_t i = 0; i < r.size(); ++i) bytes += (i ? ",\"" : "\"") + r[i] + "\"";
-        bytes += "\r\n";
+        for (std::size_t i = 0; i < r.size(); ++i) update.bytes += (i ? ",\"" : "\"") + r[i] + "\"";
+        update.bytes += "\r\n";
     }
-    writeFileAtomically(options.index, bytes);
-    if (!quiet) {
-        std::fprintf(stderr, "coastimport: %s the record of %s in %s (%zu records)\n",
-                     replaced ? "replaced" : "added", fileName.c_str(), options.index.c_str(),
-                     records.size());
-        if (records.size() > 6)
-            std::fprintf(stderr, "coastimport: warning: only the first 6 records of an index can be chosen\n");
-        if (name.size() > 16)
-            std::fprintf(stderr, "coastimport: warning: the display name is %zu bytes; 16 fit the menu\n", name.size());
-    }
-    return records.size();
+    update.records = records.size();
+    update.nameBytes = name.size();
+    return update;
+}
+
+void reportIndex(const Options& options, const std::string& fileName, const IndexUpdate& update) {
+    std::fprintf(stderr, "coastimport: %s the record of %s in %s (%zu records)\n",
+                 update.replaced ? "replaced" : "added", fileName.c_str(), options.index.c_str(), update.records);
+    if (update.records > 6)
+        std::fprintf(stderr, "coastimport: warning: only the first 6 records of an index can be chosen\n");
+    if (update.nameBytes > 16)
+        std::fprintf(stderr, "coastimport: warning: the display name is %zu bytes; 16 fit the menu\n", update.nameBytes);
 }
 
 Options parseCommandLine(int argc, char** argv) {
@@ -469,6 +479,10 @@ int run(int argc, char** argv) {
     segments.erase(last, segments.end());
     if (segments.empty()) throw Error{"no segment of the input reaches into the area; nothing written"};
 
+    // The index is checked before anything is written, so a refused index leaves both files as they were.
+    std::optional<IndexUpdate> index;
+    if (!options.index.empty()) index = prepareIndex(options, *fileName, area);
+
     std::string bytes;
     bytes.reserve(segments.size() * 12);
     for (const Segment& s : segments)
@@ -491,7 +505,10 @@ int run(int argc, char** argv) {
                          "coastimport: note: areas much wider than about 1 degree may be drawn incompletely at "
                          "small scales; several smaller areas draw better\n");
     }
-    if (!options.index.empty()) updateIndex(options, *fileName, area, options.quiet);
+    if (index) {
+        writeFileAtomically(options.index, index->bytes);
+        if (!options.quiet) reportIndex(options, *fileName, *index);
+    }
     return 0;
 }
 
