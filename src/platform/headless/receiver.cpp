@@ -29,8 +29,9 @@ Tick ticksFromSeconds(double seconds) {
     return ticks > 1e15 ? Tick{1000000000000000} : static_cast<Tick>(ticks);
 }
 
-void queueBytes(Receiver& receiver, const std::string& bytes) {
-    receiver.queue.insert(receiver.queue.end(), bytes.begin(), bytes.end());
+void queueBytes(Receiver& receiver, const std::string& bytes, Listening listening) {
+    auto& target = receiver.sending && listening == Listening::No ? receiver.held : receiver.queue;
+    target.insert(target.end(), bytes.begin(), bytes.end());
 }
 
 void startSending(Receiver& receiver, Tick now) {
@@ -40,7 +41,11 @@ void startSending(Receiver& receiver, Tick now) {
     receiver.burstSent = 0;
 }
 
-void noteEmptyRead(Receiver& receiver, Tick now) { startSending(receiver, now); }
+void noteEmptyRead(Receiver& receiver, Tick now) {
+    receiver.queue.insert(receiver.queue.end(), receiver.held.begin(), receiver.held.end());
+    receiver.held.clear();
+    startSending(receiver, now);
+}
 
 void setAnswering(Receiver& receiver, bool on, Tick now) {
     if (on == receiver.answering) return;

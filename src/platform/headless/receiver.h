@@ -24,6 +24,10 @@ Tick ticksFromSeconds(double seconds);
 struct Receiver {
     // What waits to be sent, and whether the transmitter is sending it.
     std::deque<unsigned char> queue;
+    // What the script gave while the transmitter was still busy with an earlier burst and the
+    // program was not listening: it waits for the next read that finds the port empty, so that a
+    // reopening of the port cannot swallow it.
+    std::deque<unsigned char> held;
     bool sending = false;
     Tick burstStart = 0;   // the tick at which the current burst started
     long burstSent = 0;    // bytes of the current burst sent so far
@@ -45,8 +49,10 @@ struct Receiver {
 // A real port's buffer is finite: bytes past this many unread ones are lost.
 constexpr std::size_t portBufferBytes = 1 << 16;
 
-// Appends bytes to the queue; a transmitter that is sending goes on with them.
-void queueBytes(Receiver& receiver, const std::string& bytes);
+enum class Listening { Yes, No };
+// Appends bytes to the queue. A transmitter that is sending goes on with them when the program
+// listens; otherwise they are held until it does.
+void queueBytes(Receiver& receiver, const std::string& bytes, Listening listening = Listening::Yes);
 // Starts sending at `now` (the file source, and a read that finds the port empty).
 void startSending(Receiver& receiver, Tick now);
 // A read found the port empty: the transmitter starts on what is queued.

@@ -153,6 +153,7 @@ private:
     void waitUntil(Tick deadline, Wake wake) {
         haltAgainIfStopping();
         for (;;) {
+            listening_ = wake == Wake::SerialByte ? Listening::Yes : Listening::No;
             settle();
             if (wake == Wake::SerialByte) {
                 platform::takeEventsWhileWaitingForReceiver();
@@ -228,12 +229,13 @@ private:
                              c.line);
                 warnedAboutDevice_ = true;
             }
-            queueBytes(receiver, c.bytes);
+            queueBytes(receiver, c.bytes, listening_);
             break;
         case CommandKind::SendFile: {
             std::ifstream in(c.path, std::ios::binary);
             if (!in) stop(c.line, "cannot read " + c.path);
-            queueBytes(receiver, std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+            queueBytes(receiver, std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()),
+                       listening_);
             break;
         }
         case CommandKind::Receiver: setAnswering(receiver, c.on, now_); break;
@@ -264,6 +266,7 @@ private:
     const Script& script_;
     std::size_t next_ = 0;
     Tick now_ = 0;
+    Listening listening_ = Listening::No;  // whether the program waits for a byte while script lines run
     long long baseSeconds_ = 0;
     Tick baseTick_ = 0;
     Budget budget_;
