@@ -51,8 +51,10 @@ constexpr const char* usageText =
     "  -h, --help          show this help and exit\n"
     "\n"
     "Each pair of consecutive vertices becomes one segment, rounded to whole seconds of arc; zero-\n"
-    "length and duplicate segments are dropped. Only north latitudes and east longitudes up to\n"
-    "999999 seconds (277.7775 degrees) can be stored; other input inside the area is refused.\n"
+    "length and duplicate segments are dropped. With -R, so are segments that run along an edge of\n"
+    "the area: gmt coast closes a shoreline it clipped to its region there, so give both the same\n"
+    "region. Only north latitudes and east longitudes up to 999999 seconds (277.7775 degrees) can\n"
+    "be stored; other input inside the area is refused.\n"
     "\n"
     "An index record has six quoted items on one CR LF line: the coastline file's name, the area's\n"
     "west and east longitude and south and north latitude in degrees (items 2 to 5; the navigator\n"
@@ -89,6 +91,7 @@ struct Counts {
     long zeroLength = 0;
     long duplicates = 0;
     long outside = 0;
+    long alongEdge = 0;
 };
 
 // A polyline as read, vertices in degrees (longitude, latitude).
@@ -439,6 +442,12 @@ int run(int argc, char** argv) {
     const std::int32_t west = toSeconds(area.west), east = toSeconds(area.east);
     const std::int32_t south = toSeconds(area.south), north = toSeconds(area.north);
 
+    // Which edges of the area a vertex lies on, one bit each.
+    auto edgesOf = [&](double lon, double lat) {
+        constexpr double tolerance = 1e-7;
+        return (std::fabs(lon - area.west) < tolerance ? 1 : 0) | (std::fabs(lon - area.east) < tolerance ? 2 : 0) |
+               (std::fabs(lat - area.south) < tolerance ? 4 : 0) | (std::fabs(lat - area.north) < tolerance ? 8 : 0);
+    };
     std::vector<Segment> segments;
     for (const auto& polyline : polylines) {
         for (std::size_t i = 1; i < polyline.size(); ++i) {
@@ -447,6 +456,12 @@ int run(int argc, char** argv) {
             if (std::max(lon0, lon1) < area.west - 1e-9 || std::min(lon0, lon1) > area.east + 1e-9 ||
                 std::max(lat0, lat1) < area.south - 1e-9 || std::min(lat0, lat1) > area.north + 1e-9) {
                 ++counts.outside;
+                continue;
+            }
+            // A shoreline clipped to a region (as gmt coast -R clips it) is closed along the region's
+            // edge; those pieces are not coast. Without an area the edges are the data's own.
+            if (options.area && (edgesOf(lon0, lat0) & edgesOf(lon1, lat1))) {
+                ++counts.alongEdge;
                 continue;
             }
             for (const auto& [lon, lat] : {polyline[i - 1], polyline[i]}) {
@@ -495,9 +510,9 @@ int run(int argc, char** argv) {
                      degreesText(area.west).c_str(), degreesText(area.east).c_str(), degreesText(area.south).c_str(),
                      degreesText(area.north).c_str(), west, east, south, north);
         std::fprintf(stderr,
-                     "coastimport: kept %zu segments; dropped %ld outside the area, %ld of zero length, "
-                     "%ld duplicates\n",
-                     segments.size(), counts.outside, counts.zeroLength, counts.duplicates);
+                     "coastimport: kept %zu segments; dropped %ld outside the area, %ld along its edge, "
+                     "%ld of zero length, %ld duplicates\n",
+                     segments.size(), counts.outside, counts.alongEdge, counts.zeroLength, counts.duplicates);
         std::fprintf(stderr, "coastimport: wrote %s: %zu records, %zu bytes\n", options.output.c_str(),
                      segments.size(), bytes.size());
         if (area.east - area.west > 1.5 || area.north - area.south > 1.5)

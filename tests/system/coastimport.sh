@@ -14,10 +14,10 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 hex() { od -An -v -tx1 "$1" | tr -d ' \n'; }
 
 # --- gmt text: one segment kept, end A the southern end; one of zero length, one duplicate (the
-# same segment the other way round) and one outside the area dropped.
+# same segment the other way round), one along the area's west edge and one outside it dropped.
 if "$tool" -R 134.9/135.5/34.4/34.8 -o S.HEX "$fixtures/shore.txt" 2>report.txt; then
   [ "$(hex S.HEX)" = "303c240c2940303c000c2a00" ] || fail "gmt text: records $(hex S.HEX)"
-  grep -q "kept 1 segments; dropped 1 outside the area, 1 of zero length, 1 duplicates" report.txt ||
+  grep -q "kept 1 segments; dropped 1 outside the area, 1 along its edge, 1 of zero length, 1 duplicates" report.txt ||
     fail "gmt text: report: $(cat report.txt)"
 else
   fail "gmt text: refused: $(cat report.txt)"
