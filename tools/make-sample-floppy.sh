@@ -36,7 +36,7 @@ rm -f "$floppy"/*.HEX "$floppy/MAPINX.DAT"
 for area in "${areas[@]}"; do
   IFS='|' read -r file region resolution name <<<"$area"
   echo "== $file ($name): $region"
-  gmt coast -R"$region" -D"$resolution" -W -M >"$work/$file.txt"
+  (cd "$work" && gmt coast -R"$region" -D"$resolution" -W -M) >"$work/$file.txt"
   "$coastimport" -R "$region" -o "$floppy/$file" --index "$floppy/MAPINX.DAT" --name "$name" "$work/$file.txt"
 done
 cp "$floppy/OSAKA.HEX" "$drive_a/MAP.HEX"

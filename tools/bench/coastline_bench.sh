@@ -13,7 +13,7 @@ done
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-gmt coast -R122/154/24/46 -Df -W -M >"$work/japan.txt"
+(cd "$work" && gmt coast -R122/154/24/46 -Df -W -M) >"$work/japan.txt"
 "$build/coastimport" -R 122/154/24/46 -o "$work/JAPAN.HEX" "$work/japan.txt"
 cp "$top/data/B/OSAKA.HEX" "$work/OSAKA.HEX"
 
