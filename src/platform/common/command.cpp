@@ -116,7 +116,7 @@ std::vector<std::string> words(std::string_view text) {
 std::string listingLine(const DriveEntry& entry) {
     std::tm local{};
     localtime_r(&entry.modified, &local);
-    char size[16];
+    char size[24];
     if (entry.isDirectory) {
         std::snprintf(size, sizeof size, "%-9s", "<DIR>");
     } else {
