@@ -76,9 +76,11 @@ void drawFromFile(const ChartView& view) {
     // simply drawn without a coastline.
     if (!platform::fileExists(coastFileName)) return;
     platform::fileOpen(coastChannel, coastFileName, platform::FileMode::Records, coastRecordLength);
-    // A trailing piece shorter than a record (a copy cut short) is left out; the whole records
-    // before it are drawn.
-    const long recordCount = platform::fileLength(coastChannel) / coastRecordLength;
+    // A length that is not a whole number of records means a copy cut short or a file of another
+    // kind: its records cannot be trusted to be in place, so nothing of it is drawn.
+    const long length = platform::fileLength(coastChannel);
+    if (length % coastRecordLength != 0) return;
+    const long recordCount = length / coastRecordLength;
     // With fewer than two records the search reads nothing and there is no start record.
     if (recordCount < 2) return;
 

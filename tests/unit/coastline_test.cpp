@@ -115,6 +115,8 @@ TEST_F(CoastlineDrawing, FilesOfNoUseDrawNothingAndClearTheMessage) {
         {"empty", true, ""},
         {"one record", true, record(verticalFrom(100))},
         {"less than one record", true, record(verticalFrom(100)).substr(0, 11)},
+        {"ragged: two records and a piece", true,
+         record(verticalFrom(100)) + record(verticalFrom(300)) + std::string("\x01\x02\x03\x04\x05", 5)},
     };
     for (const auto& c : cases) {
         fresh();
@@ -126,13 +128,6 @@ TEST_F(CoastlineDrawing, FilesOfNoUseDrawNothingAndClearTheMessage) {
         EXPECT_EQ(fs::exists(drive / "MAP.HEX"), c.present) << c.name << ": the drawing creates no file";
         EXPECT_EQ(chart::coastlineRecordsRead(), 0) << c.name;
     }
-}
-
-TEST_F(CoastlineDrawing, RaggedFileDrawsItsWholeRecords) {
-    writeMap(record(verticalFrom(100)) + record(verticalFrom(300)) + std::string("\x01\x02\x03\x04\x05", 5));
-    chart::drawCoastline(view50);
-    EXPECT_TRUE(verticalAt(100));
-    EXPECT_TRUE(verticalAt(300));
 }
 
 TEST_F(CoastlineDrawing, OnlyEndADecides) {
