@@ -3,9 +3,6 @@
 
 namespace platform {
 
-namespace {
-
-// A day number for a date, so that differences of clock readings are right across midnight.
 long daysFromCivil(int year, int month, int day) {
     year -= month <= 2;
     long era = (year >= 0 ? year : year - 399) / 400;
@@ -14,6 +11,8 @@ long daysFromCivil(int year, int month, int day) {
     long dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
     return era * 146097 + dayOfEra - 719468;
 }
+
+namespace {
 
 // Unit tests of the shared code run without a backend: time stands still, nothing arrives, and
 // the bell is silent.

@@ -273,15 +273,6 @@ private:
     bool warnedAboutDevice_ = false;
 };
 
-long daysFromCivil(int year, int month, int day) {
-    year -= month <= 2;
-    long era = (year >= 0 ? year : year - 399) / 400;
-    long yearOfEra = year - era * 400;
-    long dayOfYear = (153L * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
-    long dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
-    return era * 146097 + dayOfEra - 719468;
-}
-
 // The receiver as --gps names it; false with a message when the source is not understood.
 bool setUpReceiver(Harness& harness, const platform::Options& options, std::string& message) {
     const std::string& gps = options.gps;
@@ -323,7 +314,7 @@ bool setUpReceiver(Harness& harness, const platform::Options& options, std::stri
 }  // namespace
 
 long long secondsFromDateTime(const DateTime& time) {
-    return daysFromCivil(time.year, time.month, time.day) * 86400LL + time.hour * 3600 + time.minute * 60 +
+    return platform::daysFromCivil(time.year, time.month, time.day) * 86400LL + time.hour * 3600 + time.minute * 60 +
            time.second;
 }
 
