@@ -1,0 +1,38 @@
+// The scale row of the status panel: the span in the distance unit of the settings, in the
+// "#,###" template, with its unit text.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/panel.h"
+#include "core_fake_backend.h"
+#include "platform/text.h"
+#include "settings/settings.h"
+
+namespace {
+
+TEST(PanelScaleRow, ShowsTheSpanInTheDistanceUnit) {
+    struct Case {
+        const char* name;
+        const char* distanceUnit;
+        float spanKm;
+        const char* shown;  // row 24 from column 74
+    } cases[] = {
+        {"50 km", "Km(ｷﾛﾒ-ﾄﾙ)", 50, "   50Km"},
+        {"1000 km with its thousands comma", "Km(ｷﾛﾒ-ﾄﾙ)", 1000, "1,000Km"},
+        {"a hand-written Km", "Km", 1, "    1Km"},
+        {"50 km in nautical miles, rounded", "NM(ﾏｲﾙ)", 50, "   27NM"},
+        {"1000 km in nautical miles", "NM(ﾏｲﾙ)", 1000, "  540NM"},
+        {"any other unit text counts as nautical miles", "XX", 50, "   27NM"},
+    };
+    testing_support::FakeBackend backend;
+    for (const Case& c : cases) {
+        settings::edit().distanceUnit = platform::sjis(c.distanceUnit);
+        settings::edit().speedUnit = platform::sjis("Kt(ﾉｯﾄ)");
+        core::refreshPanel(34, 39, 30, 135, 25, 48, c.spanKm);
+        EXPECT_EQ(platform::textRow(24), platform::sjis(std::string("画面縦ｽｹ-ﾙ").insert(0, 63, ' ') + c.shown))
+            << c.name;
+    }
+}
+
+}  // namespace
