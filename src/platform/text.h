@@ -36,6 +36,15 @@ void textClear();
 // The bytes of a row (80 cells), for checks and dumps.
 std::string textRow(int row);
 
+// What a cell shows, as the screen draws it. A double-byte character written at (row, col) puts
+// its left half into that cell and its right half into the next; writing over one of the two
+// leaves the other half standing, as the machine's text memory does.
+struct TextCell {
+    enum class Half { Whole, Left, Right } half = Half::Whole;
+    unsigned code = ' ';  // the byte, or lead byte << 8 | trail byte for a half
+};
+TextCell textCell(int row, int col);
+
 // A number in a digit template: "###", "##", "#,###", "###.#", "#,###.#" (and any run of "#" with
 // an optional "," and one "." decimal part). The value is rounded to the template; a value too wide
 // is shown in full with "%" in front.

@@ -78,6 +78,28 @@ TEST_F(RenderTest, GlyphsStandAtTheirCellsInWhite) {
     EXPECT_EQ(cellPicture(image, 25, 80, 8, 7), letterA);  // the hidden key row leaves row 25 to the text
 }
 
+// Writing over one half of a double-byte character leaves its other half on the screen.
+TEST_F(RenderTest, AHalfOverwrittenDoubleByteCharacterKeepsItsOtherHalf) {
+    platform::textWrite(2, 3, platform::sjis("位位"));
+    platform::textWrite(2, 4, "A");  // over the right half of the first and
+    platform::textWrite(2, 6, "A");  // the right half of the second
+    platform::Image image = platform::composeScreen();
+    std::vector<std::string> leftHalf;
+    for (const std::string& line : kanjiRank) leftHalf.push_back(line.substr(0, 8));
+    EXPECT_EQ(cellPicture(image, 2, 3, 8, 7), leftHalf);
+    EXPECT_EQ(cellPicture(image, 2, 4, 8, 7), letterA);
+    EXPECT_EQ(cellPicture(image, 2, 5, 8, 7), leftHalf);
+
+    platform::textWrite(3, 1, platform::sjis("位位"));
+    platform::textWrite(3, 2, platform::sjis("位"));  // a whole character across the two
+    image = platform::composeScreen();
+    std::vector<std::string> rightHalf;
+    for (const std::string& line : kanjiRank) rightHalf.push_back(line.substr(8));
+    EXPECT_EQ(cellPicture(image, 3, 1, 8, 7), leftHalf);
+    EXPECT_EQ(cellPicture(image, 3, 2, 16, 7), kanjiRank);
+    EXPECT_EQ(cellPicture(image, 3, 4, 8, 7), rightHalf);
+}
+
 TEST_F(RenderTest, BlankCellsAndTheSpacesOfAGlyphShowTheGraphics) {
     platform::fillBox(0, 0, 639, 399, 1);
     platform::textWrite(1, 1, "A ");

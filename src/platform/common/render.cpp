@@ -171,6 +171,33 @@ void drawText(Image& image, int textRowIndex, int firstColumn, const std::string
     }
 }
 
+// Draws a row of the text plane cell by cell, each half of a double-byte character in its own cell.
+void drawPlaneRow(Image& image, int row, const std::uint8_t* rgb) {
+    const int top = (row - 1) * cellHeight;
+    for (int col = 1; col <= textColumns; ++col) {
+        const TextCell cell = textCell(row, col);
+        const int left = (col - 1) * cellWidth;
+        if (cell.half == TextCell::Half::Whole) {
+            if (cell.code > 0x20) {
+                const auto& glyph = glyphFor(fonts.halfWidth, cell.code);
+                if (glyph) drawGlyph(image, left, top, *glyph, cellWidth, rgb);
+            }
+            continue;
+        }
+        const auto lead = static_cast<unsigned char>(cell.code >> 8), trail = static_cast<unsigned char>(cell.code);
+        Glyph glyph;
+        if (lead == 0x86 && (trail == 0xA2 || trail == 0xA3)) {
+            glyph = separatorGlyph(trail);
+        } else {
+            const auto& found = glyphFor(fonts.fullWidth, jisFromSjis(lead, trail));
+            glyph = found ? *found : missingGlyph();
+        }
+        if (cell.half == TextCell::Half::Right)
+            for (auto& line : glyph) line = static_cast<std::uint16_t>(line << cellWidth);
+        drawGlyph(image, left, top, glyph, cellWidth, rgb);
+    }
+}
+
 // The function-key row, in the style of the machine's own: five captions on the left and five on
 // the right with a wider gap between them, each in a six-cell field shown in reverse video.
 constexpr int captionCells = 6;
@@ -237,7 +264,7 @@ Image composeScreen() {
     Image image = pageImage(shownPage());
     const std::uint8_t* white = paletteRgb[colourWhite];
     int rows = keyRowShown() ? textRows - 1 : textRows;
-    for (int row = 1; row <= rows; ++row) drawText(image, row, 1, textRow(row), textColumns, white);
+    for (int row = 1; row <= rows; ++row) drawPlaneRow(image, row, white);
     if (keyRowShown()) drawKeyRow(image);
     return image;
 }

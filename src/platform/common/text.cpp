@@ -20,8 +20,12 @@ constexpr int keyCount = 10;
 // Line input takes at most this many bytes, the length of a line of the machine's BASIC.
 constexpr std::size_t inputLimitBytes = 255;
 
+bool isLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+bool isTrailByte(unsigned char c) { return c >= 0x40 && c <= 0xFC && c != 0x7F; }
+
 struct TextPlane {
     std::array<std::array<char, textColumns>, textRows> cells;
+    std::array<std::array<TextCell, textColumns>, textRows> shown;
     int cursorRow = 1;
     int cursorColumn = 1;  // 81 once a write has reached the end of the row
     std::array<std::string, keyCount> captions;
@@ -34,13 +38,25 @@ struct TextPlane {
 
 TextPlane plane;
 
-bool isLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
-
 // Writes without a step boundary; bytes that fall outside the plane are cut.
 void put(int row, int column, std::string_view bytes) {
+    auto inPlane = [row](int c) { return row >= 1 && row <= textRows && c >= 1 && c <= textColumns; };
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         int c = column + static_cast<int>(i);
-        if (row >= 1 && row <= textRows && c >= 1 && c <= textColumns) plane.cells[row - 1][c - 1] = bytes[i];
+        if (inPlane(c)) plane.cells[row - 1][c - 1] = bytes[i];
+    }
+    for (std::size_t i = 0; i < bytes.size();) {
+        int c = column + static_cast<int>(i);
+        auto byte = static_cast<unsigned char>(bytes[i]);
+        if (isLeadByte(byte) && i + 1 < bytes.size() && isTrailByte(static_cast<unsigned char>(bytes[i + 1]))) {
+            unsigned code = byte << 8 | static_cast<unsigned char>(bytes[i + 1]);
+            if (inPlane(c)) plane.shown[row - 1][c - 1] = {TextCell::Half::Left, code};
+            if (inPlane(c + 1)) plane.shown[row - 1][c] = {TextCell::Half::Right, code};
+            i += 2;
+        } else {
+            if (inPlane(c)) plane.shown[row - 1][c - 1] = {TextCell::Half::Whole, byte};
+            ++i;
+        }
     }
     plane.cursorRow = std::clamp(row, 1, textRows);
     plane.cursorColumn = std::clamp(column + static_cast<int>(bytes.size()), 1, textColumns + 1);
@@ -100,6 +116,7 @@ void textNewLine() {
 void textClear() {
     stepBoundary();
     for (auto& row : plane.cells) row.fill(' ');
+    for (auto& row : plane.shown) row.fill(TextCell{});
     notifyScreenChanged();
 }
 
@@ -107,6 +124,11 @@ std::string textRow(int row) {
     if (row < 1 || row > textRows) return std::string(textColumns, ' ');
     const auto& cells = plane.cells[row - 1];
     return std::string(cells.begin(), cells.end());
+}
+
+TextCell textCell(int row, int col) {
+    if (row < 1 || row > textRows || col < 1 || col > textColumns) return {};
+    return plane.shown[row - 1][col - 1];
 }
 
 std::string inputLine(std::string_view prompt) {
