@@ -4,6 +4,7 @@
 // The program runs on the one thread and hands control to the backend only when it waits (a
 // frame, a key, a byte of the receiver); the window is served then. Waits sleep in SDL or in
 // poll(), never in a loop that burns a core.
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -39,6 +40,9 @@ constexpr double closingScreenSeconds = 3;
 // the composition alone; a frame follows the one before after at least its own cost divided by
 // this share, and a change after a quiet spell is drawn at once.
 constexpr double drawingShareOfCore = 0.004;
+// But a changing screen is shown at least this often (the first frames cost more while the glyphs
+// are rendered for the first time).
+constexpr double longestFrameSeconds = 0.25;
 
 double threadCpuSeconds() {
     timespec now{};
@@ -111,13 +115,13 @@ public:
 
     void unhandledFailure(const std::string& report) override {
         std::fprintf(stderr, "navigator: %s\n", report.c_str());
-        dirty_ = true;
+        showNow();
         // The report stays on the screen until the user has read it.
         waitUntil(SteadyClock::time_point::max(), Until::KeyDown);
     }
 
     void programEnded(int) override {
-        dirty_ = true;
+        showNow();
         waitUntil(after(SteadyClock::now(), closingScreenSeconds), Until::KeyDown);
     }
 
@@ -140,6 +144,12 @@ private:
         presentIfDue();
     }
 
+    // The last screens of the program are shown at once, whatever the frame pacing says.
+    void showNow() {
+        dirty_ = true;
+        nextFrame_ = SteadyClock::now();
+    }
+
     void presentIfDue() {
         auto now = SteadyClock::now();
         if (dirty_ && now >= nextFrame_) {
@@ -147,7 +157,7 @@ private:
             double cpuBefore = threadCpuSeconds();
             desktop::showImage(window_, composeScreen());
             double cost = threadCpuSeconds() - cpuBefore;
-            nextFrame_ = after(now, std::max(frameSeconds, cost / drawingShareOfCore));
+            nextFrame_ = after(now, std::clamp(cost / drawingShareOfCore, frameSeconds, longestFrameSeconds));
         }
         desktop::beeperIdle(beeper_);
     }
