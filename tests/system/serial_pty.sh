@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# The serial port through a real pseudo-terminal at 4800 baud 8N1: a feeder writes $GPRMB and a
+# $GPRMC with status A into the master side once a second, and the navigator, given the slave's
+# device path with --gps, runs the start with the current position and must show the fix.
+# The headless harness drives the program (it reads a device in real time); the checks are on its
+# text plane.
+# Usage: serial_pty.sh NAVIGATOR SOURCE_DIR
+set -u
+navigator=$1
+source_dir=$2
+command -v python3 >/dev/null || { echo "skipped: python3 is not installed"; exit 0; }
+
+work=$(mktemp -d)
+feeder_pid=
+cleanup() {
+  [ -n "$feeder_pid" ] && kill "$feeder_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+  echo "FAIL: $*"
+  for log in feeder.log run.err; do [ -s "$work/$log" ] && { echo "$log:"; cat "$work/$log"; }; done
+  exit 1
+}
+
+cat >"$work/feeder.py" <<'EOF'
+# Opens a pseudo-terminal pair, sets it to 4800 baud 8N1 raw, prints the slave's path and writes
+# a receiver's sentences into the master side once a second until it is stopped.
+import os, sys, termios, time, tty
+
+def sentence(body):
+    checksum = 0
+    for byte in body.encode():
+        checksum ^= byte
+    return "$%s*%02X\r\n" % (body, checksum)
+
+master, slave = os.openpty()
+tty.setraw(slave)
+attributes = termios.tcgetattr(slave)
+attributes[4] = attributes[5] = termios.B4800
+attributes[2] = (attributes[2] & ~(termios.CSIZE | termios.PARENB | termios.CSTOPB)) | termios.CS8 | termios.CLOCAL | termios.CREAD
+termios.tcsetattr(slave, termios.TCSANOW, attributes)
+print(os.ttyname(slave), flush=True)
+cycle = (sentence("GPRMB,A,0.00,R,,,,,,,,,,V,A") +
+         sentence("GPRMC,093000.00,A,3512.340,N,13945.670,E,005.5,180.0,201226,,") ).encode()
+deadline = time.time() + 120
+while time.time() < deadline:
+    # At 4800 baud the pair of sentences takes about a fifth of a second on the wire.
+    for byte in cycle:
+        os.write(master, bytes([byte]))
+        time.sleep(1 / 480)
+    time.sleep(0.8)
+EOF
+python3 "$work/feeder.py" >"$work/device" 2>"$work/feeder.log" &
+feeder_pid=$!
+for i in $(seq 50); do [ -s "$work/device" ] && break; sleep 0.1; done
+device=$(head -n 1 "$work/device")
+[ -c "$device" ] || fail "the feeder made no pseudo-terminal (got '$device')"
+
+mkdir -p "$work/A" "$work/B"
+cp -r "$source_dir/tests/scenarios/drives/default/." "$work/A/"
+cat >"$work/fix.nav" <<'EOF'
+key RETURN
+# The first fix starts the chart (whose panel is drawn anew); the second is the own ship's.
+run-until-fix 2 20
+# 35°12.34' N 139°45.67' E at 5.5 knots, from the receiver on the tty.
+expect-text 22 72 "  5.5"
+expect-text 1 1 "          "
+dump-state state.json
+EOF
+"$navigator" --headless --script "$work/fix.nav" --gps "$device" \
+    --drive-a "$work/A" --drive-b "$work/B" >"$work/run.out" 2>"$work/run.err"
+status=$?
+[ "$status" = 0 ] || fail "the navigator read no fix from $device (exit status $status)"
+grep -q '"latDegrees": *35' "$work/state.json" && grep -q '"latMinutes": *12' "$work/state.json" &&
+  grep -q '"lonDegrees": *139' "$work/state.json" && grep -q '"lonHundredths": *67' "$work/state.json" ||
+  fail "the fix is not the one sent: $(cat "$work/state.json")"
+echo "fix read from the pseudo-terminal $device at 4800 baud: 35 12.34 N, 139 45.67 E, 5.5 knots"
