@@ -13,6 +13,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include <poll.h>
 #include <sys/stat.h>
 
 #include "../backends.h"
@@ -39,10 +40,10 @@ constexpr double closingScreenSeconds = 3;
 // (the running circles of the title screen) would otherwise cost several per cent of a core for
 // the composition alone; a frame follows the one before after at least its own cost divided by
 // this share, and a change after a quiet spell is drawn at once.
-constexpr double drawingShareOfCore = 0.004;
+constexpr double drawingShareOfCore = 0.003;
 // But a changing screen is shown at least this often (the first frames cost more while the glyphs
 // are rendered for the first time).
-constexpr double longestFrameSeconds = 0.25;
+constexpr double longestFrameSeconds = 0.4;
 
 double threadCpuSeconds() {
     timespec now{};
@@ -61,7 +62,11 @@ SteadyClock::time_point after(SteadyClock::time_point from, double seconds) {
 class DesktopBackend final : public Backend {
 public:
     DesktopBackend(desktop::Window window, std::unique_ptr<GpsSource> gps, double serialTimeout)
-        : window_(window), gps_(std::move(gps)), serialTimeout_(serialTimeout) {}
+        : window_(window), gps_(std::move(gps)), serialTimeout_(serialTimeout) {
+        // On X11 the backend waits on the X connection itself: SDL's own pumping of events reads
+        // the connection a dozen times a frame, which is most of what a waiting program costs.
+        xConnection_ = desktop::x11ConnectionOf(window_);
+    }
 
     ~DesktopBackend() override {
         desktop::closeBeeper(beeper_);
@@ -139,9 +144,20 @@ private:
 
     // Takes every pending window event and shows the screen if it has changed and a frame is due.
     void service() {
-        SDL_Event event;
-        while (SDL_PollEvent(&event)) take(event);
+        if (pumpNeeded()) {
+            SDL_Event event;
+            while (SDL_PollEvent(&event)) take(event);
+            pumpAfterFrame_ = false;
+        }
         presentIfDue();
+    }
+
+    // Whether SDL has events to read: the X connection is readable, or a frame was sent since the
+    // last reading (the round trips of a frame can bring events in with them). Elsewhere always.
+    bool pumpNeeded() {
+        if (xConnection_ < 0 || pumpAfterFrame_) return true;
+        pollfd connection{xConnection_, POLLIN, 0};
+        return ::poll(&connection, 1, 0) > 0;
     }
 
     // The last screens of the program are shown at once, whatever the frame pacing says.
@@ -156,6 +172,7 @@ private:
             dirty_ = false;
             double cpuBefore = threadCpuSeconds();
             desktop::showImage(window_, composeScreen());
+            pumpAfterFrame_ = true;
             double cost = threadCpuSeconds() - cpuBefore;
             nextFrame_ = after(now, std::clamp(cost / drawingShareOfCore, frameSeconds, longestFrameSeconds));
         }
@@ -176,6 +193,19 @@ private:
             if (beeper_.device) wake = std::min(wake, after(now, 0.25));
             double seconds = secondsBetween(now, wake);
             int milliseconds = seconds > 3600 ? 3600'000 : static_cast<int>(std::ceil(seconds * 1000));
+            if (xConnection_ >= 0) {
+                if (pumpAfterFrame_) {
+                    service();
+                    continue;
+                }
+                pollfd connection{xConnection_, POLLIN, 0};
+                if (::poll(&connection, 1, std::max(milliseconds, 1)) > 0) {
+                    SDL_Event event;
+                    while (SDL_PollEvent(&event)) take(event);
+                }
+                presentIfDue();
+                continue;
+            }
             SDL_Event event;
             if (SDL_WaitEventTimeout(&event, std::max(milliseconds, 1))) {
                 take(event);
@@ -195,6 +225,8 @@ private:
     SteadyClock::time_point nextService_ = SteadyClock::now();
     bool dirty_ = true;
     bool keyDown_ = false;
+    int xConnection_ = -1;
+    bool pumpAfterFrame_ = true;
 };
 
 bool exists(const char* path) {

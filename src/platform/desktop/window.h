@@ -26,6 +26,9 @@ void showImage(Window& window, const Image& image);
 // The window was exposed or resized: the next frame draws it whole.
 void windowNeedsRedraw(Window& window);
 
+// The file descriptor of the X server connection of the window, or -1 when it is not on X11.
+int x11ConnectionOf(const Window& window);
+
 // What an SDL event meant for the program, besides the key presses it queued.
 struct EventEffect {
     bool keyPressed = false;     // any key went down (ends the waits at the end of the program)
