@@ -2,7 +2,8 @@
 # The desktop program in a real X window (Xvfb), worked with real key presses (xdotool) and checked
 # on screenshots of the X screen against the headless harness's pictures of the same screens:
 # the title screen, the own ship on the chart after simulated fixes, the track title prompt and
-# the closing messages after f10, and the closing messages after STOP (the Pause key).
+# the closing messages after f10, the closing messages after STOP (the Pause key), and the report of
+# a failure that nothing handles.
 # Usage: desktop_xvfb.sh NAVIGATOR SOURCE_DIR
 set -u
 navigator=$1
@@ -61,6 +62,7 @@ start_xvfb
 # Starts the desktop program on fresh drives, at the default scale of 2.
 start_program() {
   make_drives "$1"
+  [ -n "${2:-}" ] && rm "$work/$1/A/$2"
   "$navigator" --gps sim --drive-a "$work/$1/A" --drive-b "$work/$1/B" >"$work/program.out" 2>"$work/program.err" &
   program_pid=$!
   find_window || fail "no navigator window appeared"
@@ -93,7 +95,7 @@ wait_for_match() {
 }
 
 wait_for_exit() {
-  local i
+  local expected=${2:-0} i
   for i in $(seq $(($1 * 10))); do
     kill -0 "$program_pid" 2>/dev/null || break
     sleep 0.1
@@ -102,7 +104,7 @@ wait_for_exit() {
   wait "$program_pid"
   local status=$?
   program_pid=
-  [ "$status" = 0 ] || fail "the program ended with status $status"
+  [ "$status" = "$expected" ] || fail "the program ended with status $status, not $expected"
 }
 
 # The title texts, the choice box and the home harbour (rows 7 to 23 of the chart side; the running
@@ -169,4 +171,18 @@ wait_for_match desk-stopped "$work/stopped.png" "$closing_box" 5 ||
   fail "no closing messages after Pause ($(differing "$work/desk-stopped.png" "$work/stopped.png" "$closing_box") dots differ)"
 # Without a key the closing screen goes after a few seconds by itself.
 wait_for_exit 6
-echo "desktop window: title, own ship on the chart, f10 with a track title, and STOP all as in the headless harness"
+
+# A failure that nothing handles (no settings file): the report goes to standard error and stays
+# on the screen until a key is pressed; the exit status is 3.
+start_program no-settings KANKYO.DAT
+for i in $(seq 50); do grep -q 'failure 53' "$work/program.err" && break; sleep 0.1; done
+grep -q 'failure 53 (file not found): A:KANKYO.DAT' "$work/program.err" ||
+  fail "no failure report on standard error: $(cat "$work/program.err")"
+sleep 1
+kill -0 "$program_pid" 2>/dev/null || fail "the window did not stay with the failure report"
+shot desk-failure
+[ "$(convert "$work/desk-failure.png" -crop 640x16+0+0 +repage -fill black +opaque white -fill white -opaque white \
+      -format "%[fx:round(mean*w*h)]" info:)" -gt 200 ] || fail "the failure report is not on the top row of the window"
+xdotool key Escape
+wait_for_exit 5 3
+echo "desktop window: title, own ship on the chart, f10 with a track title, STOP as in the headless harness; an unhandled failure stays on screen until a key"
