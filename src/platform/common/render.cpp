@@ -219,12 +219,23 @@ void drawKeyRow(Image& image) {
 }
 
 Image pageImage(int page) {
-    Image image;
+    // The window composes the screen many times a second while the pages seldom change: the last
+    // picture of each page is kept with the dots it was made from and made anew only when they differ.
+    struct Cached {
+        std::vector<std::uint8_t> dots;
+        Image image;
+    };
+    static Cached cached[2];
+    const std::uint8_t* dots = pageDots(page);
+    const std::size_t count = static_cast<std::size_t>(screenWidth) * screenHeight;
+    Cached& cache = cached[page & 1];
+    if (cache.dots.size() == count && std::equal(cache.dots.begin(), cache.dots.end(), dots)) return cache.image;
+    cache.dots.assign(dots, dots + count);
+    Image& image = cache.image;
     image.width = screenWidth;
     image.height = screenHeight;
-    image.rgb.resize(static_cast<std::size_t>(screenWidth) * screenHeight * 3);
-    const std::uint8_t* dots = pageDots(page);
-    for (int i = 0; i < screenWidth * screenHeight; ++i) {
+    image.rgb.resize(count * 3);
+    for (std::size_t i = 0; i < count; ++i) {
         const std::uint8_t* rgb = paletteRgb[dots[i] & 7];
         image.rgb[i * 3] = rgb[0], image.rgb[i * 3 + 1] = rgb[1], image.rgb[i * 3 + 2] = rgb[2];
     }

@@ -40,7 +40,7 @@ constexpr double closingScreenSeconds = 3;
 // (the running circles of the title screen) would otherwise cost several per cent of a core for
 // the composition alone; a frame follows the one before after at least its own cost divided by
 // this share, and a change after a quiet spell is drawn at once.
-constexpr double drawingShareOfCore = 0.003;
+constexpr double drawingShareOfCore = 0.001;
 // But a changing screen is shown at least this often (the first frames cost more while the glyphs
 // are rendered for the first time).
 constexpr double longestFrameSeconds = 0.4;
@@ -76,10 +76,14 @@ public:
     ClockReading clockNow() override {
         timespec now{};
         clock_gettime(CLOCK_REALTIME, &now);
-        std::tm local{};
-        localtime_r(&now.tv_sec, &local);
-        return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
-                std::min(local.tm_sec, 59), static_cast<int>(now.tv_nsec / 10'000'000)};
+        // The title screen reads the clock at every frame: the local time is worked out once a
+        // second and kept.
+        if (now.tv_sec != localSecond_) {
+            localtime_r(&now.tv_sec, &local_);
+            localSecond_ = now.tv_sec;
+        }
+        return {local_.tm_year + 1900, local_.tm_mon + 1, local_.tm_mday, local_.tm_hour, local_.tm_min,
+                std::min(local_.tm_sec, 59), static_cast<int>(now.tv_nsec / 10'000'000)};
     }
 
     double elapsedSeconds() override { return secondsBetween(started_, SteadyClock::now()); }
@@ -227,6 +231,8 @@ private:
     bool keyDown_ = false;
     int xConnection_ = -1;
     bool pumpAfterFrame_ = true;
+    std::time_t localSecond_ = -1;
+    std::tm local_{};
 };
 
 bool exists(const char* path) {

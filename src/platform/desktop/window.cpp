@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "../common/keyqueue.h"
 #include "../text.h"
@@ -78,65 +79,81 @@ void showImage(Window& window, const Image& image) {
     int left = std::max(0, (surface->w - screenWidth * scale) / 2);
     int top = std::max(0, (surface->h - screenHeight * scale) / 2);
 
-    // The box of dots that differ from the image on view; all of it after an expose or resize.
-    int x0 = 0, y0 = 0, x1 = screenWidth - 1, y1 = screenHeight - 1;
+    // The boxes of dots that differ from the image on view, one for each run of changed dot rows
+    // (the running circles and the clock of the title screen are far apart); all of it after an
+    // expose or resize.
+    struct Box {
+        int x0, y0, x1, y1;
+    };
+    std::vector<Box> boxes;
     bool whole = window.wholeWindow || window.shown.rgb.size() != image.rgb.size();
-    if (!whole) {
-        x0 = screenWidth, y0 = screenHeight, x1 = -1, y1 = -1;
+    if (whole) {
+        boxes.push_back({0, 0, screenWidth - 1, screenHeight - 1});
+    } else {
         const std::uint8_t* now = image.rgb.data();
         const std::uint8_t* before = window.shown.rgb.data();
+        bool inRun = false;
         for (int y = 0; y < screenHeight; ++y) {
             std::size_t row = static_cast<std::size_t>(y) * screenWidth * 3;
-            if (std::memcmp(now + row, before + row, screenWidth * 3) == 0) continue;
-            y0 = std::min(y0, y);
-            y1 = y;
+            if (std::memcmp(now + row, before + row, screenWidth * 3) == 0) {
+                inRun = false;
+                continue;
+            }
             int first = 0, last = screenWidth - 1;
             while (std::memcmp(now + row + first * 3, before + row + first * 3, 3) == 0) ++first;
             while (std::memcmp(now + row + last * 3, before + row + last * 3, 3) == 0) --last;
-            x0 = std::min(x0, first);
-            x1 = std::max(x1, last);
+            if (!inRun) boxes.push_back({first, y, last, y});
+            Box& box = boxes.back();
+            box.x0 = std::min(box.x0, first);
+            box.x1 = std::max(box.x1, last);
+            box.y1 = y;
+            inRun = true;
         }
-        if (y1 < 0) return;
+        if (boxes.empty()) return;
     }
 
     if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
     if (whole) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
     bool xrgb = surface->format->BytesPerPixel == 4;
-    for (int y = y0; y <= y1; ++y) {
-        const std::uint8_t* source = image.rgb.data() + (static_cast<std::size_t>(y) * screenWidth + x0) * 3;
-        auto* firstLine = static_cast<std::uint8_t*>(surface->pixels) + static_cast<std::size_t>(top + y * scale) * surface->pitch;
-        if (top + (y + 1) * scale > surface->h) break;
-        if (xrgb) {
-            auto* out = reinterpret_cast<Uint32*>(firstLine) + left + x0 * scale;
-            // The screen has few colours: map one only when it differs from the dot before.
-            Uint32 lastRgb = 0xffffffff, pixel = 0;
-            for (int x = x0; x <= x1; ++x, source += 3) {
-                Uint32 rgb = source[0] << 16 | source[1] << 8 | source[2];
-                if (rgb != lastRgb) {
-                    pixel = SDL_MapRGB(surface->format, source[0], source[1], source[2]);
-                    lastRgb = rgb;
+    std::vector<SDL_Rect> changed;
+    for (const Box& box : boxes) {
+        const int x0 = box.x0, x1 = box.x1;
+        for (int y = box.y0; y <= box.y1; ++y) {
+            const std::uint8_t* source = image.rgb.data() + (static_cast<std::size_t>(y) * screenWidth + x0) * 3;
+            auto* firstLine = static_cast<std::uint8_t*>(surface->pixels) + static_cast<std::size_t>(top + y * scale) * surface->pitch;
+            if (top + (y + 1) * scale > surface->h) break;
+            if (xrgb) {
+                auto* out = reinterpret_cast<Uint32*>(firstLine) + left + x0 * scale;
+                // The screen has few colours: map one only when it differs from the dot before.
+                Uint32 lastRgb = 0xffffffff, pixel = 0;
+                for (int x = x0; x <= x1; ++x, source += 3) {
+                    Uint32 rgb = source[0] << 16 | source[1] << 8 | source[2];
+                    if (rgb != lastRgb) {
+                        pixel = SDL_MapRGB(surface->format, source[0], source[1], source[2]);
+                        lastRgb = rgb;
+                    }
+                    for (int i = 0; i < scale; ++i) *out++ = pixel;
                 }
-                for (int i = 0; i < scale; ++i) *out++ = pixel;
+            } else {
+                for (int x = x0; x <= x1; ++x, source += 3) {
+                    SDL_Rect dot{left + x * scale, top + y * scale, scale, 1};
+                    SDL_FillRect(surface, &dot, SDL_MapRGB(surface->format, source[0], source[1], source[2]));
+                }
             }
-        } else {
-            for (int x = x0; x <= x1; ++x, source += 3) {
-                SDL_Rect dot{left + x * scale, top + y * scale, scale, 1};
-                SDL_FillRect(surface, &dot, SDL_MapRGB(surface->format, source[0], source[1], source[2]));
-            }
+            // The other lines of the dot row are copies of the first.
+            std::size_t bytes = static_cast<std::size_t>(x1 - x0 + 1) * scale * surface->format->BytesPerPixel;
+            std::size_t offset = static_cast<std::size_t>(left + x0 * scale) * surface->format->BytesPerPixel;
+            for (int i = 1; i < scale; ++i)
+                std::memcpy(firstLine + i * surface->pitch + offset, firstLine + offset, bytes);
         }
-        // The other lines of the dot row are copies of the first.
-        std::size_t bytes = static_cast<std::size_t>(x1 - x0 + 1) * scale * surface->format->BytesPerPixel;
-        std::size_t offset = static_cast<std::size_t>(left + x0 * scale) * surface->format->BytesPerPixel;
-        for (int i = 1; i < scale; ++i)
-            std::memcpy(firstLine + i * surface->pitch + offset, firstLine + offset, bytes);
+        changed.push_back({left + x0 * scale, top + box.y0 * scale, (x1 - x0 + 1) * scale, (box.y1 - box.y0 + 1) * scale});
     }
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
 
     if (whole) {
         SDL_UpdateWindowSurface(window.window);
     } else {
-        SDL_Rect changed{left + x0 * scale, top + y0 * scale, (x1 - x0 + 1) * scale, (y1 - y0 + 1) * scale};
-        SDL_UpdateWindowSurfaceRects(window.window, &changed, 1);
+        SDL_UpdateWindowSurfaceRects(window.window, changed.data(), static_cast<int>(changed.size()));
     }
     window.shown = image;
     window.wholeWindow = false;
