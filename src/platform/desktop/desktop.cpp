@@ -185,7 +185,13 @@ private:
 
     void waitUntil(SteadyClock::time_point deadline, Until until) {
         keyDown_ = false;
-        service();
+        // With the X connection in hand, the wait's own poll below finds events that are waiting
+        // there; a look beforehand would only cost a second system call every frame.
+        if (xConnection_ < 0 || pumpAfterFrame_) {
+            service();
+        } else {
+            presentIfDue();
+        }
         for (;;) {
             if (until == Until::KeyQueued && !keyQueueEmpty()) return;
             if (until == Until::KeyDown && keyDown_) return;
