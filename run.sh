@@ -5,6 +5,6 @@
 set -eu
 top=$(cd "$(dirname "$0")" && pwd)
 "$top/scripts/deps.sh"
-"$top/scripts/build.sh"
+"$top/scripts/build.sh" navigator
 if [ $# -eq 0 ]; then set -- --demo; fi
 exec "$top/build/navigator" "$@"
