@@ -52,14 +52,16 @@ for round in 1 2 3 4 5; do
   "$navigator" --headless --script "$work/long.nav" --drive-a "$work/A" --drive-b "$work/B" \
     --gps "file:$work/gps.nmea" >"$work/out.txt" 2>&1 &
   pid=$!
-  # Wait until this round has written some records, then a little longer, and kill it.
-  for _ in $(seq 1 200); do
+  # Kill it once this round has written a number of records that differs from round to round, so
+  # that the kill falls at another moment of the writing each time. The moment is taken from the
+  # file itself, not from a sleep, as the virtual clock runs as fast as the machine allows.
+  target=$((before + 5 + round * 37))
+  for _ in $(seq 1 3000); do
     now=$( [ -f "$track" ] && wc -l <"$track" || echo 0)
-    [ "$now" -ge $((before + 5)) ] && break
+    [ "$now" -ge "$target" ] && break
     kill -0 "$pid" 2>/dev/null || break
-    sleep 0.05
+    sleep 0.01
   done
-  sleep "0.$((round * 13 % 10))"
   if ! kill -0 "$pid" 2>/dev/null; then
     echo "round $round: the navigator ended before it was killed:"
     cat "$work/out.txt"
