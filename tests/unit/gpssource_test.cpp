@@ -169,7 +169,7 @@ TEST(MakeGpsSource, RejectsWhatCannotBeAReceiver) {
     dir.write("a@b.nmea", "$GPRMB\r\n");
     std::string log = (dir.path / "log.nmea").string();
     struct Case {
-        std::string spec;
+        std::string source;
         bool accepted;
     } cases[] = {
         {"sim", true}, {"file:" + log, true}, {"file:" + log + "@20", true}, {"file:" + log + "@0.5", true},
@@ -179,11 +179,11 @@ TEST(MakeGpsSource, RejectsWhatCannotBeAReceiver) {
         {"script", false}, {"", false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.spec);
+        SCOPED_TRACE(c.source);
         if (c.accepted) {
-            EXPECT_NO_THROW(platform::makeGpsSource(c.spec, dir.path.string()));
+            EXPECT_NO_THROW(platform::makeGpsSource(c.source, dir.path.string()));
         } else {
-            EXPECT_THROW(platform::makeGpsSource(c.spec, dir.path.string()), std::runtime_error);
+            EXPECT_THROW(platform::makeGpsSource(c.source, dir.path.string()), std::runtime_error);
         }
     }
 }

@@ -217,10 +217,10 @@ std::unique_ptr<GpsSource> makeSimSource(const std::string& driveADirectory) {
     return std::make_unique<SimSource>(longitude, latitude);
 }
 
-std::unique_ptr<GpsSource> makeGpsSource(const std::string& spec, const std::string& driveADirectory) {
-    if (spec == "sim") return makeSimSource(driveADirectory);
-    if (spec.rfind("file:", 0) == 0) {
-        std::string path = spec.substr(5);
+std::unique_ptr<GpsSource> makeGpsSource(const std::string& source, const std::string& driveADirectory) {
+    if (source == "sim") return makeSimSource(driveADirectory);
+    if (source.rfind("file:", 0) == 0) {
+        std::string path = source.substr(5);
         double factor = 1;
         // A factor is given after the last '@'; an '@' followed by anything else is part of the name.
         if (std::size_t at = path.rfind('@'); at != std::string::npos) {
@@ -229,17 +229,17 @@ std::unique_ptr<GpsSource> makeGpsSource(const std::string& spec, const std::str
             double value = std::strtod(text.c_str(), &end);
             if (!text.empty() && *end == '\0') {
                 if (!(value > 0) || !std::isfinite(value))
-                    throw std::runtime_error("the speed factor in '" + spec + "' must be a number above 0");
+                    throw std::runtime_error("the speed factor in '" + source + "' must be a number above 0");
                 factor = value;
                 path.resize(at);
             }
         }
-        if (path.empty()) throw std::runtime_error("'" + spec + "' names no file (file:PATH or file:PATH@FACTOR)");
+        if (path.empty()) throw std::runtime_error("'" + source + "' names no file (file:PATH or file:PATH@FACTOR)");
         return makeFileSource(path, factor);
     }
-    if (spec.empty() || spec == "script")
-        throw std::runtime_error("'" + spec + "' is not a receiver of the desktop program (a device path, file:PATH[@FACTOR] or sim)");
-    return makeDeviceSource(spec);
+    if (source.empty() || source == "script")
+        throw std::runtime_error("'" + source + "' is not a receiver of the desktop program (a device path, file:PATH[@FACTOR] or sim)");
+    return makeDeviceSource(source);
 }
 
 std::string simulatedSecond(long second, long startLongitude, long startLatitude) {

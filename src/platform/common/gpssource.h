@@ -32,7 +32,7 @@ std::unique_ptr<GpsSource> makeSimSource(const std::string& driveADirectory);
 // The source a --gps argument names: "sim", "file:PATH" or "file:PATH@FACTOR", or a device path.
 // Throws std::runtime_error with a message for the user when it cannot be used (an unreadable log,
 // a bad factor, an empty name).
-std::unique_ptr<GpsSource> makeGpsSource(const std::string& spec, const std::string& driveADirectory);
+std::unique_ptr<GpsSource> makeGpsSource(const std::string& source, const std::string& driveADirectory);
 
 // The simulator's bytes for second `second` of its run (a $GPRMB and a $GPRMC, or status V for
 // the first few seconds), for a start position in seconds of arc. Pure, for both backends.
