@@ -43,7 +43,11 @@ constexpr double closingScreenSeconds = 3;
 constexpr double drawingShareOfCore = 0.001;
 // But a changing screen is shown at least this often (the first frames cost more while the glyphs
 // are rendered for the first time).
-constexpr double longestFrameSeconds = 0.4;
+constexpr double longestFrameSeconds = 1.0;
+// For this long after a key press every change is shown at its next frame, so that what the key
+// does (the title screen's box, a typed character) appears at once even on a screen that never
+// stops changing.
+constexpr double responsiveSeconds = 0.3;
 
 double threadCpuSeconds() {
     timespec now{};
@@ -143,7 +147,10 @@ private:
             desktop::windowNeedsRedraw(window_);
             dirty_ = true;
         }
-        if (effect.keyPressed || effect.closeRequested) keyDown_ = true;
+        if (effect.keyPressed || effect.closeRequested) {
+            keyDown_ = true;
+            responsiveUntil_ = after(SteadyClock::now(), responsiveSeconds);
+        }
     }
 
     // Takes every pending window event and shows the screen if it has changed and a frame is due.
@@ -172,7 +179,7 @@ private:
 
     void presentIfDue() {
         auto now = SteadyClock::now();
-        if (dirty_ && now >= nextFrame_) {
+        if (dirty_ && (now >= nextFrame_ || now < responsiveUntil_)) {
             dirty_ = false;
             double cpuBefore = threadCpuSeconds();
             desktop::showImage(window_, composeScreen());
@@ -232,6 +239,7 @@ private:
     desktop::Beeper beeper_;
     SteadyClock::time_point started_ = SteadyClock::now();
     SteadyClock::time_point nextFrame_ = SteadyClock::now();
+    SteadyClock::time_point responsiveUntil_ = SteadyClock::now();
     SteadyClock::time_point nextService_ = SteadyClock::now();
     bool dirty_ = true;
     bool keyDown_ = false;
