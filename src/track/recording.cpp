@@ -96,7 +96,10 @@ void recordMark() {
 
 void nameTodaysTrack() {
     for (;;) {
+        // The whole screen is cleared, the panel's rules and frames with the text: they stand for
+        // characters of the text screen.
         platform::textClear();
+        platform::setViewWholeScreen();
         platform::clearView();
         platform::fileCloseAll();
         platform::textWrite(1, 1, platform::sjis("今回のｸﾙｰｼﾞﾝｸﾞ軌跡ﾀｲﾄﾙを７桁以内の半角で入力して下さい"));
