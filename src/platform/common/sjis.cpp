@@ -106,14 +106,19 @@ std::string convertToSjis(std::string_view utf8) {
 
 }  // namespace
 
+// Looked up by the text itself, so that a hit builds no key.
+struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+};
+
 std::string sjis(std::string_view utf8) {
     if (isAscii(utf8)) return std::string(utf8);
-    static std::unordered_map<std::string, std::string> cache;
-    std::string key(utf8);
-    if (auto found = cache.find(key); found != cache.end()) return found->second;
+    static std::unordered_map<std::string, std::string, TextHash, std::equal_to<>> cache;
+    if (auto found = cache.find(utf8); found != cache.end()) return found->second;
     std::string result = convertToSjis(utf8);
     if (cache.size() >= conversionCacheLimit) cache.clear();
-    cache.emplace(std::move(key), result);
+    cache.emplace(std::string(utf8), result);
     return result;
 }
 

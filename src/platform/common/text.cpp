@@ -39,27 +39,41 @@ struct TextPlane {
 TextPlane plane;
 
 // Writes without a step boundary; bytes that fall outside the plane are cut.
-void put(int row, int column, std::string_view bytes) {
+// Returns whether any cell changed (screens rewrite the same texts over and over).
+bool put(int row, int column, std::string_view bytes) {
     auto inPlane = [row](int c) { return row >= 1 && row <= textRows && c >= 1 && c <= textColumns; };
+    bool changed = false;
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         int c = column + static_cast<int>(i);
-        if (inPlane(c)) plane.cells[row - 1][c - 1] = bytes[i];
+        if (inPlane(c) && plane.cells[row - 1][c - 1] != bytes[i]) {
+            plane.cells[row - 1][c - 1] = bytes[i];
+            changed = true;
+        }
     }
+    auto show = [&](int c, TextCell cell) {
+        if (!inPlane(c)) return;
+        TextCell& shown = plane.shown[row - 1][c - 1];
+        if (shown.half != cell.half || shown.code != cell.code) {
+            shown = cell;
+            changed = true;
+        }
+    };
     for (std::size_t i = 0; i < bytes.size();) {
         int c = column + static_cast<int>(i);
         auto byte = static_cast<unsigned char>(bytes[i]);
         if (isLeadByte(byte) && i + 1 < bytes.size() && isTrailByte(static_cast<unsigned char>(bytes[i + 1]))) {
             unsigned code = byte << 8 | static_cast<unsigned char>(bytes[i + 1]);
-            if (inPlane(c)) plane.shown[row - 1][c - 1] = {TextCell::Half::Left, code};
-            if (inPlane(c + 1)) plane.shown[row - 1][c] = {TextCell::Half::Right, code};
+            show(c, {TextCell::Half::Left, code});
+            show(c + 1, {TextCell::Half::Right, code});
             i += 2;
         } else {
-            if (inPlane(c)) plane.shown[row - 1][c - 1] = {TextCell::Half::Whole, byte};
+            show(c, {TextCell::Half::Whole, byte});
             ++i;
         }
     }
     plane.cursorRow = std::clamp(row, 1, textRows);
     plane.cursorColumn = std::clamp(column + static_cast<int>(bytes.size()), 1, textColumns + 1);
+    return changed;
 }
 
 // The length in bytes of the last character of a Shift-JIS text: 2 for a complete double-byte
@@ -88,8 +102,7 @@ bool endsInLeadByte(const std::string& text) {
 
 void textWrite(int row, int col, std::string_view bytes) {
     stepBoundary();
-    put(row, col, bytes);
-    notifyScreenChanged();
+    if (put(row, col, bytes)) notifyScreenChanged();
 }
 
 void textLocate(int row, int col) {
