@@ -367,25 +367,38 @@ Script parseScript(const std::string& text, const std::string& file, const std::
     return script;
 }
 
+// The demo without a window: Return on the title screen after two seconds, f9 (the coastline) once
+// the simulated receiver has given its first fixes, then the rest of the time, then the picture.
 Script demoScript(double seconds, const std::string& screenshot) {
     Script script;
     script.file = "demo";
-    Command wait;
-    wait.kind = CommandKind::Run;
-    wait.line = 1;
-    wait.seconds = std::min(2.0, seconds);
-    Command start;
-    start.kind = CommandKind::Key;
-    start.line = 2;
-    start.keys.push_back(platform::KeyPress{false, platform::EventKey::F1, std::string(1, platform::keyReturn)});
-    Command sail = wait;
-    sail.line = 3;
-    sail.seconds = std::max(0.0, seconds - wait.seconds);
+    int line = 0;
+    double left = seconds;
+    auto wait = [&](double wanted) {
+        Command command;
+        command.kind = CommandKind::Run;
+        command.line = ++line;
+        command.seconds = std::min(wanted, left);
+        left -= command.seconds;
+        script.commands.push_back(command);
+    };
+    auto press = [&](platform::KeyPress key) {
+        Command command;
+        command.kind = CommandKind::Key;
+        command.line = ++line;
+        command.keys.push_back(key);
+        script.commands.push_back(command);
+    };
+    wait(2);
+    press(platform::KeyPress{false, platform::EventKey::F1, std::string(1, platform::keyReturn)});
+    wait(10);
+    press(platform::KeyPress{true, platform::EventKey::F9, ""});
+    wait(left);
     Command picture;
     picture.kind = CommandKind::Screenshot;
-    picture.line = 4;
+    picture.line = ++line;
     picture.path = screenshot;
-    script.commands = {wait, start, sail, picture};
+    script.commands.push_back(picture);
     return script;
 }
 
