@@ -1,7 +1,12 @@
-// The track catalogue: for now only today's entry, and the selection screen of f6 returns at once.
+// The track catalogue: for now only today's entry (the listing of the drive's track files comes with
+// the selection screen of f6, which for now returns at once).
 #include "catalogue.h"
 
+#include <cstdio>
+
 #include "../core/control.h"
+#include "../platform/clock.h"
+#include "../platform/text.h"
 
 namespace track {
 
@@ -11,7 +16,16 @@ TrackCatalogue catalogue;
 
 const TrackCatalogue& trackCatalogue() { return catalogue; }
 
-void buildTrackCatalogue() { catalogue.trackCount = 1; }
+void buildTrackCatalogue() {
+    const platform::ClockReading now = platform::clockNow();
+    char date[16];
+    std::snprintf(date, sizeof date, "%02d%02d%02d", now.year % 100, now.month % 100, now.day % 100);
+    std::string today = "D" + std::string(date) + "   " + platform::sjis("本日");
+    today.resize(16, ' ');
+    catalogue.trackEntries[0] = today;
+    catalogue.trackMarks[0] = ' ';
+    catalogue.trackCount = 1;
+}
 
 void clearTrackMarks() {
     for (int i = 0; i <= catalogue.trackCount && i < 211; ++i) catalogue.trackMarks[i] = ' ';
