@@ -45,7 +45,10 @@ std::string timeOfDayText() {
     return text;
 }
 
-void showClock() { platform::textWrite(23, panelColumn, platform::sjis("    時刻=") + timeOfDayText()); }
+void showClock() {
+    static const std::string label = platform::sjis("    時刻=");
+    platform::textWrite(23, panelColumn, label + timeOfDayText());
+}
 
 void setKeyCaptions() {
     static const char* const captions[10] = {"縮尺", "中心画", "目的地", "ｶ-ｿﾙ", "", "軌跡", "", "環境", "海岸線", "終了"};

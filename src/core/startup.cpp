@@ -50,21 +50,28 @@ void showTitleTexts() {
     writeAt(25, 55, "f･8環境");
 }
 
+// The bar and the home harbour's marks are written at every pass of the choice loop, sixty times
+// a second: they are converted once.
 void showRunningBar(int row) {
-    std::string bar;
-    for (int i = 0; i < 31; ++i) bar += platform::sjis("●");
+    static const std::string bar = [] {
+        std::string dots;
+        for (int i = 0; i < 31; ++i) dots += platform::sjis("●");
+        return dots;
+    }();
+    static const std::string circles = platform::sjis("○○○");
     platform::textWrite(row, 1, bar);
-    writeAt(row, animationColumn, "○○○");
+    platform::textWrite(row, animationColumn, circles);
 }
 
-void showHomeHarbourRow(int row, int degrees, int minutes, int hundredths, const char* closing) {
-    writeAt(row, 36, "【");
+void showHomeHarbourRow(int row, int degrees, int minutes, int hundredths, const std::string& closing) {
+    static const std::string opening = platform::sjis("【"), degreeSign = platform::sjis("ﾟ");
+    platform::textWrite(row, 36, opening);
     platform::textWrite(row, 38, platform::formatUsing("###", degrees));
-    writeAt(row, 41, "ﾟ");
+    platform::textWrite(row, 41, degreeSign);
     platform::textWrite(row, 42, platform::formatUsing("##", minutes));
-    writeAt(row, 44, ".");
+    platform::textWrite(row, 44, ".");
     platform::textWrite(row, 45, platform::formatUsing("##", hundredths));
-    writeAt(row, 47, closing);
+    platform::textWrite(row, 47, closing);
 }
 
 void moveAnimation() {
@@ -91,8 +98,9 @@ void runChoiceLoop() {
         moveAnimation();
         drawChoiceBox(platform::colourWhite);
         titleKey = platform::inkey();
-        showHomeHarbourRow(13, s.homeLatDegrees, s.homeLatMinutes, s.homeLatHundredths, "N】");
-        showHomeHarbourRow(14, s.homeLonDegrees, s.homeLonMinutes, s.homeLonHundredths, "E】");
+        static const std::string north = platform::sjis("N】"), east = platform::sjis("E】");
+        showHomeHarbourRow(13, s.homeLatDegrees, s.homeLatMinutes, s.homeLatHundredths, north);
+        showHomeHarbourRow(14, s.homeLonDegrees, s.homeLonMinutes, s.homeLonHundredths, east);
         if (titleKey.empty() || titleKey == "\r") continue;
         const int last = static_cast<unsigned char>(titleKey.back());
         if (last == platform::keyUp) {
