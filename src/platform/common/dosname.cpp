@@ -14,10 +14,6 @@ namespace {
 constexpr std::size_t maxBaseBytes = 8;
 constexpr std::size_t maxExtensionBytes = 3;
 
-bool isShiftJisTrailByte(unsigned char byte) {
-    return (byte >= 0x40 && byte <= 0x7E) || (byte >= 0x80 && byte <= 0xFC);
-}
-
 bool isHalfWidthKatakana(unsigned char byte) { return byte >= 0xA1 && byte <= 0xDF; }
 
 bool isAllowedAscii(unsigned char byte) {

@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "shiftjis.h"
+
 namespace platform {
 
 struct DosName {
@@ -40,10 +42,5 @@ std::optional<DosName> dosNameOfHostName(std::string_view hostName, char drive);
 // Strict conversions between Shift-JIS (CP932) and UTF-8: nothing when a byte does not convert.
 std::optional<std::string> strictUtf8FromShiftJis(std::string_view shiftJis);
 std::optional<std::string> strictShiftJisFromUtf8(std::string_view utf8);
-
-// The first byte of a Shift-JIS double-byte character.
-inline bool isShiftJisLeadByte(unsigned char byte) {
-    return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
-}
 
 }  // namespace platform

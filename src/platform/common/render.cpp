@@ -22,6 +22,7 @@
 #include "../text.h"
 #include "backend.h"
 #include "render.h"
+#include "shiftjis.h"
 
 namespace platform {
 
@@ -94,8 +95,6 @@ const std::optional<Glyph>& glyphFor(Font& font, unsigned code) {
     return font.glyphs.emplace(code, result).first->second;
 }
 
-bool isLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
-bool isTrailByte(unsigned char c) { return c >= 0x40 && c <= 0xFC && c != 0x7F; }
 
 // The JIS X 0208 row and cell of a Shift-JIS double-byte code, as one number (0x2422).
 unsigned jisFromSjis(unsigned char lead, unsigned char trail) {
@@ -144,6 +143,14 @@ void drawGlyph(Image& image, int left, int top, const Glyph& glyph, int width, c
             if (glyph[y] & (0x8000u >> x)) setDot(image, left + x, top + y, rgb);
 }
 
+// The 16-dot glyph of a double-byte code: the separators' rules, the font's glyph, or the box that
+// stands for a code no font has.
+Glyph doubleByteGlyph(unsigned char lead, unsigned char trail) {
+    if (lead == 0x86 && (trail == 0xA2 || trail == 0xA3)) return separatorGlyph(trail);
+    const auto& found = glyphFor(fonts.fullWidth, jisFromSjis(lead, trail));
+    return found ? *found : missingGlyph();
+}
+
 // Draws a row of Shift-JIS bytes from column `firstColumn` (1-based), at most `columns` cells.
 void drawText(Image& image, int textRowIndex, int firstColumn, const std::string& bytes, int columns,
               const std::uint8_t* rgb) {
@@ -152,14 +159,8 @@ void drawText(Image& image, int textRowIndex, int firstColumn, const std::string
     for (int i = 0; i < limit;) {
         auto byte = static_cast<unsigned char>(bytes[i]);
         int left = (firstColumn - 1 + i) * cellWidth;
-        if (isLeadByte(byte) && i + 1 < limit && isTrailByte(static_cast<unsigned char>(bytes[i + 1]))) {
-            auto trail = static_cast<unsigned char>(bytes[i + 1]);
-            if (byte == 0x86 && (trail == 0xA2 || trail == 0xA3)) {
-                drawGlyph(image, left, top, separatorGlyph(trail), 16, rgb);
-            } else {
-                const auto& glyph = glyphFor(fonts.fullWidth, jisFromSjis(byte, trail));
-                drawGlyph(image, left, top, glyph ? *glyph : missingGlyph(), 16, rgb);
-            }
+        if (isShiftJisLeadByte(byte) && i + 1 < limit && isShiftJisTrailByte(static_cast<unsigned char>(bytes[i + 1]))) {
+            drawGlyph(image, left, top, doubleByteGlyph(byte, static_cast<unsigned char>(bytes[i + 1])), 16, rgb);
             i += 2;
             continue;
         }
@@ -184,14 +185,7 @@ void drawPlaneRow(Image& image, int row, const std::uint8_t* rgb) {
             }
             continue;
         }
-        const auto lead = static_cast<unsigned char>(cell.code >> 8), trail = static_cast<unsigned char>(cell.code);
-        Glyph glyph;
-        if (lead == 0x86 && (trail == 0xA2 || trail == 0xA3)) {
-            glyph = separatorGlyph(trail);
-        } else {
-            const auto& found = glyphFor(fonts.fullWidth, jisFromSjis(lead, trail));
-            glyph = found ? *found : missingGlyph();
-        }
+        Glyph glyph = doubleByteGlyph(static_cast<unsigned char>(cell.code >> 8), static_cast<unsigned char>(cell.code));
         if (cell.half == TextCell::Half::Right)
             for (auto& line : glyph) line = static_cast<std::uint16_t>(line << cellWidth);
         drawGlyph(image, left, top, glyph, cellWidth, rgb);

@@ -13,6 +13,7 @@
 #include <unordered_map>
 
 #include "../text.h"
+#include "shiftjis.h"
 
 namespace platform {
 
@@ -82,8 +83,6 @@ std::size_t utf8Length(unsigned char lead) {
     return 1;
 }
 
-bool isLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
-bool isTrailByte(unsigned char c) { return c >= 0x40 && c <= 0xFC && c != 0x7F; }
 
 std::string convertToSjis(std::string_view utf8) {
     std::string result;
@@ -137,8 +136,8 @@ std::string utf8FromSjis(std::string_view shiftJis) {
         } else {
             // An undefined double-byte code counts as one character, so that its trail byte is not
             // read as a character of its own.
-            bool pair = shiftJis.size() >= 2 && isLeadByte(static_cast<unsigned char>(shiftJis[0])) &&
-                        isTrailByte(static_cast<unsigned char>(shiftJis[1]));
+            bool pair = shiftJis.size() >= 2 && isShiftJisLeadByte(static_cast<unsigned char>(shiftJis[0])) &&
+                        isShiftJisTrailByte(static_cast<unsigned char>(shiftJis[1]));
             result += '?';
             shiftJis.remove_prefix(pair ? 2 : 1);
         }

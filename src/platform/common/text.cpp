@@ -11,6 +11,7 @@
 #include "../keyboard.h"
 #include "../text.h"
 #include "render.h"
+#include "shiftjis.h"
 
 namespace platform {
 
@@ -20,8 +21,6 @@ constexpr int keyCount = 10;
 // Line input takes at most this many bytes, the length of a line of the machine's BASIC.
 constexpr std::size_t inputLimitBytes = 255;
 
-bool isLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
-bool isTrailByte(unsigned char c) { return c >= 0x40 && c <= 0xFC && c != 0x7F; }
 
 struct TextPlane {
     std::array<std::array<char, textColumns>, textRows> cells;
@@ -61,7 +60,7 @@ bool put(int row, int column, std::string_view bytes) {
     for (std::size_t i = 0; i < bytes.size();) {
         int c = column + static_cast<int>(i);
         auto byte = static_cast<unsigned char>(bytes[i]);
-        if (isLeadByte(byte) && i + 1 < bytes.size() && isTrailByte(static_cast<unsigned char>(bytes[i + 1]))) {
+        if (isShiftJisLeadByte(byte) && i + 1 < bytes.size() && isShiftJisTrailByte(static_cast<unsigned char>(bytes[i + 1]))) {
             unsigned code = byte << 8 | static_cast<unsigned char>(bytes[i + 1]);
             show(c, {TextCell::Half::Left, code});
             show(c + 1, {TextCell::Half::Right, code});
@@ -81,7 +80,7 @@ bool put(int row, int column, std::string_view bytes) {
 std::size_t lastCharacterLength(const std::string& text) {
     std::size_t i = 0, last = 1;
     while (i < text.size()) {
-        last = isLeadByte(static_cast<unsigned char>(text[i])) && i + 1 < text.size() ? 2 : 1;
+        last = isShiftJisLeadByte(static_cast<unsigned char>(text[i])) && i + 1 < text.size() ? 2 : 1;
         i += last;
     }
     return last;
@@ -91,7 +90,7 @@ bool endsInLeadByte(const std::string& text) {
     std::size_t i = 0;
     bool waiting = false;
     while (i < text.size()) {
-        bool lead = isLeadByte(static_cast<unsigned char>(text[i]));
+        bool lead = isShiftJisLeadByte(static_cast<unsigned char>(text[i]));
         waiting = lead && i + 1 == text.size();
         i += lead ? 2 : 1;
     }
@@ -174,7 +173,7 @@ std::string inputLine(std::string_view prompt) {
                 continue;
             }
             bool trail = endsInLeadByte(typed);
-            std::size_t room = trail || !isLeadByte(byte) ? 1 : 2;
+            std::size_t room = trail || !isShiftJisLeadByte(byte) ? 1 : 2;
             if (typed.size() + room > inputLimitBytes) {
                 refuseTrail = room == 2;
                 continue;
