@@ -2,11 +2,10 @@
 // the selection screen of f6, which for now returns at once).
 #include "catalogue.h"
 
-#include <cstdio>
-
 #include "../core/control.h"
 #include "../platform/clock.h"
 #include "../platform/text.h"
+#include "recording.h"
 
 namespace track {
 
@@ -17,10 +16,7 @@ TrackCatalogue catalogue;
 const TrackCatalogue& trackCatalogue() { return catalogue; }
 
 void buildTrackCatalogue() {
-    const platform::ClockReading now = platform::clockNow();
-    char date[16];
-    std::snprintf(date, sizeof date, "%02d%02d%02d", now.year % 100, now.month % 100, now.day % 100);
-    std::string today = "D" + std::string(date) + "   " + platform::sjis("本日");
+    std::string today = "D" + dateText(platform::clockNow()) + "   " + platform::sjis("本日");
     today.resize(16, ' ');
     catalogue.trackEntries[0] = today;
     catalogue.trackMarks[0] = ' ';

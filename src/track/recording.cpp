@@ -37,9 +37,6 @@ std::string twoDigits(int value) {
     return text;
 }
 
-std::string dateText(const platform::ClockReading& clock) {
-    return twoDigits(clock.year) + twoDigits(clock.month) + twoDigits(clock.day);
-}
 
 std::string positionText(const core::Position& position) {
     return std::to_string(position.longitude) + "," + std::to_string(position.latitude);
@@ -64,6 +61,10 @@ double secondsSinceLastRecord(double now) {
 int cellOf(int dot, int cellSize) { return dot >= 0 ? dot / cellSize : -((-dot + cellSize - 1) / cellSize); }
 
 }  // namespace
+
+std::string dateText(const platform::ClockReading& clock) {
+    return twoDigits(clock.year) + twoDigits(clock.month) + twoDigits(clock.day);
+}
 
 void recordTrackPoint() {
     core::setHandling(core::Handling::None);

@@ -1,7 +1,14 @@
 // Track and mark files on drive A:, and the title of the day's track.
 #pragma once
 
+#include <string>
+
+#include "../platform/clock.h"
+
 namespace track {
+
+// The date as the track and mark files are named by it: YYMMDD.
+std::string dateText(const platform::ClockReading& clock);
 
 void recordTrackPoint();
 void recordMark();
