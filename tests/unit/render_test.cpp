@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <unistd.h>
@@ -136,6 +137,57 @@ TEST_F(RenderTest, KeyRowShowsCaptionsInReverseVideoInPlaceOfRow25) {
     // f6's field lies right of the middle of the row.
     EXPECT_EQ(colourAt(image, 43 * 8 + 4, 392), 7);
     EXPECT_EQ(colourAt(image, 38 * 8 + 4, 392), 0);
+}
+
+// The window composes only what changed since its last frame. After each of these changes the
+// picture must be the one a fresh composition makes, and every dot that differs from the picture
+// before must lie in one of the boxes reported as changed.
+TEST_F(RenderTest, AnUpdateShowsWhatAFreshCompositionShowsAndReportsEveryChangedDot) {
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+    };
+    const std::vector<Step> steps = {
+        {"text", [] { platform::textWrite(2, 10, platform::sjis("位置 ABC")); }},
+        {"text overwritten by blanks", [] { platform::textWrite(2, 10, "   "); }},
+        {"half of a double-byte character", [] { platform::textWrite(2, 14, "x"); }},
+        {"the same text again", [] { platform::textWrite(2, 14, "x"); }},
+        {"a line across bands", [] { platform::line(0, 5, 639, 90, 7); }},
+        {"a box drawn again in its colour", [] { platform::box(10, 142, 380, 161, 7); platform::box(10, 142, 380, 161, 7); }},
+        {"a fill", [] { platform::fillBox(100, 100, 300, 250, 1); }},
+        {"a circle reaching off the screen", [] { platform::circle(320, 390, 50, 2); }},
+        {"drawing on the hidden page", [] { platform::setDrawPage(1); platform::line(0, 300, 639, 300, 5); }},
+        {"the hidden page shown", [] { platform::setShowPage(1); }},
+        {"the first page copied onto the shown one", [] { platform::copyPage(0, 1); }},
+        {"back to the first page", [] { platform::setDrawPage(0); platform::setShowPage(0); }},
+        {"the view cleared", [] { platform::setView(50, 50, 200, 200, 3); platform::clearView(); platform::setViewWholeScreen(); }},
+        {"a paint", [] { platform::box(400, 300, 450, 350, 7); platform::paint(420, 320, 6, 7); }},
+        {"the key row shown", [] { platform::setKeyCaption(1, "ABC"); platform::showKeyRow(true); }},
+        {"a caption changed", [] { platform::setKeyCaption(3, platform::sjis("終了")); }},
+        {"text under the key row", [] { platform::textWrite(25, 1, "hidden"); }},
+        {"the key row hidden", [] { platform::showKeyRow(false); }},
+        {"the text cleared", [] { platform::textClear(); }},
+        {"the graphics reset", [] { platform::graphicsReset(); }},
+    };
+    platform::Image before = *platform::updateScreen().image;
+    for (const Step& step : steps) {
+        step.change();
+        platform::ScreenUpdate update = platform::updateScreen();
+        platform::Image after = *update.image;
+        for (int y = 0; y < 400; ++y)
+            for (int x = 0; x < 640; ++x) {
+                if (colourAt(after, x, y) == colourAt(before, x, y)) continue;
+                bool reported = false;
+                for (int i = 0; i < update.changedCount; ++i) {
+                    const platform::ChangedBox& box = update.changed[i];
+                    reported = reported || (x >= box.x0 && x <= box.x1 && y >= box.y0 && y <= box.y1);
+                }
+                ASSERT_TRUE(reported) << step.what << ": dot " << x << "," << y << " changed unreported";
+            }
+        platform::forgetComposedScreen();
+        EXPECT_EQ(after.rgb, platform::updateScreen().image->rgb) << step.what;
+        before = after;
+    }
 }
 
 TEST_F(RenderTest, SeparatorCharactersAreDrawnAsRules) {

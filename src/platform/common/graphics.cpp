@@ -22,11 +22,17 @@ namespace {
 
 using Page = std::array<std::uint8_t, screenWidth * screenHeight>;
 
+constexpr int bandHeight = 16;
+constexpr std::uint32_t allBands = (1u << (screenHeight / bandHeight)) - 1;
+
 struct Graphics {
     std::array<Page, 2> pages{};
     int drawPage = 0;
     int shownPage = 0;
     ViewRect view{0, 0, screenWidth - 1, screenHeight - 1};
+    // For each page, the bands of 16 dot rows that may have changed since the screen was last
+    // composed from it (one bit a band, bit 0 at the top).
+    std::array<std::uint32_t, 2> touchedBands{allBands, allBands};
 };
 
 Graphics graphics;
@@ -50,7 +56,18 @@ void plot(const ViewRect& r, int x, int y, int colour) {
     if (inside(r, x, y)) drawing()[y * screenWidth + x] = static_cast<std::uint8_t>(colour & 7);
 }
 
-void changed() {
+// Marks the bands of the drawing page that dot rows y0 to y1 (either way round) cross.
+void touch(long long y0, long long y1) {
+    if (y0 > y1) std::swap(y0, y1);
+    y0 = std::max(y0, 0LL);
+    y1 = std::min<long long>(y1, screenHeight - 1);
+    for (long long band = y0 / bandHeight; band <= y1 / bandHeight && y0 <= y1; ++band)
+        graphics.touchedBands[graphics.drawPage] |= 1u << band;
+}
+
+// After a primitive has drawn on dot rows y0 to y1.
+void changed(long long y0, long long y1) {
+    touch(y0, y1);
     if (graphics.drawPage == graphics.shownPage) notifyScreenChanged();
 }
 
@@ -122,6 +139,7 @@ int shownPage() { return graphics.shownPage; }
 void copyPage(int from, int to) {
     stepBoundary();
     graphics.pages[checkedPage(to)] = graphics.pages[checkedPage(from)];
+    graphics.touchedBands[to] = allBands;
     if (to == graphics.shownPage) notifyScreenChanged();
 }
 
@@ -132,7 +150,7 @@ void setView(int x0, int y0, int x1, int y1, int borderColour) {
     graphics.view = {x0, y0, x1, y1};
     if (borderColour != noBorder) {
         drawBox({0, 0, screenWidth - 1, screenHeight - 1}, x0 - 1, y0 - 1, x1 + 1, y1 + 1, borderColour);
-        changed();
+        changed(y0 - 1LL, y1 + 1LL);
     }
 }
 
@@ -148,13 +166,13 @@ void clearView() {
     ViewRect r = clip();
     for (int y = r.y0; y <= r.y1; ++y)
         for (int x = r.x0; x <= r.x1; ++x) drawing()[y * screenWidth + x] = colourBlack;
-    changed();
+    changed(r.y0, r.y1);
 }
 
 void pset(int x, int y, int colour) {
     stepBoundary();
     plot(clip(), x, y, colour);
-    changed();
+    changed(y, y);
 }
 
 int pointColour(int page, int x, int y) {
@@ -165,13 +183,13 @@ int pointColour(int page, int x, int y) {
 void line(int x0, int y0, int x1, int y1, int colour, std::uint16_t pattern) {
     stepBoundary();
     drawLine(clip(), x0, y0, x1, y1, colour, pattern);
-    changed();
+    changed(y0, y1);
 }
 
 void box(int x0, int y0, int x1, int y1, int colour) {
     stepBoundary();
     drawBox(clip(), x0, y0, x1, y1, colour);
-    changed();
+    changed(y0, y1);
 }
 
 void fillBox(int x0, int y0, int x1, int y1, int colour) {
@@ -181,7 +199,7 @@ void fillBox(int x0, int y0, int x1, int y1, int colour) {
     int top = std::max(std::min(y0, y1), r.y0), bottom = std::min(std::max(y0, y1), r.y1);
     for (int y = top; y <= bottom; ++y)
         for (int x = left; x <= right; ++x) drawing()[y * screenWidth + x] = static_cast<std::uint8_t>(colour & 7);
-    changed();
+    changed(top, bottom);
 }
 
 // The midpoint circle algorithm (Bresenham's circle): one octant is walked from (r, 0) with the
@@ -203,7 +221,7 @@ void circle(int x, int y, int r, int colour) {
             d += 2 * (dy - dx) + 1;
         }
     }
-    changed();
+    changed(static_cast<long long>(y) - r, static_cast<long long>(y) + r);
 }
 
 // Scanline flood fill with an explicit stack of seeds. Every dot reachable from the seed through
@@ -245,13 +263,24 @@ void paint(int x, int y, int fillColour, int borderColour) {
             }
         }
     }
-    changed();
+    changed(r.y0, r.y1);
 }
 
 const std::uint8_t* pageDots(int page) { return graphics.pages[checkedPage(page)].data(); }
 
-void drawClippedLine(int x0, int y0, int x1, int y1, int colour) { drawLine(clip(), x0, y0, x1, y1, colour, 0xFFFF); }
+void drawClippedLine(int x0, int y0, int x1, int y1, int colour) {
+    drawLine(clip(), x0, y0, x1, y1, colour, 0xFFFF);
+    touch(y0, y1);
+}
 
-void drawingChanged() { changed(); }
+void drawingChanged() {
+    if (graphics.drawPage == graphics.shownPage) notifyScreenChanged();
+}
+
+std::uint32_t takeTouchedBands(int page) {
+    std::uint32_t bands = graphics.touchedBands[checkedPage(page)];
+    graphics.touchedBands[page] = 0;
+    return bands;
+}
 
 }  // namespace platform

@@ -21,6 +21,7 @@
 #include "../graphics.h"
 #include "../text.h"
 #include "backend.h"
+#include "drawing.h"
 #include "render.h"
 #include "shiftjis.h"
 
@@ -172,10 +173,11 @@ void drawText(Image& image, int textRowIndex, int firstColumn, const std::string
     }
 }
 
-// Draws a row of the text plane cell by cell, each half of a double-byte character in its own cell.
-void drawPlaneRow(Image& image, int row, const std::uint8_t* rgb) {
+// Draws a row of the text plane (or some of its columns) cell by cell, each half of a double-byte
+// character in its own cell.
+void drawPlaneRow(Image& image, int row, const std::uint8_t* rgb, int firstColumn = 1, int lastColumn = textColumns) {
     const int top = (row - 1) * cellHeight;
-    for (int col = 1; col <= textColumns; ++col) {
+    for (int col = firstColumn; col <= lastColumn; ++col) {
         const TextCell cell = textCell(row, col);
         const int left = (col - 1) * cellWidth;
         if (cell.half == TextCell::Half::Whole) {
@@ -213,19 +215,9 @@ void drawKeyRow(Image& image) {
 }
 
 Image pageImage(int page) {
-    // The window composes the screen many times a second while the pages seldom change: the last
-    // picture of each page is kept with the dots it was made from and made anew only when they differ.
-    struct Cached {
-        std::vector<std::uint8_t> dots;
-        Image image;
-    };
-    static Cached cached[2];
     const std::uint8_t* dots = pageDots(page);
     const std::size_t count = static_cast<std::size_t>(screenWidth) * screenHeight;
-    Cached& cache = cached[page & 1];
-    if (cache.dots.size() == count && std::equal(cache.dots.begin(), cache.dots.end(), dots)) return cache.image;
-    cache.dots.assign(dots, dots + count);
-    Image& image = cache.image;
+    Image image;
     image.width = screenWidth;
     image.height = screenHeight;
     image.rgb.resize(count * 3);
@@ -234,6 +226,91 @@ Image pageImage(int page) {
         image.rgb[i * 3] = rgb[0], image.rgb[i * 3 + 1] = rgb[1], image.rgb[i * 3 + 2] = rgb[2];
     }
     return image;
+}
+
+// The screen as composed last, with what it was made from. The window composes it many times a
+// second while little changes: a band (the height of a text row) is made anew only when its dots,
+// its text cells or (for the bottom band) the function-key row differ from last time.
+struct Composed {
+    bool valid = false;
+    int page = 0;
+    Image image;
+    std::vector<std::uint8_t> dots;
+    std::array<std::array<TextCell, textColumns>, textRows> cells{};
+    bool keyRow = false;
+    std::array<std::string, 10> captions;
+};
+
+Composed composed;
+
+constexpr std::size_t bandDots = static_cast<std::size_t>(screenWidth) * cellHeight;
+
+bool sameCell(const TextCell& a, const TextCell& b) { return a.half == b.half && a.code == b.code; }
+
+// The text columns (1-based, inclusive) of a band that must be drawn anew; none when first > last.
+struct Columns {
+    int first = textColumns + 1, last = 0;
+    void add(int from, int to) {
+        first = std::min(first, from);
+        last = std::max(last, to);
+    }
+};
+
+// Takes in the band's current inputs and returns the columns where any of them differs from what
+// the band was made from. `touched`: the graphics may have changed in this band.
+Columns staleColumns(int band, const std::uint8_t* dots, bool touched) {
+    Columns stale;
+    if (!composed.valid) stale.add(1, textColumns);
+    std::uint8_t* keptDots = composed.dots.data() + band * bandDots;
+    const std::uint8_t* bandStart = dots + band * bandDots;
+    if (touched && !std::equal(bandStart, bandStart + bandDots, keptDots)) {
+        std::copy(bandStart, bandStart + bandDots, keptDots);
+        stale.add(1, textColumns);
+    }
+    for (int col = 1; col <= textColumns; ++col) {
+        TextCell cell = textCell(band + 1, col);
+        TextCell& kept = composed.cells[band][col - 1];
+        if (!sameCell(cell, kept)) {
+            kept = cell;
+            stale.add(col, col);
+        }
+    }
+    if (band == textRows - 1) {
+        bool keyRowChanged = keyRowShown() != composed.keyRow;
+        composed.keyRow = keyRowShown();
+        for (int key = 1; key <= 10; ++key) {
+            std::string caption = keyCaption(key);
+            if (caption != composed.captions[key - 1]) {
+                composed.captions[key - 1] = std::move(caption);
+                keyRowChanged = true;
+            }
+        }
+        if (keyRowChanged) stale.add(1, textColumns);
+    }
+    return stale;
+}
+
+// Draws the columns of one band anew: the dots of the page, then the text or the function-key row
+// over them. Every cell is drawn on its own (a half of a double-byte character too), so the other
+// columns stay as they are.
+ChangedBox composeBand(int band, const std::uint8_t* dots, Columns columns) {
+    Image& image = composed.image;
+    const int x0 = (columns.first - 1) * cellWidth, x1 = columns.last * cellWidth - 1;
+    for (int y = band * cellHeight; y < (band + 1) * cellHeight; ++y) {
+        const std::uint8_t* from = dots + static_cast<std::size_t>(y) * screenWidth;
+        std::uint8_t* to = image.rgb.data() + static_cast<std::size_t>(y) * screenWidth * 3;
+        for (int x = x0; x <= x1; ++x) {
+            const std::uint8_t* colour = paletteRgb[from[x] & 7];
+            to[x * 3] = colour[0], to[x * 3 + 1] = colour[1], to[x * 3 + 2] = colour[2];
+        }
+    }
+    if (band == textRows - 1 && composed.keyRow) {
+        // The captions' fields do not follow the columns: the row is drawn whole.
+        drawKeyRow(image);
+    } else {
+        drawPlaneRow(image, band + 1, paletteRgb[colourWhite], columns.first, columns.last);
+    }
+    return {x0, band * cellHeight, x1, (band + 1) * cellHeight - 1};
 }
 
 }  // namespace
@@ -256,6 +333,7 @@ void loadScreenFontsFrom(const std::string& directory) {
     fonts.halfWidth = std::move(halfWidth);
     fonts.fullWidth = std::move(fullWidth);
     fonts.loaded = true;
+    forgetComposedScreen();
 }
 
 void loadScreenFonts() {
@@ -264,15 +342,31 @@ void loadScreenFonts() {
 
 Image composePage(int page) { return pageImage(page); }
 
-Image composeScreen() {
+ScreenUpdate updateScreen() {
     loadScreenFonts();
-    Image image = pageImage(shownPage());
-    const std::uint8_t* white = paletteRgb[colourWhite];
-    int rows = keyRowShown() ? textRows - 1 : textRows;
-    for (int row = 1; row <= rows; ++row) drawPlaneRow(image, row, white);
-    if (keyRowShown()) drawKeyRow(image);
-    return image;
+    if (!composed.valid) {
+        composed.image.width = screenWidth;
+        composed.image.height = screenHeight;
+        composed.image.rgb.assign(static_cast<std::size_t>(screenWidth) * screenHeight * 3, 0);
+        composed.dots.assign(static_cast<std::size_t>(screenWidth) * screenHeight, 0);
+    }
+    ScreenUpdate update{&composed.image, {}, 0};
+    const int page = shownPage();
+    const std::uint8_t* dots = pageDots(page);
+    std::uint32_t touched = takeTouchedBands(page);
+    if (!composed.valid || page != composed.page) touched = ~0u;
+    composed.page = page;
+    for (int band = 0; band < textRows; ++band) {
+        Columns stale = staleColumns(band, dots, touched >> band & 1);
+        if (stale.first <= stale.last) update.changed[update.changedCount++] = composeBand(band, dots, stale);
+    }
+    composed.valid = true;
+    return update;
 }
+
+Image composeScreen() { return *updateScreen().image; }
+
+void forgetComposedScreen() { composed.valid = false; }
 
 void writePng(const std::string& path, const Image& image) {
     png_image png{};

@@ -3,6 +3,7 @@
 // and by the desktop window.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -23,6 +24,20 @@ void loadScreenFontsFrom(const std::string& directory);
 
 // 640 x 400: the shown page, the text plane and (when shown) the function-key row.
 Image composeScreen();
+// The screen composed anew where it changed since the last call: the whole image (kept by the
+// composer until the next call) and the boxes of dots, one a band of 16 dot rows at most, that
+// differ from the image of the last call (the first call compares with a black screen).
+struct ChangedBox {
+    int x0, y0, x1, y1;  // dots, inclusive
+};
+struct ScreenUpdate {
+    const Image* image;
+    std::array<ChangedBox, 25> changed;
+    int changedCount;
+};
+ScreenUpdate updateScreen();
+// Makes the next update compose the whole screen afresh (the fonts have changed).
+void forgetComposedScreen();
 // 640 x 400: one graphics page alone in the eight colours.
 Image composePage(int page);
 // Writes an image as PNG (libpng); throws std::runtime_error on failure.

@@ -36,11 +36,13 @@ constexpr double frameSeconds = 1.0 / 60;
 constexpr double receiverSliceSeconds = 0.05;
 // How long the closing screen stays when no key is pressed.
 constexpr double closingScreenSeconds = 3;
-// The share of one core that drawing the window may take. A screen that changes at every frame
-// (the running circles of the title screen) would otherwise cost several per cent of a core for
-// the composition alone; a frame follows the one before after at least its own cost divided by
-// this share, and a change after a quiet spell is drawn at once.
-constexpr double drawingShareOfCore = 0.001;
+// A screen that changes by itself (the title screen's running circles and clock, the panel as
+// fixes come in) is drawn at most this often...
+constexpr double ownPaceFrameSeconds = 0.1;
+// ...and less often where drawing it would take more than this share of one core: a frame follows
+// the one before after at least its own cost divided by the share. A change after a quiet spell
+// is drawn at once.
+constexpr double drawingShareOfCore = 0.002;
 // But a changing screen is shown at least this often (the first frames cost more while the glyphs
 // are rendered for the first time).
 constexpr double longestFrameSeconds = 1.0;
@@ -92,7 +94,17 @@ public:
 
     double elapsedSeconds() override { return secondsBetween(started_, SteadyClock::now()); }
 
-    void waitFrame() override { waitUntil(after(SteadyClock::now(), frameSeconds), Until::Deadline); }
+    // A poll of the keyboard that finds no key waits for the next frame. While the screen keeps
+    // changing by itself, that is the next picture shown, so a loop that polls the keyboard runs
+    // in step with the window: the title screen's running circles move one column a picture, and
+    // no pass is made that nobody sees. A key ends the wait at once.
+    void waitFrame() override {
+        auto now = SteadyClock::now();
+        auto deadline = after(now, frameSeconds);
+        if (dirty_ && now >= responsiveUntil_)
+            deadline = std::max(deadline, std::min(nextFrame_, after(now, longestFrameSeconds)));
+        waitUntil(deadline, Until::KeyQueued);
+    }
 
     void waitForKey(double seconds) override {
         if (!keyQueueEmpty()) return;
@@ -182,10 +194,10 @@ private:
         if (dirty_ && (now >= nextFrame_ || now < responsiveUntil_)) {
             dirty_ = false;
             double cpuBefore = threadCpuSeconds();
-            desktop::showImage(window_, composeScreen());
+            desktop::showImage(window_, updateScreen());
             pumpAfterFrame_ = true;
             double cost = threadCpuSeconds() - cpuBefore;
-            nextFrame_ = after(now, std::clamp(cost / drawingShareOfCore, frameSeconds, longestFrameSeconds));
+            nextFrame_ = after(now, std::clamp(cost / drawingShareOfCore, ownPaceFrameSeconds, longestFrameSeconds));
         }
         desktop::beeperIdle(beeper_);
     }

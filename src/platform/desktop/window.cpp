@@ -69,46 +69,29 @@ void closeWindow(Window& window) {
 
 void windowNeedsRedraw(Window& window) { window.wholeWindow = true; }
 
-void showImage(Window& window, const Image& image) {
+void showImage(Window& window, const ScreenUpdate& update) {
+    const Image& image = *update.image;
     if (image.width != screenWidth || image.height != screenHeight ||
         image.rgb.size() < static_cast<std::size_t>(screenWidth * screenHeight * 3))
         return;
     SDL_Surface* surface = SDL_GetWindowSurface(window.window);
-    if (!surface || surface->w < screenWidth || surface->h < screenHeight) return;
+    if (!surface || surface->w < screenWidth || surface->h < screenHeight) {
+        // What changed is not shown now: the next frame that can be shown draws everything.
+        window.wholeWindow = true;
+        return;
+    }
     int scale = std::max(1, std::min(surface->w / screenWidth, surface->h / screenHeight));
     int left = std::max(0, (surface->w - screenWidth * scale) / 2);
     int top = std::max(0, (surface->h - screenHeight * scale) / 2);
 
-    // The boxes of dots that differ from the image on view, one for each run of changed dot rows
-    // (the running circles and the clock of the title screen are far apart); all of it after an
-    // expose or resize.
-    struct Box {
-        int x0, y0, x1, y1;
-    };
-    std::vector<Box> boxes;
-    bool whole = window.wholeWindow || window.shown.rgb.size() != image.rgb.size();
+    // Only the boxes of dots that changed (the running circles and the clock of the title screen
+    // are far apart); all of it after an expose or resize.
+    std::vector<ChangedBox> boxes;
+    bool whole = window.wholeWindow;
     if (whole) {
         boxes.push_back({0, 0, screenWidth - 1, screenHeight - 1});
     } else {
-        const std::uint8_t* now = image.rgb.data();
-        const std::uint8_t* before = window.shown.rgb.data();
-        bool inRun = false;
-        for (int y = 0; y < screenHeight; ++y) {
-            std::size_t row = static_cast<std::size_t>(y) * screenWidth * 3;
-            if (std::memcmp(now + row, before + row, screenWidth * 3) == 0) {
-                inRun = false;
-                continue;
-            }
-            int first = 0, last = screenWidth - 1;
-            while (std::memcmp(now + row + first * 3, before + row + first * 3, 3) == 0) ++first;
-            while (std::memcmp(now + row + last * 3, before + row + last * 3, 3) == 0) --last;
-            if (!inRun) boxes.push_back({first, y, last, y});
-            Box& box = boxes.back();
-            box.x0 = std::min(box.x0, first);
-            box.x1 = std::max(box.x1, last);
-            box.y1 = y;
-            inRun = true;
-        }
+        boxes.assign(update.changed.begin(), update.changed.begin() + update.changedCount);
         if (boxes.empty()) return;
     }
 
@@ -116,7 +99,7 @@ void showImage(Window& window, const Image& image) {
     if (whole) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
     bool xrgb = surface->format->BytesPerPixel == 4;
     std::vector<SDL_Rect> changed;
-    for (const Box& box : boxes) {
+    for (const ChangedBox& box : boxes) {
         const int x0 = box.x0, x1 = box.x1;
         for (int y = box.y0; y <= box.y1; ++y) {
             const std::uint8_t* source = image.rgb.data() + (static_cast<std::size_t>(y) * screenWidth + x0) * 3;
@@ -155,7 +138,6 @@ void showImage(Window& window, const Image& image) {
     } else {
         SDL_UpdateWindowSurfaceRects(window.window, changed.data(), static_cast<int>(changed.size()));
     }
-    window.shown = image;
     window.wholeWindow = false;
 }
 

@@ -14,15 +14,15 @@ namespace platform::desktop {
 // server costs far more than the picture itself.
 struct Window {
     SDL_Window* window = nullptr;
-    Image shown;              // the image on view, to find what a new frame changes
     bool wholeWindow = true;  // the next frame redraws everything (new, exposed or resized)
 };
 
 // Opens a window of 640 x 400 times `scale`; on failure returns false with the reason in `error`.
 bool openWindow(Window& window, int scale, std::string& error);
 void closeWindow(Window& window);
-// Shows a 640 x 400 image, scaled by the largest whole factor that fits, letterboxed in black.
-void showImage(Window& window, const Image& image);
+// Shows the screen, scaled by the largest whole factor that fits, letterboxed in black: the parts
+// that changed, or all of it when the window needs a redraw.
+void showImage(Window& window, const ScreenUpdate& update);
 // The window was exposed or resized: the next frame draws it whole.
 void windowNeedsRedraw(Window& window);
 
