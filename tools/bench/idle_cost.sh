@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # What the desktop program costs while it waits: runs it in a window under Xvfb for SECONDS
 # (default 60) (a) navigating with the simulated receiver, one fix a second, and (b) on the title
-# screen, and prints the CPU seconds each used per minute, from /proc/PID/stat (the X server's
-# own share is printed beside it).
+# screen, and prints the CPU seconds each used per minute, from the scheduler's running time in
+# /proc/PID/schedstat (the X server's own share is printed beside it).
 # Usage: tools/bench/idle_cost.sh [NAVIGATOR] [SECONDS]
 set -u
 source_dir=$(cd "$(dirname "$0")/../.." && pwd)

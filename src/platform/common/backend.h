@@ -34,6 +34,9 @@ public:
     virtual void serialClose() = 0;
     virtual std::optional<unsigned char> serialReadByte(double timeoutSeconds) = 0;
     virtual double serialTimeoutSeconds() = 0;
+    // A read that waits is cut into slices this long, and the function keys are taken between
+    // them. A backend that takes them during its own wait for the receiver may have it longer.
+    virtual double receiverSliceSeconds() { return 0.1; }
 
     virtual void bell() = 0;
     // The screen has changed (the desktop redraws its window at its next frame).

@@ -77,6 +77,12 @@ public:
         }
     }
 
+    int descriptor() const override { return fd_; }
+
+    SteadyClock::time_point nextByteDue() override {
+        return fd_ < 0 ? lastAttempt_ + retryInterval : SteadyClock::time_point::max();
+    }
+
 private:
     bool tryOpen() {
         lastAttempt_ = SteadyClock::now();

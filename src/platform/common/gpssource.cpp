@@ -33,8 +33,20 @@ constexpr std::chrono::milliseconds deliveryLatency{16};
 
 // Sleeps until `dueSeconds` after `start` (or a little later, to take a bunch of bytes at once) or
 // until `deadline`, whichever comes first. Returns true when the due time was reached.
+SteadyClock::time_point pointAfter(SteadyClock::time_point start, double seconds) {
+    return start + std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(seconds));
+}
+
+// When a byte due `dueSeconds` after `start` is handed over by a reader who found nothing at
+// `lastEmpty`: not before it is due, and a bunch's latency after the reader last looked.
+SteadyClock::time_point deliveryTime(SteadyClock::time_point start, double dueSeconds, SteadyClock::time_point lastEmpty) {
+    return std::max(pointAfter(start, dueSeconds), lastEmpty + deliveryLatency);
+}
+
+// Sleeps until `dueSeconds` after `start` (or a little later, to take a bunch of bytes at once) or
+// until `deadline`, whichever comes first. Returns true when the due time was reached.
 bool sleepUntilDue(SteadyClock::time_point start, double dueSeconds, SteadyClock::time_point deadline) {
-    auto due = start + std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(dueSeconds));
+    auto due = pointAfter(start, dueSeconds);
     if (due > deadline) {
         std::this_thread::sleep_until(deadline);
         return false;
@@ -67,10 +79,15 @@ public:
                 return std::nullopt;
             }
             // Byte n has been fully received once n + 1 byte times have passed.
-            if (secondsSince(start_) >= (next_ + 1) / bytesPerSecond_)
-                return static_cast<unsigned char>(bytes_[next_++]);
+            if (secondsSince(start_) >= (next_ + 1) / bytesPerSecond_) return static_cast<unsigned char>(bytes_[next_++]);
+            lastEmpty_ = SteadyClock::now();
             if (!sleepUntilDue(start_, (next_ + 1) / bytesPerSecond_, deadline)) return std::nullopt;
         }
+    }
+
+    SteadyClock::time_point nextByteDue() override {
+        if (next_ >= bytes_.size()) return SteadyClock::time_point::max();
+        return deliveryTime(start_, (next_ + 1) / bytesPerSecond_, lastEmpty_);
     }
 
 private:
@@ -83,6 +100,8 @@ private:
     double bytesPerSecond_;
     SteadyClock::time_point start_;
     std::size_t next_ = 0;
+    // When a read last found no byte: the next bunch is handed over a latency later at the earliest.
+    SteadyClock::time_point lastEmpty_{};
 };
 
 // The simulated receiver: each second of its run starts a new pair of sentences at the top of
@@ -103,14 +122,22 @@ public:
     std::optional<unsigned char> readByte(double timeoutSeconds) override {
         auto deadline = deadlineAfter(timeoutSeconds);
         for (;;) {
-            if (index_ >= text_.size()) load(second_ + 1);
-            double due = second_ + (index_ + 1) / wireBytesPerSecond;
+            double due = dueSeconds();
             if (secondsSince(start_) >= due) return static_cast<unsigned char>(text_[index_++]);
+            lastEmpty_ = SteadyClock::now();
             if (!sleepUntilDue(start_, due, deadline)) return std::nullopt;
         }
     }
 
+    SteadyClock::time_point nextByteDue() override { return deliveryTime(start_, dueSeconds(), lastEmpty_); }
+
 private:
+    // When the next byte has been fully received, in seconds of the run.
+    double dueSeconds() {
+        if (index_ >= text_.size()) load(second_ + 1);
+        return second_ + (index_ + 1) / wireBytesPerSecond;
+    }
+
     void load(long second) {
         if (second != loaded_) {
             text_ = simulatedSecond(second, longitude_, latitude_);
@@ -126,6 +153,7 @@ private:
     long loaded_ = -1;
     std::size_t index_ = 0;
     std::string text_;
+    SteadyClock::time_point lastEmpty_{};
 };
 
 std::string withChecksum(const std::string& body) {

@@ -4,6 +4,7 @@
 // uses the tty source for a device path, and the simulator's sentences in virtual time.
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,6 +20,14 @@ public:
     // Waits at most timeoutSeconds (real time) for the next byte; nothing on a time-out. A device
     // that fails or vanishes throws Failure (25) and is opened again by the next open().
     virtual std::optional<unsigned char> readByte(double timeoutSeconds) = 0;
+
+    // For a wait on several things at once (the window and the receiver), after readByte(0) has
+    // found nothing: the file descriptor that becomes readable when bytes arrive, or -1...
+    virtual int descriptor() const { return -1; }
+    // ...and when the next byte will be there without a descriptor to tell: a recorded log's or
+    // the simulator's next bunch, a failed device's next attempt to open. The far future when no
+    // byte is coming.
+    virtual std::chrono::steady_clock::time_point nextByteDue() { return std::chrono::steady_clock::time_point::max(); }
 };
 
 // A tty (/dev/ttyUSB0, /dev/ttyACM0, /dev/ttyS0, a pseudo-terminal) at 4800 baud 8N1 raw, read

@@ -22,7 +22,6 @@ namespace platform {
 namespace {
 
 const char* const portName = "COM1";
-constexpr double waitSliceSeconds = 0.1;
 
 bool portOpen = false;
 
@@ -38,6 +37,7 @@ unsigned char nextByte() {
         return *byte;
     }
     double timeoutSeconds = port.serialTimeoutSeconds();
+    const double waitSliceSeconds = port.receiverSliceSeconds();
     long slices = std::max(1L, static_cast<long>(std::ceil(timeoutSeconds / waitSliceSeconds)));
     for (long slice = 0; slice < slices; ++slice) {
         takeEventsWhileWaitingForReceiver();

@@ -32,8 +32,9 @@ namespace {
 using SteadyClock = std::chrono::steady_clock;
 
 constexpr double frameSeconds = 1.0 / 60;
-// A wait for the receiver is cut into slices this long, so that the window answers in between.
-constexpr double receiverSliceSeconds = 0.05;
+// Where the X connection cannot be polled beside the receiver, a wait for the receiver looks at
+// the window's events this often.
+constexpr double eventSliceSeconds = 0.05;
 // How long the closing screen stays when no key is pressed.
 constexpr double closingScreenSeconds = 3;
 // A screen that changes by itself (the title screen's running circles and clock, the panel as
@@ -118,21 +119,24 @@ public:
         auto deadline = after(SteadyClock::now(), timeoutSeconds > 0 ? timeoutSeconds : 0);
         for (;;) {
             auto now = SteadyClock::now();
+            // While bytes keep coming the window is still served once a frame.
             if (now >= nextService_) {
                 service();
                 // The receiver's wait is a step boundary for the function keys.
                 takeEventsWhileWaitingForReceiver();
                 nextService_ = after(now, frameSeconds);
             }
-            double slice = std::min(receiverSliceSeconds, secondsBetween(now, deadline));
-            if (dirty_) slice = std::min(slice, std::max(0.0, secondsBetween(now, nextFrame_)));
-            if (std::optional<unsigned char> byte = gps_->readByte(std::max(slice, 0.0))) return byte;
+            if (std::optional<unsigned char> byte = gps_->readByte(0)) return byte;
             if (SteadyClock::now() >= deadline) return std::nullopt;
-            nextService_ = SteadyClock::now();
+            waitForReceiverOrWindow(deadline);
+            takeEventsWhileWaitingForReceiver();
+            nextService_ = after(SteadyClock::now(), frameSeconds);
         }
     }
 
     double serialTimeoutSeconds() override { return serialTimeout_; }
+    // The wait for the receiver takes the function keys itself, at every event of the window.
+    double receiverSliceSeconds() override { return serialTimeout_ > 0 ? serialTimeout_ : 0.1; }
 
     void bell() override { desktop::beep(beeper_); }
 
@@ -181,6 +185,39 @@ private:
         if (xConnection_ < 0 || pumpAfterFrame_) return true;
         pollfd connection{xConnection_, POLLIN, 0};
         return ::poll(&connection, 1, 0) > 0;
+    }
+
+    void pumpEvents() {
+        SDL_Event event;
+        while (SDL_PollEvent(&event)) take(event);
+        pumpAfterFrame_ = false;
+    }
+
+    // One wait of the receiver's read: until the receiver may have a byte (its descriptor is
+    // readable, or its next bunch is due), the deadline, the next frame or an event of the window,
+    // all in one poll(). The window is served on the way out.
+    void waitForReceiverOrWindow(SteadyClock::time_point deadline) {
+        // A frame's round trips may have brought events along that wait in the queue already.
+        if (pumpAfterFrame_) pumpEvents();
+        auto now = SteadyClock::now();
+        auto wake = std::min(deadline, gps_->nextByteDue());
+        if (dirty_) wake = std::min(wake, nextFrame_);
+        if (beeper_.device) wake = std::min(wake, after(now, 0.25));
+        // Without the X connection to poll, SDL's events are looked at in slices.
+        if (xConnection_ < 0) wake = std::min(wake, after(now, eventSliceSeconds));
+        double seconds = wake > now ? secondsBetween(now, wake) : 0;
+        int milliseconds = seconds > 3600 ? 3600'000 : static_cast<int>(std::ceil(seconds * 1000));
+        pollfd waits[2];
+        int count = 0;
+        if (xConnection_ >= 0) waits[count++] = {xConnection_, POLLIN, 0};
+        if (int receiver = gps_->descriptor(); receiver >= 0) waits[count++] = {receiver, POLLIN, 0};
+        if (count > 0) {
+            if (::poll(waits, count, milliseconds) < 0) waits[0].revents = 0;
+        } else if (milliseconds > 0) {
+            ::poll(nullptr, 0, milliseconds);
+        }
+        if (xConnection_ < 0 || (waits[0].revents & POLLIN)) pumpEvents();
+        presentIfDue();
     }
 
     // The last screens of the program are shown at once, whatever the frame pacing says.
