@@ -8,11 +8,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <thread>
 #include <vector>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <pty.h>
 #include <termios.h>
 #include <unistd.h>
@@ -209,6 +211,33 @@ TEST(FileSource, SendsTheLogInOrderAtTheWireSpeedThenFallsSilent) {
     EXPECT_FALSE(source->readByte(0.01).has_value());
 }
 
+// The window's wait looks at the source without waiting and then sleeps until the source says the
+// next bunch is due: all the bytes come in, a bunch at a wake, not a wake a byte.
+TEST(FileSource, AReaderThatDoesNotWaitIsToldWhenTheNextBunchIsDue) {
+    TempDir dir;
+    std::string bytes(480, 'n');
+    dir.write("log.nmea", bytes);
+    auto source = platform::makeFileSource((dir.path / "log.nmea").string(), 10);
+    source->open();
+    std::size_t received = 0;
+    int wakes = 0;
+    auto started = std::chrono::steady_clock::now();
+    while (received < bytes.size() && wakes < 1000) {
+        while (source->readByte(0)) ++received;
+        if (received == bytes.size()) break;
+        auto due = source->nextByteDue();
+        ASSERT_LT(due - std::chrono::steady_clock::now(), std::chrono::seconds(1)) << "after " << received;
+        std::this_thread::sleep_until(due);
+        ++wakes;
+    }
+    EXPECT_EQ(received, bytes.size());
+    // A tenth of a second of bytes in bunches of at least 16 ms.
+    EXPECT_LE(wakes, 9);
+    EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(90));
+    EXPECT_FALSE(source->readByte(0).has_value());
+    EXPECT_EQ(source->nextByteDue(), std::chrono::steady_clock::time_point::max()) << "the log has ended";
+}
+
 TEST(FileSource, OpeningSkipsWhatWasSentBefore) {
     TempDir dir;
     std::string bytes(4800, 'x');
@@ -258,6 +287,29 @@ TEST(DeviceSource, ReadsARealTtyAtFortyEightHundredBaudRaw) {
         received += static_cast<char>(*byte);
     }
     EXPECT_EQ(received, sent);
+}
+
+TEST(DeviceSource, AReaderThatDoesNotWaitPollsTheDescriptorOrWaitsForTheNextAttempt) {
+    Pty pty;
+    ASSERT_FALSE(pty.path.empty());
+    auto source = platform::makeDeviceSource(pty.path);
+    source->open();
+    EXPECT_FALSE(source->readByte(0).has_value());
+    ASSERT_GE(source->descriptor(), 0);
+    EXPECT_EQ(source->nextByteDue(), std::chrono::steady_clock::time_point::max()) << "the descriptor tells";
+    ASSERT_EQ(write(pty.master, "$", 1), 1);
+    pollfd waiting{source->descriptor(), POLLIN, 0};
+    ASSERT_EQ(poll(&waiting, 1, 1000), 1);
+    EXPECT_EQ(source->readByte(0), std::optional<unsigned char>('$'));
+
+    auto missing = platform::makeDeviceSource("/dev/no-such-receiver");
+    auto opened = std::chrono::steady_clock::now();
+    missing->open();
+    EXPECT_FALSE(missing->readByte(0).has_value());
+    EXPECT_LT(missing->descriptor(), 0);
+    auto retry = missing->nextByteDue() - opened;
+    EXPECT_GE(retry, std::chrono::milliseconds(900));
+    EXPECT_LE(retry, std::chrono::milliseconds(1100));
 }
 
 TEST(DeviceSource, VanishedOrMissingDeviceFailsWithDeviceFault) {
