@@ -257,16 +257,18 @@ struct Columns {
 };
 
 // Takes in the band's current inputs and returns the columns where any of them differs from what
-// the band was made from. `touched`: the graphics may have changed in this band.
-Columns staleColumns(int band, const std::uint8_t* dots, bool touched) {
+// the band was made from. `dotsTouched`, `textChanged`: the graphics or the text may have changed
+// in this band.
+Columns staleColumns(int band, const std::uint8_t* dots, bool dotsTouched, bool textChanged) {
     Columns stale;
     if (!composed.valid) stale.add(1, textColumns);
     std::uint8_t* keptDots = composed.dots.data() + band * bandDots;
     const std::uint8_t* bandStart = dots + band * bandDots;
-    if (touched && !std::equal(bandStart, bandStart + bandDots, keptDots)) {
+    if (dotsTouched && !std::equal(bandStart, bandStart + bandDots, keptDots)) {
         std::copy(bandStart, bandStart + bandDots, keptDots);
         stale.add(1, textColumns);
     }
+    if (!textChanged) return stale;
     for (int col = 1; col <= textColumns; ++col) {
         TextCell cell = textCell(band + 1, col);
         TextCell& kept = composed.cells[band][col - 1];
@@ -354,10 +356,12 @@ ScreenUpdate updateScreen() {
     const int page = shownPage();
     const std::uint8_t* dots = pageDots(page);
     std::uint32_t touched = takeTouchedBands(page);
+    std::uint32_t textRowsChanged = takeChangedTextRows();
+    if (!composed.valid) textRowsChanged = ~0u;
     if (!composed.valid || page != composed.page) touched = ~0u;
     composed.page = page;
     for (int band = 0; band < textRows; ++band) {
-        Columns stale = staleColumns(band, dots, touched >> band & 1);
+        Columns stale = staleColumns(band, dots, touched >> band & 1, textRowsChanged >> band & 1);
         if (stale.first <= stale.last) update.changed[update.changedCount++] = composeBand(band, dots, stale);
     }
     composed.valid = true;

@@ -47,6 +47,11 @@ void writePng(const std::string& path, const Image& image);
 // every text and graphics operation that changes the picture.
 void notifyScreenChanged();
 
+// The rows of the text plane (bit 0 row 1) whose cells changed since the last call, row 25 also
+// when the function-key row was shown, hidden or given another caption; clears them. Kept by the
+// text plane for the compositor.
+std::uint32_t takeChangedTextRows();
+
 // The RGB of the eight colours.
 extern const std::uint8_t paletteRgb[8][3];
 

@@ -5,6 +5,7 @@
 // compositor (which draws one) look at lead bytes.
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -20,6 +21,8 @@ namespace {
 constexpr int keyCount = 10;
 // Line input takes at most this many bytes, the length of a line of the machine's BASIC.
 constexpr std::size_t inputLimitBytes = 255;
+constexpr std::uint32_t allRows = (1u << textRows) - 1;
+constexpr std::uint32_t keyRowBit = 1u << (textRows - 1);
 
 
 struct TextPlane {
@@ -29,6 +32,9 @@ struct TextPlane {
     int cursorColumn = 1;  // 81 once a write has reached the end of the row
     std::array<std::string, keyCount> captions;
     bool keyRowShown = false;
+    // The rows (bit 0 row 1) whose shown cells, or for row 25 the function-key row, changed since
+    // the screen was last composed.
+    std::uint32_t changedRows = allRows;
 
     TextPlane() {
         for (auto& row : cells) row.fill(' ');
@@ -55,6 +61,7 @@ bool put(int row, int column, std::string_view bytes) {
         if (shown.half != cell.half || shown.code != cell.code) {
             shown = cell;
             changed = true;
+            plane.changedRows |= 1u << (row - 1);
         }
     };
     for (std::size_t i = 0; i < bytes.size();) {
@@ -129,6 +136,7 @@ void textClear() {
     stepBoundary();
     for (auto& row : plane.cells) row.fill(' ');
     for (auto& row : plane.shown) row.fill(TextCell{});
+    plane.changedRows = allRows;
     notifyScreenChanged();
 }
 
@@ -191,7 +199,9 @@ std::string inputLine(std::string_view prompt) {
 void setKeyCaption(int key, std::string_view caption) {
     stepBoundary();
     if (key < 1 || key > keyCount) return;
+    if (plane.captions[key - 1] == caption) return;
     plane.captions[key - 1] = std::string(caption);
+    plane.changedRows |= keyRowBit;
     if (plane.keyRowShown) notifyScreenChanged();
 }
 
@@ -204,9 +214,16 @@ void showKeyRow(bool shown) {
     stepBoundary();
     if (plane.keyRowShown == shown) return;
     plane.keyRowShown = shown;
+    plane.changedRows |= keyRowBit;
     notifyScreenChanged();
 }
 
 bool keyRowShown() { return plane.keyRowShown; }
+
+std::uint32_t takeChangedTextRows() {
+    std::uint32_t rows = plane.changedRows;
+    plane.changedRows = 0;
+    return rows;
+}
 
 }  // namespace platform
