@@ -48,5 +48,5 @@ measure() {
 }
 
 echo "idle cost over $seconds s of each (budget: far below 0.6 CPU seconds a minute)"
-#measure navigating "navigating, sim 1 fix/s" Return
+measure navigating "navigating, sim 1 fix/s" Return
 measure title "title screen"

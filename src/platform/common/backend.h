@@ -23,7 +23,8 @@ public:
     // derives it from clockNow.
     virtual double elapsedSeconds();
 
-    // Waits one frame (1/60 s) because a keyboard poll found no key; takes in new input meanwhile.
+    // Waits one frame because a keyboard poll found no key (1/60 s, or on the desktop while the
+    // screen keeps changing the time until its next picture); takes in new input meanwhile.
     virtual void waitFrame() = 0;
     // Waits up to `seconds` or until a key press is queued.
     virtual void waitForKey(double seconds) = 0;
