@@ -69,31 +69,6 @@ start_program() {
   [ "$window_w" = 1280 ] && [ "$window_h" = 800 ] || fail "window is ${window_w}x$window_h, not 1280x800 (640x400 at scale 2)"
 }
 
-# The window as the X server shows it, brought back to 640 x 400 screen dots.
-shot() {
-  import -window root "$work/root.png" 2>/dev/null || return 1
-  convert "$work/root.png" -crop "${window_w}x${window_h}+${window_x}+${window_y}" +repage \
-    -sample 50% "$work/$1.png"
-}
-
-# How many dots of a box (WxH+X+Y) differ between two pictures.
-differing() {
-  local a=$1 b=$2 box=$3
-  convert "$a" -crop "$box" +repage "$work/a.png"
-  convert "$b" -crop "$box" +repage "$work/b.png"
-  compare -metric AE "$work/a.png" "$work/b.png" null: 2>&1 | cut -d' ' -f1
-}
-
-# Takes screenshots until the box matches the reference (at most SECONDS); returns 1 otherwise.
-wait_for_match() {
-  local name=$1 reference=$2 box=$3 seconds=$4 i
-  for i in $(seq $((seconds * 4))); do
-    if shot "$name" && [ "$(differing "$work/$name.png" "$reference" "$box")" = 0 ]; then return 0; fi
-    sleep 0.25
-  done
-  return 1
-}
-
 wait_for_exit() {
   local expected=${2:-0} i
   for i in $(seq $(($1 * 10))); do

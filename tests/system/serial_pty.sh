@@ -67,6 +67,8 @@ run-until-fix 2 20
 expect-text 22 72 "  5.5"
 expect-text 1 1 "          "
 dump-state state.json
+run 1.5
+screenshot panel.png
 EOF
 "$navigator" --headless --script "$work/fix.nav" --gps "$device" \
     --drive-a "$work/A" --drive-b "$work/B" >"$work/run.out" 2>"$work/run.err"
@@ -76,3 +78,33 @@ grep -q '"latDegrees": *35' "$work/state.json" && grep -q '"latMinutes": *12' "$
   grep -q '"lonDegrees": *139' "$work/state.json" && grep -q '"lonHundredths": *67' "$work/state.json" ||
   fail "the fix is not the one sent: $(cat "$work/state.json")"
 echo "fix read from the pseudo-terminal $device at 4800 baud: 35 12.34 N, 139 45.67 E, 5.5 knots"
+
+# The desktop program waits for the receiver and for its window in one poll(): in a window under
+# Xvfb it must show the same fix from the same device, in the panel's position and speed rows.
+for tool in Xvfb xdotool import convert compare; do
+  command -v "$tool" >/dev/null || { echo "desktop half skipped: $tool is not installed"; exit 0; }
+done
+. "$source_dir/tests/system/xvfb.inc"
+program_pid=
+trap 'cleanup; [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null; [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null' EXIT
+start_xvfb
+make_drives desktop
+"$navigator" --gps "$device" --drive-a "$work/desktop/A" --drive-b "$work/desktop/B" >"$work/desktop.out" 2>"$work/run.err" &
+program_pid=$!
+find_window || fail "no navigator window appeared"
+sleep 1
+xdotool key Return
+position_rows=136x32+504+80
+speed_row=136x16+504+336
+matched=
+for i in $(seq 80); do
+  sleep 0.25
+  shot window || continue
+  if [ "$(differing "$work/window.png" "$work/panel.png" "$position_rows")" = 0 ] &&
+     [ "$(differing "$work/window.png" "$work/panel.png" "$speed_row")" = 0 ]; then
+    matched=1
+    break
+  fi
+done
+[ -n "$matched" ] || fail "the window shows no fix from $device after 20 s ($(differing "$work/window.png" "$work/panel.png" "$position_rows") dots of the position rows differ)"
+echo "the desktop program shows the same fix from $device"
