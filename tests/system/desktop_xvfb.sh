@@ -131,8 +131,8 @@ wait_for_match desk-typed "$work/closing.png" 640x48+0+0 5 ||
 xdotool key Return
 wait_for_match desk-closing "$work/closing.png" "$closing_box" 5 ||
   fail "no closing messages after the title ($(differing "$work/desk-closing.png" "$work/closing.png" "$closing_box") dots differ)"
-# The closing screen stays until a key is pressed.
-sleep 0.5
+# The closing screen stays until a key is pressed (or a few seconds have passed: on a loaded
+# machine the screenshots above may take most of them, so the look is at once).
 kill -0 "$program_pid" 2>/dev/null || fail "the closing screen did not stay"
 xdotool key space
 wait_for_exit 5
