@@ -56,9 +56,7 @@ bool sleepUntilDue(SteadyClock::time_point start, double dueSeconds, SteadyClock
 }
 
 SteadyClock::time_point deadlineAfter(double timeoutSeconds) {
-    if (!(timeoutSeconds > 0)) return SteadyClock::now();
-    return SteadyClock::now() +
-           std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(timeoutSeconds));
+    return pointAfter(SteadyClock::now(), timeoutSeconds > 0 ? timeoutSeconds : 0);
 }
 
 // A recorded log: the whole file goes out once from the moment the source is made, at the wire

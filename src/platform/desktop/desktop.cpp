@@ -66,6 +66,13 @@ SteadyClock::time_point after(SteadyClock::time_point from, double seconds) {
     return from + std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(seconds));
 }
 
+// A poll()'s time-out for a wait until `wake`: whole milliseconds rounded up, so the wait never
+// ends before it; none for a time already past; at most an hour.
+int pollMilliseconds(SteadyClock::time_point now, SteadyClock::time_point wake) {
+    double seconds = wake > now ? secondsBetween(now, wake) : 0;
+    return seconds > 3600 ? 3600'000 : static_cast<int>(std::ceil(seconds * 1000));
+}
+
 class DesktopBackend final : public Backend {
 public:
     DesktopBackend(desktop::Window window, std::unique_ptr<GpsSource> gps, double serialTimeout)
@@ -205,8 +212,7 @@ private:
         if (beeper_.device) wake = std::min(wake, after(now, 0.25));
         // Without the X connection to poll, SDL's events are looked at in slices.
         if (xConnection_ < 0) wake = std::min(wake, after(now, eventSliceSeconds));
-        double seconds = wake > now ? secondsBetween(now, wake) : 0;
-        int milliseconds = seconds > 3600 ? 3600'000 : static_cast<int>(std::ceil(seconds * 1000));
+        int milliseconds = pollMilliseconds(now, wake);
         pollfd waits[2];
         int count = 0;
         if (xConnection_ >= 0) waits[count++] = {xConnection_, POLLIN, 0};
@@ -257,8 +263,7 @@ private:
             if (dirty_ && nextFrame_ < wake) wake = nextFrame_;
             // A playing beep needs its device closed afterwards: look again now and then.
             if (beeper_.device) wake = std::min(wake, after(now, 0.25));
-            double seconds = secondsBetween(now, wake);
-            int milliseconds = seconds > 3600 ? 3600'000 : static_cast<int>(std::ceil(seconds * 1000));
+            int milliseconds = pollMilliseconds(now, wake);
             if (xConnection_ >= 0) {
                 if (pumpAfterFrame_) {
                     service();
