@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "drive_test_support.h"
-#include "platform/common/dirpattern.h"
+#include "platform/drives/dirpattern.h"
 #include "platform/files.h"
 #include "platform/text.h"
 

@@ -19,7 +19,7 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include "platform/common/gpssource.h"
+#include "platform/receiver/gpssource.h"
 #include "platform/failure.h"
 
 namespace {

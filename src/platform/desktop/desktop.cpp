@@ -18,10 +18,10 @@
 
 #include "../backends.h"
 #include "../common/backend.h"
-#include "../common/drives.h"
-#include "../common/gpssource.h"
+#include "../drives/drives.h"
+#include "../receiver/gpssource.h"
 #include "../common/keyqueue.h"
-#include "../common/render.h"
+#include "../screen/render.h"
 #include "beep.h"
 #include "window.h"
 

@@ -10,10 +10,10 @@
 #include <memory>
 
 #include "../common/backend.h"
-#include "../common/drives.h"
-#include "../common/gpssource.h"
+#include "../drives/drives.h"
+#include "../receiver/gpssource.h"
 #include "../common/keyqueue.h"
-#include "../common/render.h"
+#include "../screen/render.h"
 #include "../keyboard.h"
 #include "../program.h"
 #include "../text.h"

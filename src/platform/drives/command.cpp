@@ -25,7 +25,7 @@
 #include "../text.h"
 #include "dirpattern.h"
 #include "drivefiles.h"
-#include "items.h"
+#include "../common/items.h"
 
 namespace platform {
 

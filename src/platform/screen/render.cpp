@@ -20,7 +20,7 @@
 
 #include "../graphics.h"
 #include "../text.h"
-#include "backend.h"
+#include "../common/backend.h"
 #include "drawing.h"
 #include "render.h"
 #include "shiftjis.h"

@@ -29,7 +29,7 @@
 #include "../keyboard.h"
 #include "../serial.h"
 #include "drivefiles.h"
-#include "items.h"
+#include "../common/items.h"
 
 namespace platform {
 
