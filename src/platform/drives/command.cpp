@@ -13,6 +13,7 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
@@ -135,6 +136,14 @@ std::string listingLine(const DriveEntry& entry) {
     return line + extension + " " + size + tail;
 }
 
+// The listing shows the newest entries first (entries of the same time in the order of their names),
+// so that a reader that takes only the first lines of a long listing gets the latest files.
+std::vector<DriveEntry> newestFirst(std::vector<DriveEntry> entries) {
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const DriveEntry& a, const DriveEntry& b) { return a.modified > b.modified; });
+    return entries;
+}
+
 void listDirectory(std::string_view arguments, Output& output) {
     std::string pattern;
     for (const std::string& word : words(arguments)) {
@@ -150,7 +159,7 @@ void listDirectory(std::string_view arguments, Output& output) {
     output.line("");
     long count = 0;
     if (parsed) {
-        for (const DriveEntry& entry : listDrive(drive)) {
+        for (const DriveEntry& entry : newestFirst(listDrive(drive))) {
             if (parsed->matches(entry.name)) {
                 output.line(listingLine(entry));
                 ++count;
