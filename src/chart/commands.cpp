@@ -1,4 +1,5 @@
-// The scale, centre and cursor commands: for now each ends at the resume point at once.
+// The scale and centre commands: for now each ends at the resume point at once. The cursor
+// command of f4 lives with the cursor mode (cursor.cpp).
 #include "commands.h"
 
 #include "../core/control.h"
@@ -7,6 +8,5 @@ namespace chart {
 
 void scaleCommand() { throw core::JumpToResume{}; }
 void centreCommand() { throw core::JumpToResume{}; }
-void cursorCommand() { throw core::JumpToResume{}; }
 
 }  // namespace chart
