@@ -378,7 +378,10 @@ int runDesktop(const Options& options, Entry entry) {
     }
     desktop::Window window;
     std::string error;
-    if (!desktop::openWindow(window, options.scale, error)) {
+    std::string notice;
+    int scale = desktop::fittingScale(options.scale, notice);
+    if (!notice.empty()) std::fprintf(stderr, "navigator: %s\n", notice.c_str());
+    if (!desktop::openWindow(window, scale, error)) {
         std::fprintf(stderr, "navigator: cannot open a window: %s\n", error.c_str());
         SDL_Quit();
         return 1;
