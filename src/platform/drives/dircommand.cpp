@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <ctime>
 #include <optional>
+#include <vector>
 
 #include "dirpattern.h"
 #include "drivefiles.h"
@@ -37,6 +38,14 @@ std::string listingLine(const DriveEntry& entry) {
     return line + extension + " " + size + tail;
 }
 
+// The listing shows the newest entries first (entries of the same time in the order of their names),
+// so that a reader that takes only the first lines of a long listing gets the latest files.
+std::vector<DriveEntry> newestFirst(std::vector<DriveEntry> entries) {
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const DriveEntry& a, const DriveEntry& b) { return a.modified > b.modified; });
+    return entries;
+}
+
 }  // namespace
 
 void listDirectory(std::string_view arguments, Output& output) {
@@ -54,7 +63,7 @@ void listDirectory(std::string_view arguments, Output& output) {
     output.line("");
     long count = 0;
     if (parsed) {
-        for (const DriveEntry& entry : listDrive(drive)) {
+        for (const DriveEntry& entry : newestFirst(listDrive(drive))) {
             if (parsed->matches(entry.name)) {
                 output.line(listingLine(entry));
                 ++count;
