@@ -256,7 +256,7 @@ void fileCloseAll() {
             }
         }
     }
-    serialClose();
+    serialCloseWithFiles();
     if (first) {
         throw *first;
     }
