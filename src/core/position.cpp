@@ -30,9 +30,13 @@ bool beginsWith(const std::string& text, const char* prefix) {
 
 }  // namespace
 
-std::int32_t secondsFromParts(int degrees, int minutes, int hundredths) {
+std::int32_t secondsFromHundredths(int hundredths) {
     // hundredths × 0.6 never ends in exactly one half, so plain rounding has no ties to settle.
-    return degrees * 3600 + minutes * 60 + static_cast<std::int32_t>(std::lround(hundredths * 60.0 / 100.0));
+    return static_cast<std::int32_t>(std::lround(hundredths * 60.0 / 100.0));
+}
+
+std::int32_t secondsFromParts(int degrees, int minutes, int hundredths) {
+    return degrees * 3600 + minutes * 60 + secondsFromHundredths(hundredths);
 }
 
 // For negative values the parts are cut towards zero, so each carries the sign and its magnitude
@@ -123,7 +127,8 @@ std::string arrivalTimeText(float minutesToGo) {
 bool distanceUnitIsKm() { return beginsWith(settings::current().distanceUnit, "Km"); }
 bool speedUnitIsKnots() { return beginsWith(settings::current().speedUnit, "Kt"); }
 
-float distanceForDisplay(float km) { return distanceUnitIsKm() ? km : km / kilometresPerMile; }
+float nauticalMilesFromKm(float km) { return km / kilometresPerMile; }
+float distanceForDisplay(float km) { return distanceUnitIsKm() ? km : nauticalMilesFromKm(km); }
 float speedForDisplay(float knots) { return speedUnitIsKnots() ? knots : knots * speedFactor; }
 
 }  // namespace core

@@ -17,6 +17,8 @@ struct Position {
 };
 
 std::int32_t secondsFromParts(int degrees, int minutes, int hundredths);
+// Hundredths of a minute as whole seconds, rounded.
+std::int32_t secondsFromHundredths(int hundredths);
 std::int16_t degreesPart(std::int32_t seconds);
 std::int16_t minutesPart(std::int32_t seconds);
 std::int16_t secondsPart(std::int32_t seconds);
@@ -53,6 +55,7 @@ std::string arrivalTimeText(float minutesToGo);
 // Unit choice by the first two characters of the settings' unit texts.
 bool distanceUnitIsKm();
 bool speedUnitIsKnots();
+float nauticalMilesFromKm(float km);
 float distanceForDisplay(float km);
 float speedForDisplay(float knots);
 

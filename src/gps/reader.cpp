@@ -42,9 +42,7 @@ std::int16_t wholeNumberOf(const std::string& text) {
     return static_cast<std::int16_t>(std::clamp(value, -32768.0, 32767.0));
 }
 
-std::int16_t secondsOf(std::int16_t hundredths) {
-    return static_cast<std::int16_t>(std::lround(hundredths * 60.0 / 100.0));
-}
+std::int16_t secondsOf(std::int16_t hundredths) { return static_cast<std::int16_t>(core::secondsFromHundredths(hundredths)); }
 
 void takeCuedFix() {
     const std::string& longitude = items[Longitude];
@@ -64,7 +62,7 @@ void takeCuedFix() {
 }
 
 void showSpeed() {
-    const float shown = core::speedUnitIsKnots() ? fix.speedKnots : fix.speedKnots * 1.85f;
+    const float shown = core::speedForDisplay(fix.speedKnots);
     platform::textWrite(22, 72, platform::formatUsing("###.#", shown));
 }
 

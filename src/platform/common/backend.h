@@ -54,9 +54,6 @@ public:
 
 // Installs the backend (nullptr uninstalls it). Without one, backend() is a stand-in on which
 // nothing arrives and no time passes.
-// A day number for a date, so that differences of clock readings are right across midnight.
-long daysFromCivil(int year, int month, int day);
-
 void installBackend(Backend* backend);
 Backend& backend();
 bool backendInstalled();
