@@ -56,6 +56,24 @@ int hundredthsFromSeconds(int seconds) {
     return static_cast<int>(std::lround(seconds * 100.0 / 60.0));
 }
 
+namespace {
+bool hemispheres = false;
+}  // namespace
+
+void setHemispheresShown(bool shown) { hemispheres = shown; }
+bool hemispheresShown() { return hemispheres; }
+
+ShownAxis shownAxis(Axis axis, int degrees, int minutes, int hundredths) {
+    const bool negative = hemispheres && (degrees < 0 || minutes < 0 || hundredths < 0);
+    const char* letter = axis == Axis::Latitude ? (negative ? "S" : "N") : (negative ? "W" : "E");
+    if (hemispheres) return {std::abs(degrees), std::abs(minutes), std::abs(hundredths), letter};
+    return {degrees, minutes, hundredths, letter};
+}
+
+ShownAxis shownAxis(Axis axis, std::int32_t seconds) {
+    return shownAxis(axis, degreesPart(seconds), minutesPart(seconds), hundredthsFromSeconds(secondsPart(seconds)));
+}
+
 Position positionOfFix(const gps::Fix& fix) {
     return {fix.lonDegrees * 3600 + fix.lonMinutes * 60 + fix.lonSeconds,
             fix.latDegrees * 3600 + fix.latMinutes * 60 + fix.latSeconds};

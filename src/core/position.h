@@ -24,6 +24,23 @@ std::int16_t minutesPart(std::int32_t seconds);
 std::int16_t secondsPart(std::int32_t seconds);
 int hundredthsFromSeconds(int seconds);
 
+// Whether positions show their hemispheres. With the reader for receivers of today a fix can lie
+// south or west: every shown position then shows its parts without their signs and the letter of
+// its sign (N or S, E or W). Otherwise positions show as the old receivers' fixes are taken, north
+// and east: the parts as they are, with N and E.
+enum class Axis { Latitude, Longitude };
+void setHemispheresShown(bool shown);
+bool hemispheresShown();
+// The fields of one shown axis of a position: degrees, minutes, hundredths of a minute, letter.
+struct ShownAxis {
+    int degrees, minutes, hundredths;
+    const char* letter;
+};
+// From parts that each carry the sign of the angle (a Fix's)...
+ShownAxis shownAxis(Axis axis, int degrees, int minutes, int hundredths);
+// ...or from seconds of arc: degreesPart, minutesPart and hundredthsFromSeconds of secondsPart.
+ShownAxis shownAxis(Axis axis, std::int32_t seconds);
+
 // The position of a receiver's fix, to the whole second.
 Position positionOfFix(const gps::Fix& fix);
 // The home harbour of the settings.

@@ -138,6 +138,8 @@ public:
 
     void bell() override { desktop::beep(beeper_); }
 
+    void adviseUser(const std::string& advice) override { std::fprintf(stderr, "navigator: %s\n", advice.c_str()); }
+
     void screenChanged() override { dirty_ = true; }
 
     void unhandledFailure(const std::string& report) override {
