@@ -18,6 +18,7 @@
 
 #include "../backends.h"
 #include "../common/backend.h"
+#include "../common/deadline.h"
 #include "../drives/drives.h"
 #include "../receiver/sourcechoice.h"
 #include "../common/keyqueue.h"
@@ -29,8 +30,6 @@
 namespace platform {
 
 namespace {
-
-using SteadyClock = std::chrono::steady_clock;
 
 constexpr double frameSeconds = 1.0 / 60;
 // Where the X connection cannot be polled beside the receiver, a wait for the receiver looks at
@@ -59,14 +58,6 @@ double threadCpuSeconds() {
     timespec now{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return now.tv_sec + now.tv_nsec / 1e9;
-}
-
-double secondsBetween(SteadyClock::time_point from, SteadyClock::time_point to) {
-    return std::chrono::duration<double>(to - from).count();
-}
-
-SteadyClock::time_point after(SteadyClock::time_point from, double seconds) {
-    return from + std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(seconds));
 }
 
 // A poll()'s time-out for a wait until `wake`: whole milliseconds rounded up, so the wait never
@@ -112,22 +103,22 @@ public:
     // no pass is made that nobody sees. A key ends the wait at once.
     void waitFrame() override {
         auto now = SteadyClock::now();
-        auto deadline = after(now, frameSeconds);
+        auto deadline = pointAfter(now, frameSeconds);
         if (dirty_ && now >= responsiveUntil_)
-            deadline = std::max(deadline, std::min(nextFrame_, after(now, longestFrameSeconds)));
+            deadline = std::max(deadline, std::min(nextFrame_, pointAfter(now, longestFrameSeconds)));
         waitUntil(deadline, Until::KeyQueued);
     }
 
     void waitForKey(double seconds) override {
         if (!keyQueueEmpty()) return;
-        waitUntil(after(SteadyClock::now(), seconds > 0 ? seconds : 0), Until::KeyQueued);
+        waitUntil(deadlineAfter(seconds), Until::KeyQueued);
     }
 
     void serialOpen() override { gps_->open(); }
     void serialClose() override { gps_->close(); }
 
     std::optional<unsigned char> serialReadByte(double timeoutSeconds) override {
-        auto deadline = after(SteadyClock::now(), timeoutSeconds > 0 ? timeoutSeconds : 0);
+        auto deadline = deadlineAfter(timeoutSeconds);
         for (;;) {
             auto now = SteadyClock::now();
             // While bytes keep coming the window is still served once a frame.
@@ -135,13 +126,13 @@ public:
                 service();
                 // The receiver's wait is a step boundary for the function keys.
                 takeEventsWhileWaitingForReceiver();
-                nextService_ = after(now, frameSeconds);
+                nextService_ = pointAfter(now, frameSeconds);
             }
             if (std::optional<unsigned char> byte = gps_->readByte(0)) return byte;
             if (SteadyClock::now() >= deadline) return std::nullopt;
             waitForReceiverOrWindow(deadline);
             takeEventsWhileWaitingForReceiver();
-            nextService_ = after(SteadyClock::now(), frameSeconds);
+            nextService_ = pointAfter(SteadyClock::now(), frameSeconds);
         }
     }
 
@@ -150,6 +141,8 @@ public:
     double receiverSliceSeconds() override { return serialTimeout_ > 0 ? serialTimeout_ : 0.1; }
 
     void bell() override { desktop::beep(beeper_); }
+
+    void adviseUser(const std::string& advice) override { std::fprintf(stderr, "navigator: %s\n", advice.c_str()); }
 
     void screenChanged() override { dirty_ = true; }
 
@@ -162,7 +155,7 @@ public:
 
     void programEnded(int) override {
         showNow();
-        waitUntil(after(SteadyClock::now(), closingScreenSeconds), Until::KeyDown);
+        waitUntil(pointAfter(SteadyClock::now(), closingScreenSeconds), Until::KeyDown);
     }
 
 private:
@@ -188,17 +181,13 @@ private:
         }
         if (effect.keyPressed || effect.closeRequested) {
             keyDown_ = true;
-            responsiveUntil_ = after(SteadyClock::now(), responsiveSeconds);
+            responsiveUntil_ = pointAfter(SteadyClock::now(), responsiveSeconds);
         }
     }
 
     // Takes every pending window event and shows the screen if it has changed and a frame is due.
     void service() {
-        if (pumpNeeded()) {
-            SDL_Event event;
-            while (SDL_PollEvent(&event)) take(event);
-            pumpAfterFrame_ = false;
-        }
+        if (pumpNeeded()) pumpEvents();
         presentIfDue();
     }
 
@@ -210,6 +199,7 @@ private:
         return ::poll(&connection, 1, 0) > 0;
     }
 
+    // Takes every event SDL has.
     void pumpEvents() {
         SDL_Event event;
         while (SDL_PollEvent(&event)) take(event);
@@ -225,9 +215,9 @@ private:
         auto now = SteadyClock::now();
         auto wake = std::min(deadline, gps_->nextByteDue());
         if (dirty_) wake = std::min(wake, nextFrame_);
-        if (beeper_.device) wake = std::min(wake, after(now, 0.25));
+        if (beeper_.device) wake = std::min(wake, pointAfter(now, 0.25));
         // Without the X connection to poll, SDL's events are looked at in slices.
-        if (xConnection_ < 0) wake = std::min(wake, after(now, eventSliceSeconds));
+        if (xConnection_ < 0) wake = std::min(wake, pointAfter(now, eventSliceSeconds));
         int milliseconds = pollMilliseconds(now, wake);
         pollfd waits[3];
         int count = 0;
@@ -258,7 +248,7 @@ private:
             desktop::showImage(window_, updateScreen());
             pumpAfterFrame_ = true;
             double cost = threadCpuSeconds() - cpuBefore;
-            nextFrame_ = after(now, std::clamp(cost / drawingShareOfCore, ownPaceFrameSeconds, longestFrameSeconds));
+            nextFrame_ = pointAfter(now, std::clamp(cost / drawingShareOfCore, ownPaceFrameSeconds, longestFrameSeconds));
         }
         desktop::beeperIdle(beeper_);
     }
@@ -281,7 +271,7 @@ private:
             auto wake = deadline;
             if (dirty_ && nextFrame_ < wake) wake = nextFrame_;
             // A playing beep needs its device closed afterwards: look again now and then.
-            if (beeper_.device) wake = std::min(wake, after(now, 0.25));
+            if (beeper_.device) wake = std::min(wake, pointAfter(now, 0.25));
             int milliseconds = pollMilliseconds(now, wake);
             if (xConnection_ >= 0) {
                 if (pumpAfterFrame_) {
@@ -289,10 +279,8 @@ private:
                     continue;
                 }
                 pollfd waits[2] = {{xConnection_, POLLIN, 0}, {signals_, POLLIN, 0}};
-                if (::poll(waits, signals_ >= 0 ? 2 : 1, std::max(milliseconds, 1)) > 0 && (waits[0].revents & POLLIN)) {
-                    SDL_Event event;
-                    while (SDL_PollEvent(&event)) take(event);
-                }
+                if (::poll(waits, signals_ >= 0 ? 2 : 1, std::max(milliseconds, 1)) > 0 && (waits[0].revents & POLLIN))
+                    pumpEvents();
                 presentIfDue();
                 continue;
             }

@@ -69,6 +69,40 @@ void writeFile(const std::string& path, const std::string& bytes) {
     if (!out) throw std::runtime_error("cannot write " + path);
 }
 
+std::optional<std::string> checkCount(const Command& c) {
+    const std::uint8_t* dots = platform::pageDots(c.page);
+    long have = 0;
+    for (int y = c.y0; y <= c.y1; ++y)
+        for (int x = c.x0; x <= c.x1; ++x) have += dots[y * platform::screenWidth + x] == c.colour;
+    if (have == c.count) return std::nullopt;
+    return "expected " + std::to_string(c.count) + " dots of colour " + std::to_string(c.colour) + " in page " +
+           std::to_string(c.page) + " " + place(c.x0, c.y0) + "-" + place(c.x1, c.y1) + " got " + std::to_string(have);
+}
+
+std::optional<std::string> checkKeys(const Command& c) {
+    std::string want, have;
+    bool same = true;
+    for (int key = 1; key <= 10; ++key) {
+        std::string caption = platform::keyCaption(key);
+        same = same && caption == c.captions[key - 1];
+        want += (key > 1 ? " " : "") + quoted(c.captions[key - 1]);
+        have += (key > 1 ? " " : "") + quoted(caption);
+    }
+    if (same) return std::nullopt;
+    return "expected keys " + want + " got " + have;
+}
+
+std::optional<std::string> checkFile(const Command& c) {
+    auto path = hostFile(c.dosName);
+    if (!path) return "expected " + c.dosName + " like " + c.path + " got no such file";
+    auto have = readWhole(*path);
+    auto want = readWhole(c.path);
+    if (!want) return "expected " + c.dosName + " like " + c.path + " got no readable " + c.path;
+    if (!have) return "expected " + c.dosName + " like " + c.path + " got an unreadable file";
+    if (*have == *want) return std::nullopt;
+    return "expected " + c.dosName + " equal to " + c.path + " got other bytes, " + firstDifference(*want, *have);
+}
+
 }  // namespace
 
 bool textStandsAt(int row, int col, const std::string& bytes) {
@@ -132,28 +166,8 @@ std::optional<std::string> checkExpectation(const Command& c, const Observed& ob
         return "expected colour " + std::to_string(c.colour) + " at page " + std::to_string(c.page) + " " +
                place(c.x0, c.y0) + " got " + std::to_string(have);
     }
-    case CommandKind::ExpectCount: {
-        const std::uint8_t* dots = platform::pageDots(c.page);
-        long have = 0;
-        for (int y = c.y0; y <= c.y1; ++y)
-            for (int x = c.x0; x <= c.x1; ++x) have += dots[y * platform::screenWidth + x] == c.colour;
-        if (have == c.count) return std::nullopt;
-        return "expected " + std::to_string(c.count) + " dots of colour " + std::to_string(c.colour) + " in page " +
-               std::to_string(c.page) + " " + place(c.x0, c.y0) + "-" + place(c.x1, c.y1) + " got " +
-               std::to_string(have);
-    }
-    case CommandKind::ExpectKeys: {
-        std::string want, have;
-        bool same = true;
-        for (int key = 1; key <= 10; ++key) {
-            std::string caption = platform::keyCaption(key);
-            same = same && caption == c.captions[key - 1];
-            want += (key > 1 ? " " : "") + quoted(c.captions[key - 1]);
-            have += (key > 1 ? " " : "") + quoted(caption);
-        }
-        if (same) return std::nullopt;
-        return "expected keys " + want + " got " + have;
-    }
+    case CommandKind::ExpectCount: return checkCount(c);
+    case CommandKind::ExpectKeys: return checkKeys(c);
     case CommandKind::ExpectKeysShown: {
         bool have = platform::keyRowShown();
         if (have == c.on) return std::nullopt;
@@ -163,16 +177,7 @@ std::optional<std::string> checkExpectation(const Command& c, const Observed& ob
     case CommandKind::ExpectBells:
         if (observed.bells == c.count) return std::nullopt;
         return "expected " + std::to_string(c.count) + " bells got " + std::to_string(observed.bells);
-    case CommandKind::ExpectFile: {
-        auto path = hostFile(c.dosName);
-        if (!path) return "expected " + c.dosName + " like " + c.path + " got no such file";
-        auto have = readWhole(*path);
-        auto want = readWhole(c.path);
-        if (!want) return "expected " + c.dosName + " like " + c.path + " got no readable " + c.path;
-        if (!have) return "expected " + c.dosName + " like " + c.path + " got an unreadable file";
-        if (*have == *want) return std::nullopt;
-        return "expected " + c.dosName + " equal to " + c.path + " got other bytes, " + firstDifference(*want, *have);
-    }
+    case CommandKind::ExpectFile: return checkFile(c);
     case CommandKind::ExpectNoFile: {
         auto path = hostFile(c.dosName);
         if (!path) return std::nullopt;

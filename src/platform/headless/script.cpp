@@ -11,6 +11,7 @@
 #include <map>
 #include <sstream>
 
+#include "../drives/drives.h"
 #include "../graphics.h"
 #include "../keyboard.h"
 #include "../text.h"
@@ -200,8 +201,7 @@ std::string resolvePath(const std::string& folder, const std::string& path) {
 
 std::string dosName(const LineParser& parser, const Token& token) {
     const std::string& text = token.text;
-    if (text.size() < 3 || text[1] != ':' || (std::toupper(static_cast<unsigned char>(text[0])) != 'A' &&
-                                              std::toupper(static_cast<unsigned char>(text[0])) != 'B'))
+    if (text.size() < 3 || !platform::startsWithDrive(text) || platform::driveOfLetter(text[0]) == 0)
         parser.fail("DRIVE:NAME must name drive A: or B:, as A:KANKYO.DAT, not '" + text + "'");
     if (text.find_first_of("/\\", 2) != std::string::npos) parser.fail("a DOS file name has no folders: '" + text + "'");
     return text;
