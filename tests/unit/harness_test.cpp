@@ -341,6 +341,28 @@ TEST(HeadlessRun, ExitStatusesAndMessages) {
     }
 }
 
+TEST(HeadlessRun, ReceiverSourcesThatCannotBeUsedStopBeforeTheRun) {
+    struct Case {
+        std::string gps;
+        const char* error;
+    } cases[] = {
+        {"file:/nonexistent/log.nmea@0", "the speed factor in 'file:/nonexistent/log.nmea@0' must be a number above 0"},
+        {"file:@2", "names no file"},
+        {"file:/nonexistent/log.nmea", "cannot read the NMEA log /nonexistent/log.nmea"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.gps);
+        platform::Options options;
+        options.gps = c.gps;
+        Script script = parse("run 1\n");
+        testing::internal::CaptureStderr();
+        int status = headless::runScript(options, script, writeThenPoll);
+        std::string errors = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(status, 2);
+        EXPECT_NE(errors.find(c.error), std::string::npos) << errors;
+    }
+}
+
 TEST(HeadlessRun, VirtualTimeOfReceiverAndPauses) {
     struct Case {
         const char* name;
