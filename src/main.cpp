@@ -91,94 +91,109 @@ struct DemoDrives {
     }
 };
 
-}  // namespace
-
-int main(int argc, char** argv) {
+// What the command line says, besides the backends' options.
+struct CommandLine {
     platform::Options options;
     bool headless = false;
     bool scriptGiven = false, clockGiven = false;
+};
+
+double positiveSeconds(const std::string& text) {
+    char* end = nullptr;
+    double seconds = std::strtod(text.c_str(), &end);
+    if (text.empty() || *end || !(seconds > 0) || !std::isfinite(seconds))
+        usageError("--serial-timeout takes a number of seconds above 0, not '" + text + "'");
+    return seconds;
+}
+
+int windowScale(const std::string& text) {
+    char* end = nullptr;
+    long scale = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || *end || scale < 1 || scale > 8)
+        usageError("--scale takes a whole number from 1 to 8, not '" + text + "'");
+    return static_cast<int>(scale);
+}
+
+std::string nonEmpty(const std::string& text, const char* message) {
+    if (text.empty()) usageError(message);
+    return text;
+}
+
+void showHelp(CommandLine&, const std::string&) {
+    std::fputs(usageText, stdout);
+    std::exit(0);
+}
+
+void showVersion(CommandLine&, const std::string&) {
+    std::printf("navigator %s\n", NAVIGATOR_VERSION);
+    std::exit(0);
+}
+
+// One option: its name, whether it takes a value, and what it does with it. --help and --version
+// end the program at once.
+struct Option {
+    const char* name;
+    bool takesValue;
+    void (*apply)(CommandLine& line, const std::string& value);
+};
+
+const Option optionTable[] = {
+    {"--help", false, showHelp},
+    {"-h", false, showHelp},
+    {"--version", false, showVersion},
+    {"--drive-a", true, [](CommandLine& l, const std::string& v) { l.options.driveA = nonEmpty(v, "--drive-a needs a directory"); }},
+    {"--drive-b", true, [](CommandLine& l, const std::string& v) { l.options.driveB = nonEmpty(v, "--drive-b needs a directory"); }},
+    {"--gps", true, [](CommandLine& l, const std::string& v) {
+         l.options.gps = nonEmpty(v, "--gps needs a source (a device path, file:PATH[@FACTOR] or sim)");
+     }},
+    {"--scale", true, [](CommandLine& l, const std::string& v) { l.options.scale = windowScale(v); }},
+    {"--demo", false, [](CommandLine& l, const std::string&) { l.options.demo = true; }},
+    {"--headless", false, [](CommandLine& l, const std::string&) { l.headless = true; }},
+    {"--script", true, [](CommandLine& l, const std::string& v) { l.options.script = v; l.scriptGiven = true; }},
+    {"--clock", true, [](CommandLine& l, const std::string& v) { l.options.clock = v; l.clockGiven = true; }},
+    {"--serial-timeout", true, [](CommandLine& l, const std::string& v) { l.options.serialTimeoutSeconds = positiveSeconds(v); }},
+};
+
+// Both "--option VALUE" and "--option=VALUE".
+CommandLine parseCommandLine(int argc, char** argv) {
+    CommandLine line;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
-        // Both "--option VALUE" and "--option=VALUE".
         std::optional<std::string> inlineValue;
         if (std::size_t equals = arg.find('='); arg.rfind("--", 0) == 0 && equals != std::string::npos) {
             inlineValue = arg.substr(equals + 1);
             arg.resize(equals);
         }
-        auto value = [&]() -> std::string {
-            if (inlineValue) return *inlineValue;
-            if (i + 1 >= argc) usageError("option " + arg + " needs a value");
-            return argv[++i];
-        };
-        auto noValue = [&] {
-            if (inlineValue) usageError("option " + arg + " takes no value");
-        };
-        if (arg == "--help" || arg == "-h") {
-            noValue();
-            std::fputs(usageText, stdout);
-            return 0;
-        } else if (arg == "--version") {
-            noValue();
-            std::printf("navigator %s\n", NAVIGATOR_VERSION);
-            return 0;
-        } else if (arg == "--drive-a") {
-            options.driveA = value();
-            if (options.driveA.empty()) usageError("--drive-a needs a directory");
-        } else if (arg == "--drive-b") {
-            options.driveB = value();
-            if (options.driveB.empty()) usageError("--drive-b needs a directory");
-        } else if (arg == "--gps") {
-            options.gps = value();
-            if (options.gps.empty()) usageError("--gps needs a source (a device path, file:PATH[@FACTOR] or sim)");
-        } else if (arg == "--scale") {
-            std::string text = value();
-            char* end = nullptr;
-            long scale = std::strtol(text.c_str(), &end, 10);
-            if (text.empty() || *end || scale < 1 || scale > 8)
-                usageError("--scale takes a whole number from 1 to 8, not '" + text + "'");
-            options.scale = static_cast<int>(scale);
-        } else if (arg == "--demo") {
-            noValue();
-            options.demo = true;
-        } else if (arg == "--headless") {
-            noValue();
-            headless = true;
-        } else if (arg == "--script") {
-            options.script = value();
-            scriptGiven = true;
-        } else if (arg == "--clock") {
-            options.clock = value();
-            clockGiven = true;
-        } else if (arg == "--serial-timeout") {
-            std::string text = value();
-            char* end = nullptr;
-            double seconds = std::strtod(text.c_str(), &end);
-            if (text.empty() || *end || !(seconds > 0) || !std::isfinite(seconds))
-                usageError("--serial-timeout takes a number of seconds above 0, not '" + text + "'");
-            options.serialTimeoutSeconds = seconds;
-        } else {
-            usageError("unknown option '" + std::string(argv[i]) + "'");
+        const Option* option = nullptr;
+        for (const Option& candidate : optionTable)
+            if (arg == candidate.name) option = &candidate;
+        if (!option) usageError("unknown option '" + std::string(argv[i]) + "'");
+        std::string value;
+        if (option->takesValue) {
+            if (inlineValue) {
+                value = *inlineValue;
+            } else {
+                if (i + 1 >= argc) usageError("option " + arg + " needs a value");
+                value = argv[++i];
+            }
+        } else if (inlineValue) {
+            usageError("option " + arg + " takes no value");
         }
+        option->apply(line, value);
     }
-    if (headless && options.script.empty() && !options.demo) usageError("--headless needs --script FILE (or --demo)");
-    if (!headless && scriptGiven) usageError("--script is for --headless");
-    if (!headless && clockGiven) usageError("--clock is for --headless (the window shows the real clock)");
+    if (line.headless && line.options.script.empty() && !line.options.demo)
+        usageError("--headless needs --script FILE (or --demo)");
+    if (!line.headless && line.scriptGiven) usageError("--script is for --headless");
+    if (!line.headless && line.clockGiven) usageError("--clock is for --headless (the window shows the real clock)");
+    return line;
+}
 
-    // Without a display the demo still runs: a minute of it on the headless backend, ending in a
-    // screenshot. Anything else needs a window.
-    bool headlessDemo = headless && options.demo && options.script.empty();
-    if (!headless && !platform::desktopAvailable()) {
-        if (!options.demo) {
-            std::fprintf(stderr, "navigator: no display to open a window on (DISPLAY and WAYLAND_DISPLAY are "
-                                 "unset, or SDL cannot reach them); use --headless --script FILE, or --demo\n");
-            return 1;
-        }
-        headlessDemo = true;
-    }
-
+// The drives of the run: a fresh copy of the sample drives for a demo, else the ones named or the
+// default ones (filled with the sample files when first made). False, with a message, when a drive
+// directory is missing.
+bool prepareDrives(platform::Options& options, DemoDrives& demoDrives) {
     namespace fs = std::filesystem;
     fs::path sample = sampleDataDir();
-    DemoDrives demoDrives;
     if (options.demo) {
         demoDrives.root = fs::temp_directory_path() / ("navigator-demo-" + std::to_string(::getpid()));
         std::error_code error;
@@ -203,21 +218,48 @@ int main(int argc, char** argv) {
         if (!fs::is_directory(*drive)) {
             std::fprintf(stderr, "navigator: drive directory %s does not exist (create it, or name another with --drive-a / --drive-b)\n",
                          drive->c_str());
-            return 1;
+            return false;
         }
     }
+    return true;
+}
 
-    if (headlessDemo) {
-        options.demoSeconds = 60;
-        options.demoScreenshot = (fs::temp_directory_path() / ("navigator-demo-" + std::to_string(::getpid()) + ".png")).string();
-        if (!headless) std::fprintf(stderr, "navigator: no display, so the demo runs for a minute without a window\n");
-        int status = platform::runHeadless(options, core::runNavigator);
-        if (fs::exists(options.demoScreenshot))
-            std::printf("navigator: the demo's screen after a minute: %s\n", options.demoScreenshot.c_str());
-        else
-            std::fprintf(stderr, "navigator: the headless demo wrote no screenshot\n");
-        return status;
+// Without a display the demo still runs: a minute of it on the headless backend, ending in a
+// screenshot.
+int runHeadlessDemo(platform::Options& options, bool headless) {
+    namespace fs = std::filesystem;
+    options.demoSeconds = 60;
+    options.demoScreenshot = (fs::temp_directory_path() / ("navigator-demo-" + std::to_string(::getpid()) + ".png")).string();
+    if (!headless) std::fprintf(stderr, "navigator: no display, so the demo runs for a minute without a window\n");
+    int status = platform::runHeadless(options, core::runNavigator);
+    if (fs::exists(options.demoScreenshot))
+        std::printf("navigator: the demo's screen after a minute: %s\n", options.demoScreenshot.c_str());
+    else
+        std::fprintf(stderr, "navigator: the headless demo wrote no screenshot\n");
+    return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CommandLine line = parseCommandLine(argc, argv);
+    platform::Options& options = line.options;
+    options.simulatorStart = core::simulatorStart;
+
+    // Anything but the demo needs a window or a script.
+    bool headlessDemo = line.headless && options.demo && options.script.empty();
+    if (!line.headless && !platform::desktopAvailable()) {
+        if (!options.demo) {
+            std::fprintf(stderr, "navigator: no display to open a window on (DISPLAY and WAYLAND_DISPLAY are "
+                                 "unset, or SDL cannot reach them); use --headless --script FILE, or --demo\n");
+            return 1;
+        }
+        headlessDemo = true;
     }
-    if (headless) return platform::runHeadless(options, core::runNavigator);
+
+    DemoDrives demoDrives;
+    if (!prepareDrives(options, demoDrives)) return 1;
+    if (headlessDemo) return runHeadlessDemo(options, line.headless);
+    if (line.headless) return platform::runHeadless(options, core::runNavigator);
     return platform::runDesktop(options, core::runNavigator);
 }

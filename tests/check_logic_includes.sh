@@ -5,7 +5,7 @@ set -u
 src=$1
 leaks=$(grep -rnE '#include *[<"](SDL|termios|sys/|unistd|fcntl|filesystem|fstream|iconv|png|ft2build|poll)' \
   "$src/core" "$src/gps" "$src/chart" "$src/route" "$src/track" "$src/settings")
-leaks+=$(grep -rnE '#include *"[^"]*platform/(common|headless|desktop)/' \
+leaks+=$(grep -rnE '#include *"[^"]*platform/(common|screen|drives|receiver|headless|desktop)/' \
   "$src/core" "$src/gps" "$src/chart" "$src/route" "$src/track" "$src/settings")
 if [ -n "$leaks" ]; then
   echo "logic includes a host or backend header:"

@@ -9,6 +9,10 @@
 #   # args: ...            further command-line arguments for the navigator (shell words)
 #   # exit: N              the exit status expected (default 0)
 #   # nmea: FILE ...       logs from the shared NMEA folder, copied beside the script
+#   # dated-a: "YYYY-MM-DD hh:mm" NAME ...
+#                          the files NAME of drive A: get that modification time (an empty file
+#                          is made for a name that is missing); shell words, so D{001..120}
+#                          names 120 files; any number of such lines
 set -u
 navigator=$1
 script=$2
@@ -27,6 +31,13 @@ drive_b=$(header drive-b)
 cp -r "$scenarios/$drive_a/." "$work/A/" 2>/dev/null || true
 [ -n "$drive_b" ] && cp -r "$scenarios/$drive_b/." "$work/B/"
 for log in $(header nmea); do cp "$nmea_dir/$log" "$work/"; done
+while IFS= read -r dated; do
+  eval "words=($dated)"
+  for name in "${words[@]:1}"; do
+    [ -e "$work/A/$name" ] || : >"$work/A/$name"
+    touch -d "${words[0]}" "$work/A/$name"
+  done
+done < <(sed -n 's/^# dated-a: *//p' "$script")
 expected=$(header exit); expected=${expected:-0}
 eval "extra=($(header args))"
 

@@ -1,4 +1,5 @@
-// The chart commands of f1 (scale), f2 (centre) and f4 (cursor measurement).
+// The chart commands of f1 (scale) and f2 (centre), in scale.cpp, and f4 (cursor measurement), in
+// cursor.cpp.
 #pragma once
 
 namespace chart {

@@ -47,11 +47,6 @@ void showPositionRow(int row, int degrees, int minutes, int hundredths, const ch
     platform::textWrite(row, 79, hemisphere);
 }
 
-core::Position positionOfFix(const gps::Fix& fix) {
-    return {fix.lonDegrees * 3600 + fix.lonMinutes * 60 + fix.lonSeconds,
-            fix.latDegrees * 3600 + fix.latMinutes * 60 + fix.latSeconds};
-}
-
 void takeSymbolSizeFromKey(const std::string& key) {
     if (key == "S" || key == "s") theShip.symbolScale = 4;
     else if (key == "M" || key == "m") theShip.symbolScale = 25;
@@ -95,7 +90,7 @@ void updateOwnShipAfterFix() {
     showPositionRow(6, fix.latDegrees, fix.latMinutes, fix.latHundredths, "N");
     showPositionRow(7, fix.lonDegrees, fix.lonMinutes, fix.lonHundredths, "E");
 
-    theShip.fixPosition = positionOfFix(fix);
+    theShip.fixPosition = core::positionOfFix(fix);
     if (theShip.firstFixPending) {
         theShip.ownShipPosition = theShip.fixPosition;
         theShip.firstFixPending = false;

@@ -10,6 +10,7 @@
 #include "../chart/ownship.h"
 #include "../gps/reader.h"
 #include "../platform/failure.h"
+#include "../platform/graphics.h"
 #include "../platform/keyboard.h"
 #include "../platform/program.h"
 #include "../route/route.h"
@@ -32,6 +33,10 @@ constexpr int failureInternalError = 51;
 void runCommand(Command command, platform::EventKey key) {
     // While a command runs its own key does not interrupt it; the resume point enables it again.
     platform::enableEvent(key, false);
+    // A command abandoned while the cursor blinked left the background page drawn on and shown;
+    // every command starts on the visible page.
+    platform::setDrawPage(0);
+    platform::setShowPage(0);
     switch (command) {
     case Command::Scale: chart::scaleCommand();
     case Command::Centre: chart::centreCommand();

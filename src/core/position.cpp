@@ -52,6 +52,16 @@ int hundredthsFromSeconds(int seconds) {
     return static_cast<int>(std::lround(seconds * 100.0 / 60.0));
 }
 
+Position positionOfFix(const gps::Fix& fix) {
+    return {fix.lonDegrees * 3600 + fix.lonMinutes * 60 + fix.lonSeconds,
+            fix.latDegrees * 3600 + fix.latMinutes * 60 + fix.latSeconds};
+}
+
+Position homeHarbour(const settings::Settings& s) {
+    return {secondsFromParts(s.homeLonDegrees, s.homeLonMinutes, s.homeLonHundredths),
+            secondsFromParts(s.homeLatDegrees, s.homeLatMinutes, s.homeLatHundredths)};
+}
+
 float distanceKm(Position from, Position to) {
     const double dx = static_cast<double>(static_cast<std::int64_t>(from.longitude) - to.longitude);
     const double dy = static_cast<double>(static_cast<std::int64_t>(from.latitude) - to.latitude);

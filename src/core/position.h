@@ -4,6 +4,9 @@
 #include <cstdint>
 #include <string>
 
+#include "../gps/reader.h"
+#include "../settings/settings.h"
+
 namespace core {
 
 // A point in whole seconds of arc, longitude first, east and north positive.
@@ -18,6 +21,11 @@ std::int16_t degreesPart(std::int32_t seconds);
 std::int16_t minutesPart(std::int32_t seconds);
 std::int16_t secondsPart(std::int32_t seconds);
 int hundredthsFromSeconds(int seconds);
+
+// The position of a receiver's fix, to the whole second.
+Position positionOfFix(const gps::Fix& fix);
+// The home harbour of the settings.
+Position homeHarbour(const settings::Settings& settings);
 
 float distanceKm(Position from, Position to);
 float bearingDegrees(Position from, Position to);

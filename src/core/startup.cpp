@@ -6,6 +6,7 @@
 #include "../chart/grid.h"
 #include "../chart/ownship.h"
 #include "../gps/reader.h"
+#include "../platform/failure.h"
 #include "../platform/graphics.h"
 #include "../platform/keyboard.h"
 #include "../platform/text.h"
@@ -14,6 +15,7 @@
 #include "../track/recording.h"
 #include "control.h"
 #include "mainloop.h"
+#include "navigator.h"
 #include "panel.h"
 #include "position.h"
 #include "sequence.h"
@@ -142,8 +144,7 @@ void runChoiceLoop() {
                  static_cast<float>(s.homeLatHundredths) * 60.0f / 100.0f,
                  static_cast<float>(s.homeLonDegrees), static_cast<float>(s.homeLonMinutes),
                  static_cast<float>(s.homeLonHundredths) * 60.0f / 100.0f};
-        const Position home{secondsFromParts(s.homeLonDegrees, s.homeLonMinutes, s.homeLonHundredths),
-                            secondsFromParts(s.homeLatDegrees, s.homeLatMinutes, s.homeLatHundredths)};
+        const Position home = homeHarbour(s);
         chart::placeOwnShip(home);
         drawFirstChart(home);
     }
@@ -177,14 +178,25 @@ void runStartSequence() {
 
 void runRestartPoint() { fromRestartPoint(); }
 
+platform::SimulatorStart simulatorStart() {
+    Position start{135 * 3600 + 15 * 60, 34 * 3600 + 35 * 60};
+    const settings::Settings inUse = settings::current();
+    try {
+        settings::loadSettings();
+        start = homeHarbour(settings::current());
+    } catch (const platform::Failure&) {
+        // A missing or short settings file: the simulator still sails, from the bay.
+    }
+    settings::edit() = inUse;
+    return {start.longitude, start.latitude};
+}
+
 void runStartAfterFirstFix() {
     const gps::Fix& fix = gps::currentFix();
     parts = {static_cast<float>(fix.latDegrees), static_cast<float>(fix.latMinutes),
              static_cast<float>(fix.latSeconds), static_cast<float>(fix.lonDegrees),
              static_cast<float>(fix.lonMinutes), static_cast<float>(fix.lonSeconds)};
-    const Position start{fix.lonDegrees * 3600 + fix.lonMinutes * 60 + fix.lonSeconds,
-                         fix.latDegrees * 3600 + fix.latMinutes * 60 + fix.latSeconds};
-    drawFirstChart(start);
+    drawFirstChart(positionOfFix(fix));
 }
 
 void runResumePoint() {

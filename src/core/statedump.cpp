@@ -6,10 +6,12 @@
 #include <cstdio>
 
 #include "../chart/chartview.h"
+#include "../chart/cursor.h"
 #include "../chart/ownship.h"
 #include "../gps/reader.h"
 #include "../platform/program.h"
 #include "../platform/text.h"
+#include "../route/display.h"
 #include "../settings/settings.h"
 #include "../track/catalogue.h"
 #include "mainloop.h"
@@ -72,6 +74,21 @@ std::string fixJson() {
            field("speedKnots", number(double{f.speedKnots})) + "}";
 }
 
+std::string legJson() {
+    const route::Leg& l = route::leg();
+    return "{" + field("legDistance", number(double{l.legDistance})) + ", " +
+           field("legBearing", number(double{l.legBearing})) + ", " +
+           field("legMinutes", number(double{l.legMinutes})) + ", " +
+           field("startPoint", position(l.startPoint)) + "}";
+}
+
+std::string cursorJson() {
+    const chart::CursorState& c = chart::cursorState();
+    return "{" + field("cursorOffset", "{" + field("dx", number(long{c.cursorOffset.dx})) + ", " +
+                                           field("dy", number(long{c.cursorOffset.dy})) + "}") + ", " +
+           field("cursorPosition", position(c.cursorPosition)) + "}";
+}
+
 std::string settingsJson() {
     const settings::Settings& s = settings::current();
     return "{" + field("chartFileName", text(s.chartFileName)) + ", " +
@@ -115,6 +132,7 @@ std::string stateJson() {
            field("ownShip", "{" + field("fixPosition", position(ship.fixPosition)) + ", " +
                                 field("ownShipPosition", position(ship.ownShipPosition)) + ", " +
                                 field("symbolScale", number(long{ship.symbolScale})) + "}") + ", " +
+           field("leg", legJson()) + ", " + field("cursor", cursorJson()) + ", " +
            field("Settings", settingsJson()) + ", " +
            field("mainLoop", "{" + field("navigationRunning", number(long{loop.navigationRunning})) + ", " +
                                  field("startFromHome", number(long{loop.startFromHome})) + ", " +

@@ -6,6 +6,12 @@
 
 namespace platform {
 
+// Where the simulated receiver starts, in seconds of arc, east and north positive.
+struct SimulatorStart {
+    long longitude = 0;
+    long latitude = 0;
+};
+
 struct Options {
     std::string driveA;              // host directory of drive A:
     std::string driveB;              // host directory of drive B:
@@ -17,6 +23,8 @@ struct Options {
     double serialTimeoutSeconds = 5; // seconds without a byte before failure 24
     double demoSeconds = 0;          // headless run without a script: virtual seconds to run
     std::string demoScreenshot;      // and where to write its screenshot
+    // Asked once the drives are in place, when the simulated receiver is chosen: where it starts.
+    SimulatorStart (*simulatorStart)() = nullptr;
 };
 
 using Entry = int (*)();

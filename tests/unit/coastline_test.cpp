@@ -12,7 +12,7 @@
 
 #include "../../src/chart/chartview.h"
 #include "../../src/chart/coastline.h"
-#include "../../src/platform/common/drives.h"
+#include "../../src/platform/drives/drives.h"
 #include "../../src/platform/graphics.h"
 #include "../../src/platform/text.h"
 

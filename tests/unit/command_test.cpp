@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "drive_test_support.h"
-#include "platform/common/dirpattern.h"
+#include "platform/drives/dirpattern.h"
 #include "platform/files.h"
 #include "platform/text.h"
 
@@ -75,13 +75,14 @@ TEST_F(Command, DirListingPutsNameDateAndTimeInTheirColumns) {
         }
     }
     ASSERT_EQ(files.size(), 3u) << "the headings and totals fail the column-37 test";
+    // Newest first.
     struct Case {
         const char* label;
         std::string name, extension, size, date, hours, minutes;
     };
     const std::vector<Case> cases = {
-        {"file", "D240501 ", "   ", "      123", "24-05-01", "09", "05"},
         {"file with an extension", "D240502 ", "TXT", "        0", "24-12-31", "23", "59"},
+        {"file", "D240501 ", "   ", "      123", "24-05-01", "09", "05"},
         {"directory", "DSUB    ", "   ", "<DIR>    ", "99-01-02", "00", "00"},
     };
     for (std::size_t i = 0; i < cases.size(); ++i) {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/common/dosname.h"
+#include "platform/drives/dosname.h"
 #include "platform/failure.h"
 #include "platform/text.h"
 

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "platform/common/backend.h"
-#include "platform/common/drives.h"
+#include "platform/drives/drives.h"
 #include "platform/common/keyqueue.h"
 #include "platform/files.h"
 #include "platform/keyboard.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "drive_test_support.h"
-#include "platform/common/drivefiles.h"
+#include "platform/drives/drivefiles.h"
 #include "platform/files.h"
 #include "platform/serial.h"
 #include "platform/text.h"

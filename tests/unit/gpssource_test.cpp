@@ -19,8 +19,11 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include "platform/common/gpssource.h"
+#include "core/navigator.h"
+#include "platform/drives/drives.h"
 #include "platform/failure.h"
+#include "platform/receiver/gpssource.h"
+#include "platform/receiver/sourcechoice.h"
 
 namespace {
 
@@ -158,10 +161,45 @@ TEST(SimulatorStart, ReadsTheHomeHarbourOfTheSettingsFile) {
         SCOPED_TRACE(c.name);
         TempDir drive;
         drive.write(c.fileName, c.contents);
-        long longitude = -1, latitude = -1;
-        platform::simulatorStart(drive.path.string(), longitude, latitude);
+        platform::setDriveDirectory('A', drive.path.string());
+        platform::SimulatorStart start = core::simulatorStart();
+        long longitude = start.longitude, latitude = start.latitude;
         EXPECT_EQ(longitude, c.longitude);
         EXPECT_EQ(latitude, c.latitude);
+    }
+}
+
+TEST(ParseGpsChoice, OneReadingOfTheSourceForBothBackends) {
+    using Kind = platform::GpsChoice::Kind;
+    struct Case {
+        std::string source;
+        Kind kind;
+        std::string path;
+        double factor;
+    } cases[] = {
+        {"", Kind::Script, "", 1},
+        {"script", Kind::Script, "", 1},
+        {"sim", Kind::Sim, "", 1},
+        {"file:log.nmea", Kind::File, "log.nmea", 1},
+        {"file:/data/log.nmea@12.5", Kind::File, "/data/log.nmea", 12.5},
+        {"file:a@b.nmea", Kind::File, "a@b.nmea", 1},
+        {"file:a@b@3", Kind::File, "a@b", 3},
+        {"/dev/ttyUSB0", Kind::Device, "/dev/ttyUSB0", 1},
+        // A device is any other name, with or without a leading slash.
+        {"ttyS0", Kind::Device, "ttyS0", 1},
+        {"simulator", Kind::Device, "simulator", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.source);
+        platform::GpsChoice choice = platform::parseGpsChoice(c.source);
+        EXPECT_EQ(choice.kind, c.kind);
+        EXPECT_EQ(choice.path, c.path);
+        EXPECT_EQ(choice.speedFactor, c.factor);
+    }
+    // A factor that is a number must be above 0, and a file must be named.
+    for (const char* bad : {"file:log@0", "file:log@-2", "file:log@inf", "file:log@nan", "file:", "file:@4"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_THROW(platform::parseGpsChoice(bad), std::runtime_error);
     }
 }
 
@@ -183,9 +221,9 @@ TEST(MakeGpsSource, RejectsWhatCannotBeAReceiver) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.source);
         if (c.accepted) {
-            EXPECT_NO_THROW(platform::makeGpsSource(c.source, dir.path.string()));
+            EXPECT_NO_THROW(platform::makeGpsSource(c.source, platform::Options{}));
         } else {
-            EXPECT_THROW(platform::makeGpsSource(c.source, dir.path.string()), std::runtime_error);
+            EXPECT_THROW(platform::makeGpsSource(c.source, platform::Options{}), std::runtime_error);
         }
     }
 }

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/clock.h"
-#include "platform/common/drives.h"
+#include "platform/drives/drives.h"
 #include "platform/common/keyqueue.h"
 #include "platform/headless/receiver.h"
 #include "platform/headless/runner.h"

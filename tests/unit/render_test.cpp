@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/common/keyqueue.h"
-#include "platform/common/render.h"
+#include "platform/screen/render.h"
 #include "platform/graphics.h"
 #include "platform/keyboard.h"
 #include "platform/text.h"

@@ -9,7 +9,7 @@
 #include <iterator>
 #include <string>
 
-#include "../../src/platform/common/drives.h"
+#include "../../src/platform/drives/drives.h"
 #include "../../src/platform/failure.h"
 #include "../../src/platform/files.h"
 #include "../../src/platform/text.h"

@@ -14,7 +14,7 @@
 
 #include "chart/chartview.h"
 #include "chart/coastline.h"
-#include "platform/common/drives.h"
+#include "platform/drives/drives.h"
 #include "platform/graphics.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "items.h"
 
-#include "dosname.h"
+#include "../drives/dosname.h"
 
 namespace platform {
 

@@ -18,10 +18,10 @@
 
 #include "../backends.h"
 #include "../common/backend.h"
-#include "../common/drives.h"
-#include "../common/gpssource.h"
+#include "../drives/drives.h"
+#include "../receiver/sourcechoice.h"
 #include "../common/keyqueue.h"
-#include "../common/render.h"
+#include "../screen/render.h"
 #include "beep.h"
 #include "window.h"
 
@@ -345,7 +345,7 @@ int runDesktop(const Options& options, Entry entry) {
 
     std::unique_ptr<GpsSource> gps;
     try {
-        gps = makeGpsSource(options.gps.empty() ? defaultGps() : options.gps, options.driveA);
+        gps = makeGpsSource(options.gps.empty() ? defaultGps() : options.gps, options);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "navigator: --gps: %s\n", error.what());
         return 2;

@@ -5,7 +5,7 @@
 
 #include <SDL.h>
 
-#include "../common/render.h"
+#include "../screen/render.h"
 
 namespace platform::desktop {
 

@@ -7,9 +7,9 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "../common/dosname.h"
-#include "../common/drivefiles.h"
-#include "../common/render.h"
+#include "../drives/dosname.h"
+#include "../drives/drivefiles.h"
+#include "../screen/render.h"
 #include "../graphics.h"
 #include "../program.h"
 #include "../text.h"

@@ -8,12 +8,13 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <stdexcept>
 
 #include "../common/backend.h"
-#include "../common/drives.h"
-#include "../common/gpssource.h"
+#include "../drives/drives.h"
+#include "../receiver/sourcechoice.h"
 #include "../common/keyqueue.h"
-#include "../common/render.h"
+#include "../screen/render.h"
 #include "../keyboard.h"
 #include "../program.h"
 #include "../text.h"
@@ -273,42 +274,27 @@ private:
     bool warnedAboutDevice_ = false;
 };
 
-// The receiver as --gps names it; false with a message when the source is not understood.
-bool setUpReceiver(Harness& harness, const platform::Options& options, std::string& message) {
-    const std::string& gps = options.gps;
-    if (gps.empty() || gps == "script") return true;
-    if (gps == "sim") {
+// The receiver as --gps names it. Throws std::runtime_error with a message for the user when the
+// source cannot be used.
+void setUpReceiver(Harness& harness, const platform::Options& options) {
+    using Kind = platform::GpsChoice::Kind;
+    platform::GpsChoice choice = platform::parseGpsChoice(options.gps);
+    switch (choice.kind) {
+    case Kind::Script: return;
+    case Kind::Sim: {
         harness.receiver.simulated = true;
-        platform::simulatorStart(options.driveA, harness.receiver.simLongitude, harness.receiver.simLatitude);
-        return true;
+        platform::SimulatorStart start = platform::simulatorStartOf(options);
+        harness.receiver.simLongitude = start.longitude;
+        harness.receiver.simLatitude = start.latitude;
+        return;
     }
-    if (gps.rfind("file:", 0) == 0) {
-        std::string path = gps.substr(5);
-        double factor = 1;
-        if (auto at = path.rfind('@'); at != std::string::npos) {
-            char* end = nullptr;
-            double value = std::strtod(path.c_str() + at + 1, &end);
-            if (end && *end == '\0' && value > 0) {
-                factor = value;
-                path.resize(at);
-            }
-        }
-        std::ifstream in(path, std::ios::binary);
-        if (!in) {
-            message = "cannot read the NMEA log " + path;
-            return false;
-        }
-        queueBytes(harness.receiver, std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
-        harness.receiver.speedFactor = factor;
+    case Kind::File:
+        queueBytes(harness.receiver, platform::readRecordedLog(choice.path));
+        harness.receiver.speedFactor = choice.speedFactor;
         startSending(harness.receiver, 0);
-        return true;
+        return;
+    case Kind::Device: harness.device = platform::makeDeviceSource(choice.path); return;
     }
-    if (gps.rfind("/", 0) == 0) {
-        harness.device = platform::makeDeviceSource(gps);
-        return true;
-    }
-    message = "unknown --gps source '" + gps + "' (script, file:PATH, sim or a device path)";
-    return false;
 }
 
 }  // namespace
@@ -347,12 +333,11 @@ int runScript(const platform::Options& options, const Script& script, platform::
         return 2;
     }
     harness.setClock(start);
-    std::string message;
     try {
-        if (!setUpReceiver(harness, options, message)) {
-            std::fprintf(stderr, "navigator: %s\n", message.c_str());
-            return 2;
-        }
+        setUpReceiver(harness, options);
+    } catch (const std::runtime_error& error) {
+        std::fprintf(stderr, "navigator: %s\n", error.what());
+        return 2;
     } catch (const platform::Failure& failure) {
         std::fprintf(stderr, "navigator: %s\n", platform::failureReport(failure).c_str());
         return 2;

@@ -11,6 +11,7 @@
 #include <map>
 #include <sstream>
 
+#include "../drives/drives.h"
 #include "../graphics.h"
 #include "../keyboard.h"
 #include "../text.h"
@@ -33,72 +34,16 @@ public:
         throw ScriptError(script_.file + ":" + std::to_string(line_) + ": " + message);
     }
 
-    // Splits a line into words and double-quoted strings. Inside strings \" \\ \r \n stand for
-    // themselves, and \xHH for one raw byte that is not converted (for receivers that send
-    // garbage).
+    // Splits a line into words and double-quoted strings.
     std::vector<Token> tokenize(const std::string& line) const {
         std::vector<Token> tokens;
         std::size_t i = 0;
         while (i < line.size()) {
-            unsigned char c = line[i];
-            if (std::isspace(c)) {
+            if (std::isspace(static_cast<unsigned char>(line[i]))) {
                 ++i;
                 continue;
             }
-            Token token;
-            if (c != '"') {
-                while (i < line.size() && !std::isspace(static_cast<unsigned char>(line[i]))) {
-                    if (line[i] == '"') fail("a quote inside a word: put blanks around strings");
-                    token.text += line[i++];
-                }
-                token.bytes = token.text;
-                tokens.push_back(token);
-                continue;
-            }
-            token.quoted = true;
-            ++i;
-            std::string pending;  // UTF-8 not yet converted
-            bool closed = false;
-            while (i < line.size()) {
-                char ch = line[i++];
-                if (ch == '"') {
-                    closed = true;
-                    break;
-                }
-                if (ch != '\\') {
-                    pending += ch;
-                    token.text += ch;
-                    continue;
-                }
-                if (i >= line.size()) break;
-                char escape = line[i++];
-                char resolved = 0;
-                switch (escape) {
-                case '"': resolved = '"'; break;
-                case '\\': resolved = '\\'; break;
-                case 'r': resolved = '\r'; break;
-                case 'n': resolved = '\n'; break;
-                case 'x': {
-                    int value = 0;
-                    if (i + 2 > line.size() || !hexDigits(line.substr(i, 2), value))
-                        fail("\\x needs two hexadecimal digits");
-                    i += 2;
-                    token.bytes += platform::sjis(pending);
-                    pending.clear();
-                    token.bytes += static_cast<char>(value);
-                    token.text += static_cast<char>(value);
-                    continue;
-                }
-                default: fail(std::string("unknown escape \\") + escape + " (use \\\" \\\\ \\r \\n \\xHH)");
-                }
-                pending += resolved;
-                token.text += resolved;
-            }
-            if (!closed) fail("string without its closing quote");
-            if (i < line.size() && !std::isspace(static_cast<unsigned char>(line[i])))
-                fail("a string must be followed by a blank");
-            token.bytes += platform::sjis(pending);
-            tokens.push_back(token);
+            tokens.push_back(line[i] == '"' ? quotedString(line, i) : word(line, i));
         }
         return tokens;
     }
@@ -137,6 +82,67 @@ public:
     }
 
 private:
+    Token word(const std::string& line, std::size_t& i) const {
+        Token token;
+        while (i < line.size() && !std::isspace(static_cast<unsigned char>(line[i]))) {
+            if (line[i] == '"') fail("a quote inside a word: put blanks around strings");
+            token.text += line[i++];
+        }
+        token.bytes = token.text;
+        return token;
+    }
+
+    // A string from its opening quote at `i`. Inside it \" \\ \r \n stand for themselves, and \xHH
+    // for one raw byte that is not converted (for receivers that send garbage).
+    Token quotedString(const std::string& line, std::size_t& i) const {
+        Token token;
+        token.quoted = true;
+        ++i;
+        std::string pending;  // UTF-8 not yet converted
+        bool closed = false;
+        while (i < line.size()) {
+            char ch = line[i++];
+            if (ch == '"') {
+                closed = true;
+                break;
+            }
+            if (ch != '\\') {
+                pending += ch;
+                token.text += ch;
+                continue;
+            }
+            if (i >= line.size()) break;
+            char escape = line[i++];
+            if (escape == 'x') {
+                int value = 0;
+                if (i + 2 > line.size() || !hexDigits(line.substr(i, 2), value)) fail("\\x needs two hexadecimal digits");
+                i += 2;
+                token.bytes += platform::sjis(pending);
+                pending.clear();
+                token.bytes += static_cast<char>(value);
+                token.text += static_cast<char>(value);
+                continue;
+            }
+            char resolved = escaped(escape);
+            pending += resolved;
+            token.text += resolved;
+        }
+        if (!closed) fail("string without its closing quote");
+        if (i < line.size() && !std::isspace(static_cast<unsigned char>(line[i]))) fail("a string must be followed by a blank");
+        token.bytes += platform::sjis(pending);
+        return token;
+    }
+
+    char escaped(char escape) const {
+        switch (escape) {
+        case '"': return '"';
+        case '\\': return '\\';
+        case 'r': return '\r';
+        case 'n': return '\n';
+        default: fail(std::string("unknown escape \\") + escape + " (use \\\" \\\\ \\r \\n \\xHH)");
+        }
+    }
+
     static bool hexDigits(const std::string& text, int& value) {
         value = 0;
         for (char c : text) {
@@ -195,135 +201,163 @@ std::string resolvePath(const std::string& folder, const std::string& path) {
 
 std::string dosName(const LineParser& parser, const Token& token) {
     const std::string& text = token.text;
-    if (text.size() < 3 || text[1] != ':' || (std::toupper(static_cast<unsigned char>(text[0])) != 'A' &&
-                                              std::toupper(static_cast<unsigned char>(text[0])) != 'B'))
+    if (text.size() < 3 || !platform::startsWithDrive(text) || platform::driveOfLetter(text[0]) == 0)
         parser.fail("DRIVE:NAME must name drive A: or B:, as A:KANKYO.DAT, not '" + text + "'");
     if (text.find_first_of("/\\", 2) != std::string::npos) parser.fail("a DOS file name has no folders: '" + text + "'");
     return text;
 }
 
-Command parseLine(const Script& script, const std::string& folder, int lineNumber, const std::vector<Token>& t,
-                  const LineParser& p) {
-    Command c;
-    c.line = lineNumber;
+// What a command's parse sees of its line.
+struct Line {
+    const std::vector<Token>& t;
+    const LineParser& p;
+    const std::string& folder;
+};
+
+void textAt(Command& c, const Line& l, const Token& row, const Token& col, const Token& text) {
+    c.row = static_cast<int>(l.p.integer(row, "ROW", 1, platform::textRows));
+    c.col = static_cast<int>(l.p.integer(col, "COL", 1, platform::textColumns));
+    c.bytes = l.p.quoted(text, "TEXT").bytes;
+    if (c.col - 1 + c.bytes.size() > static_cast<std::size_t>(platform::textColumns)) l.p.fail("TEXT runs past column 80");
+}
+
+void existingFile(Command& c, const Line& l, const Token& token) {
+    c.path = resolvePath(l.folder, token.text);
+    if (!std::filesystem::is_regular_file(c.path)) l.p.fail("no such file: " + c.path);
+}
+
+int page(const Line& l, const Token& token) { return static_cast<int>(l.p.integer(token, "PAGE", 0, 1)); }
+int colour(const Line& l, const Token& token) { return static_cast<int>(l.p.integer(token, "COLOUR", 0, 7)); }
+
+bool choice(const Line& l, const char* yes, const char* no, const char* usage) {
+    const std::string& word = l.t[1].text;
+    if (word != yes && word != no) l.p.fail(std::string("usage: ") + usage);
+    return word == yes;
+}
+
+void parseKey(Command& c, const Line& l) {
+    for (std::size_t i = 1; i < l.t.size(); ++i)
+        for (const auto& press : keyPresses(l.p, l.t[i])) c.keys.push_back(press);
+}
+
+void parseSend(Command& c, const Line& l) { c.bytes = l.p.quoted(l.t[1], "the line").bytes + "\r\n"; }
+void parseSendRaw(Command& c, const Line& l) { c.bytes = l.p.quoted(l.t[1], "the line").bytes; }
+void parseOnePath(Command& c, const Line& l) { existingFile(c, l, l.t[1]); }
+void parseReceiver(Command& c, const Line& l) { c.on = choice(l, "on", "off", "receiver on|off"); }
+
+void parseClock(Command& c, const Line& l) {
+    if (!parseDateTime(l.p.quoted(l.t[1], "the time").text, c.clock))
+        l.p.fail("not a valid date and time: '" + l.t[1].text + "' (YYYY-MM-DD hh:mm:ss)");
+}
+
+void parseRun(Command& c, const Line& l) { c.seconds = l.p.seconds(l.t[1]); }
+
+void parseRunUntilFix(Command& c, const Line& l) {
+    c.count = l.t.size() > 1 ? l.p.integer(l.t[1], "N", 0, 1000000) : 1;
+    c.seconds = l.t.size() > 2 ? l.p.seconds(l.t[2]) : 60;
+}
+
+void parseRunUntilText(Command& c, const Line& l) {
+    textAt(c, l, l.t[1], l.t[2], l.t[3]);
+    c.seconds = l.t.size() > 4 ? l.p.seconds(l.t[4]) : 60;
+}
+
+void parseExpectText(Command& c, const Line& l) { textAt(c, l, l.t[1], l.t[2], l.t[3]); }
+
+void parseExpectRow(Command& c, const Line& l) {
+    Token one;
+    one.text = "1";
+    textAt(c, l, l.t[1], one, l.t[2]);
+}
+
+void parseExpectPixel(Command& c, const Line& l) {
+    c.page = page(l, l.t[1]);
+    c.x0 = static_cast<int>(l.p.integer(l.t[2], "X", 0, platform::screenWidth - 1));
+    c.y0 = static_cast<int>(l.p.integer(l.t[3], "Y", 0, platform::screenHeight - 1));
+    c.colour = colour(l, l.t[4]);
+}
+
+void parseExpectCount(Command& c, const Line& l) {
+    c.page = page(l, l.t[1]);
+    c.x0 = static_cast<int>(l.p.integer(l.t[2], "X0", 0, platform::screenWidth - 1));
+    c.y0 = static_cast<int>(l.p.integer(l.t[3], "Y0", 0, platform::screenHeight - 1));
+    c.x1 = static_cast<int>(l.p.integer(l.t[4], "X1", c.x0, platform::screenWidth - 1));
+    c.y1 = static_cast<int>(l.p.integer(l.t[5], "Y1", c.y0, platform::screenHeight - 1));
+    c.colour = colour(l, l.t[6]);
+    c.count = l.p.integer(l.t[7], "N", 0, static_cast<long>(platform::screenWidth) * platform::screenHeight);
+}
+
+void parseExpectKeys(Command& c, const Line& l) {
+    for (int i = 0; i < 10; ++i) c.captions[i] = l.p.quoted(l.t[i + 1], "a caption").bytes;
+}
+
+void parseExpectKeysShown(Command& c, const Line& l) { c.on = choice(l, "yes", "no", "expect-keys-shown yes|no"); }
+void parseExpectBells(Command& c, const Line& l) { c.count = l.p.integer(l.t[1], "N", 0, 1000000000); }
+
+void parseExpectFile(Command& c, const Line& l) {
+    c.dosName = dosName(l.p, l.t[1]);
+    existingFile(c, l, l.t[2]);
+}
+
+void parseExpectNoFile(Command& c, const Line& l) { c.dosName = dosName(l.p, l.t[1]); }
+void parseNothing(Command&, const Line&) {}
+void parseOutputPath(Command& c, const Line& l) { c.path = resolvePath(l.folder, l.t[1].text); }
+
+void parseDumpPage(Command& c, const Line& l) {
+    c.page = page(l, l.t[1]);
+    c.path = resolvePath(l.folder, l.t[2].text);
+}
+
+// A command of the scripts: its name, how many arguments it takes and how it is written, and
+// how its arguments are read.
+struct CommandSyntax {
+    const char* name;
+    CommandKind kind;
+    std::size_t fewest, most;
+    const char* usage;
+    void (*parse)(Command&, const Line&);
+};
+
+constexpr std::size_t anyNumber = ~std::size_t{0};
+
+constexpr CommandSyntax commandTable[] = {
+    {"key", CommandKind::Key, 1, anyNumber, "key K ...", parseKey},
+    {"send", CommandKind::Send, 1, 1, "send \"LINE\"", parseSend},
+    {"send-raw", CommandKind::Send, 1, 1, "send-raw \"BYTES\"", parseSendRaw},
+    {"send-file", CommandKind::SendFile, 1, 1, "send-file PATH", parseOnePath},
+    {"receiver", CommandKind::Receiver, 1, 1, "receiver on|off", parseReceiver},
+    {"clock", CommandKind::Clock, 1, 1, "clock \"YYYY-MM-DD hh:mm:ss\"", parseClock},
+    {"run", CommandKind::Run, 1, 1, "run SECONDS", parseRun},
+    {"run-until-fix", CommandKind::RunUntilFix, 0, 2, "run-until-fix [N] [SECONDS]", parseRunUntilFix},
+    {"run-until-text", CommandKind::RunUntilText, 3, 4, "run-until-text ROW COL \"TEXT\" [SECONDS]", parseRunUntilText},
+    {"expect-text", CommandKind::ExpectText, 3, 3, "expect-text ROW COL \"TEXT\"", parseExpectText},
+    {"expect-row", CommandKind::ExpectRow, 2, 2, "expect-row ROW \"TEXT\"", parseExpectRow},
+    {"expect-pixel", CommandKind::ExpectPixel, 4, 4, "expect-pixel PAGE X Y COLOUR", parseExpectPixel},
+    {"expect-count", CommandKind::ExpectCount, 7, 7, "expect-count PAGE X0 Y0 X1 Y1 COLOUR N", parseExpectCount},
+    {"expect-keys", CommandKind::ExpectKeys, 10, 10, "expect-keys \"CAPTION1\" ... \"CAPTION10\" (all ten)", parseExpectKeys},
+    {"expect-keys-shown", CommandKind::ExpectKeysShown, 1, 1, "expect-keys-shown yes|no", parseExpectKeysShown},
+    {"expect-bells", CommandKind::ExpectBells, 1, 1, "expect-bells N", parseExpectBells},
+    {"expect-file", CommandKind::ExpectFile, 2, 2, "expect-file DRIVE:NAME PATH", parseExpectFile},
+    {"expect-no-file", CommandKind::ExpectNoFile, 1, 1, "expect-no-file DRIVE:NAME", parseExpectNoFile},
+    {"expect-ended", CommandKind::ExpectEnded, 0, 0, "expect-ended", parseNothing},
+    {"screenshot", CommandKind::Screenshot, 1, 1, "screenshot PATH", parseOutputPath},
+    {"dump-text", CommandKind::DumpText, 1, 1, "dump-text PATH", parseOutputPath},
+    {"dump-state", CommandKind::DumpState, 1, 1, "dump-state PATH", parseOutputPath},
+    {"dump-page", CommandKind::DumpPage, 2, 2, "dump-page PAGE PATH.png", parseDumpPage},
+};
+
+Command parseLine(const std::string& folder, int lineNumber, const std::vector<Token>& t, const LineParser& p) {
     const std::string& name = t[0].text;
-    auto textAt = [&](const Token& row, const Token& col, const Token& text) {
-        c.row = static_cast<int>(p.integer(row, "ROW", 1, platform::textRows));
-        c.col = static_cast<int>(p.integer(col, "COL", 1, platform::textColumns));
-        c.bytes = p.quoted(text, "TEXT").bytes;
-        if (c.col - 1 + c.bytes.size() > static_cast<std::size_t>(platform::textColumns))
-            p.fail("TEXT runs past column 80");
-    };
-    auto existingFile = [&](const Token& token) {
-        c.path = resolvePath(folder, token.text);
-        if (!std::filesystem::is_regular_file(c.path)) p.fail("no such file: " + c.path);
-    };
-    (void)script;
-    if (name == "key") {
-        c.kind = CommandKind::Key;
-        if (t.size() < 2) p.fail("usage: key K ...");
-        for (std::size_t i = 1; i < t.size(); ++i)
-            for (const auto& press : keyPresses(p, t[i])) c.keys.push_back(press);
-    } else if (name == "send" || name == "send-raw") {
-        p.arity(t, 1, 1, name == "send" ? "send \"LINE\"" : "send-raw \"BYTES\"");
-        c.kind = CommandKind::Send;
-        c.bytes = p.quoted(t[1], "the line").bytes;
-        if (name == "send") c.bytes += "\r\n";
-    } else if (name == "send-file") {
-        p.arity(t, 1, 1, "send-file PATH");
-        c.kind = CommandKind::SendFile;
-        existingFile(t[1]);
-    } else if (name == "receiver") {
-        p.arity(t, 1, 1, "receiver on|off");
-        c.kind = CommandKind::Receiver;
-        if (t[1].text != "on" && t[1].text != "off") p.fail("usage: receiver on|off");
-        c.on = t[1].text == "on";
-    } else if (name == "clock") {
-        p.arity(t, 1, 1, "clock \"YYYY-MM-DD hh:mm:ss\"");
-        c.kind = CommandKind::Clock;
-        if (!parseDateTime(p.quoted(t[1], "the time").text, c.clock))
-            p.fail("not a valid date and time: '" + t[1].text + "' (YYYY-MM-DD hh:mm:ss)");
-    } else if (name == "run") {
-        p.arity(t, 1, 1, "run SECONDS");
-        c.kind = CommandKind::Run;
-        c.seconds = p.seconds(t[1]);
-    } else if (name == "run-until-fix") {
-        p.arity(t, 0, 2, "run-until-fix [N] [SECONDS]");
-        c.kind = CommandKind::RunUntilFix;
-        c.count = t.size() > 1 ? p.integer(t[1], "N", 0, 1000000) : 1;
-        c.seconds = t.size() > 2 ? p.seconds(t[2]) : 60;
-    } else if (name == "run-until-text") {
-        p.arity(t, 3, 4, "run-until-text ROW COL \"TEXT\" [SECONDS]");
-        c.kind = CommandKind::RunUntilText;
-        textAt(t[1], t[2], t[3]);
-        c.seconds = t.size() > 4 ? p.seconds(t[4]) : 60;
-    } else if (name == "expect-text") {
-        p.arity(t, 3, 3, "expect-text ROW COL \"TEXT\"");
-        c.kind = CommandKind::ExpectText;
-        textAt(t[1], t[2], t[3]);
-    } else if (name == "expect-row") {
-        p.arity(t, 2, 2, "expect-row ROW \"TEXT\"");
-        c.kind = CommandKind::ExpectRow;
-        Token one;
-        one.text = "1";
-        textAt(t[1], one, t[2]);
-    } else if (name == "expect-pixel") {
-        p.arity(t, 4, 4, "expect-pixel PAGE X Y COLOUR");
-        c.kind = CommandKind::ExpectPixel;
-        c.page = static_cast<int>(p.integer(t[1], "PAGE", 0, 1));
-        c.x0 = static_cast<int>(p.integer(t[2], "X", 0, platform::screenWidth - 1));
-        c.y0 = static_cast<int>(p.integer(t[3], "Y", 0, platform::screenHeight - 1));
-        c.colour = static_cast<int>(p.integer(t[4], "COLOUR", 0, 7));
-    } else if (name == "expect-count") {
-        p.arity(t, 7, 7, "expect-count PAGE X0 Y0 X1 Y1 COLOUR N");
-        c.kind = CommandKind::ExpectCount;
-        c.page = static_cast<int>(p.integer(t[1], "PAGE", 0, 1));
-        c.x0 = static_cast<int>(p.integer(t[2], "X0", 0, platform::screenWidth - 1));
-        c.y0 = static_cast<int>(p.integer(t[3], "Y0", 0, platform::screenHeight - 1));
-        c.x1 = static_cast<int>(p.integer(t[4], "X1", c.x0, platform::screenWidth - 1));
-        c.y1 = static_cast<int>(p.integer(t[5], "Y1", c.y0, platform::screenHeight - 1));
-        c.colour = static_cast<int>(p.integer(t[6], "COLOUR", 0, 7));
-        c.count = p.integer(t[7], "N", 0, static_cast<long>(platform::screenWidth) * platform::screenHeight);
-    } else if (name == "expect-keys") {
-        p.arity(t, 10, 10, "expect-keys \"CAPTION1\" ... \"CAPTION10\" (all ten)");
-        c.kind = CommandKind::ExpectKeys;
-        for (int i = 0; i < 10; ++i) c.captions[i] = p.quoted(t[i + 1], "a caption").bytes;
-    } else if (name == "expect-keys-shown") {
-        p.arity(t, 1, 1, "expect-keys-shown yes|no");
-        c.kind = CommandKind::ExpectKeysShown;
-        if (t[1].text != "yes" && t[1].text != "no") p.fail("usage: expect-keys-shown yes|no");
-        c.on = t[1].text == "yes";
-    } else if (name == "expect-bells") {
-        p.arity(t, 1, 1, "expect-bells N");
-        c.kind = CommandKind::ExpectBells;
-        c.count = p.integer(t[1], "N", 0, 1000000000);
-    } else if (name == "expect-file") {
-        p.arity(t, 2, 2, "expect-file DRIVE:NAME PATH");
-        c.kind = CommandKind::ExpectFile;
-        c.dosName = dosName(p, t[1]);
-        existingFile(t[2]);
-    } else if (name == "expect-no-file") {
-        p.arity(t, 1, 1, "expect-no-file DRIVE:NAME");
-        c.kind = CommandKind::ExpectNoFile;
-        c.dosName = dosName(p, t[1]);
-    } else if (name == "expect-ended") {
-        p.arity(t, 0, 0, "expect-ended");
-        c.kind = CommandKind::ExpectEnded;
-    } else if (name == "screenshot" || name == "dump-text" || name == "dump-state") {
-        p.arity(t, 1, 1, (name + " PATH").c_str());
-        c.kind = name == "screenshot" ? CommandKind::Screenshot
-                 : name == "dump-text" ? CommandKind::DumpText
-                                       : CommandKind::DumpState;
-        c.path = resolvePath(folder, t[1].text);
-    } else if (name == "dump-page") {
-        p.arity(t, 2, 2, "dump-page PAGE PATH.png");
-        c.kind = CommandKind::DumpPage;
-        c.page = static_cast<int>(p.integer(t[1], "PAGE", 0, 1));
-        c.path = resolvePath(folder, t[2].text);
-    } else {
-        p.fail("unknown command '" + name + "'");
+    for (const CommandSyntax& syntax : commandTable) {
+        if (name != syntax.name) continue;
+        p.arity(t, syntax.fewest, syntax.most, syntax.usage);
+        Command c;
+        c.line = lineNumber;
+        c.kind = syntax.kind;
+        syntax.parse(c, Line{t, p, folder});
+        return c;
     }
-    return c;
+    p.fail("unknown command '" + name + "'");
 }
 
 }  // namespace
@@ -362,7 +396,7 @@ Script parseScript(const std::string& text, const std::string& file, const std::
         LineParser parser(script, lineNumber);
         std::vector<Token> tokens = parser.tokenize(line);
         if (tokens[0].quoted) parser.fail("a line must start with a command");
-        script.commands.push_back(parseLine(script, folder, lineNumber, tokens, parser));
+        script.commands.push_back(parseLine(folder, lineNumber, tokens, parser));
     }
     return script;
 }

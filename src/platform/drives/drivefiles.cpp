@@ -10,7 +10,7 @@
 #include <cstring>
 
 #include "../failure.h"
-#include "backend.h"
+#include "../common/backend.h"
 #include "drives.h"
 
 namespace platform {

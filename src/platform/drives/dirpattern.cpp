@@ -1,4 +1,5 @@
 #include "dirpattern.h"
+#include "drives.h"
 
 namespace platform {
 
@@ -51,12 +52,11 @@ bool DirPattern::matches(const DosName& name) const {
 
 std::optional<DirPattern> parseDirPattern(std::string_view text, DirExtension extension) {
     DirPattern pattern;
-    if (text.size() >= 2 && text[1] == ':') {
-        char letter = text[0];
-        if (letter != 'A' && letter != 'a' && letter != 'B' && letter != 'b') {
+    if (startsWithDrive(text)) {
+        pattern.drive = driveOfLetter(text[0]);
+        if (pattern.drive == 0) {
             return std::nullopt;
         }
-        pattern.drive = (letter == 'A' || letter == 'a') ? 'A' : 'B';
         text.remove_prefix(2);
     }
     if (text.empty()) {

@@ -10,14 +10,13 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "../common/deadline.h"
 #include "../failure.h"
 #include "gpssource.h"
 
 namespace platform {
 
 namespace {
-
-using SteadyClock = std::chrono::steady_clock;
 
 // A device that cannot be opened is tried again at most once a second, so that the reader's
 // restart after each failure never turns into a loop that burns a core.
@@ -41,8 +40,7 @@ public:
 
     std::optional<unsigned char> readByte(double timeoutSeconds) override {
         if (taken_ < buffered_) return buffer_[taken_++];
-        auto deadline = SteadyClock::now() + std::chrono::duration_cast<SteadyClock::duration>(
-                                                 std::chrono::duration<double>(timeoutSeconds > 0 ? timeoutSeconds : 0));
+        auto deadline = deadlineAfter(timeoutSeconds);
         if (fd_ < 0) {
             // Closed after a failure: wait for the next attempt, or for the end of this read.
             auto retry = lastAttempt_ + retryInterval;

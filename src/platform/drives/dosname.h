@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "shiftjis.h"
+#include "../screen/shiftjis.h"
 
 namespace platform {
 

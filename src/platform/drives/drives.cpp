@@ -9,16 +9,24 @@ namespace {
 std::string directories[2];
 
 int driveIndex(char drive) {
-    if (drive == 'A' || drive == 'a') {
-        return 0;
+    char letter = driveOfLetter(drive);
+    if (letter == 0) {
+        throw Failure{failureBadFileName, std::string(1, drive) + ":"};
     }
-    if (drive == 'B' || drive == 'b') {
-        return 1;
-    }
-    throw Failure{failureBadFileName, std::string(1, drive) + ":"};
+    return letter - 'A';
 }
 
 }  // namespace
+
+char driveOfLetter(char letter) {
+    if (letter == 'A' || letter == 'a') {
+        return 'A';
+    }
+    if (letter == 'B' || letter == 'b') {
+        return 'B';
+    }
+    return 0;
+}
 
 void setDriveDirectory(char drive, const std::string& hostDirectory) { directories[driveIndex(drive)] = hostDirectory; }
 

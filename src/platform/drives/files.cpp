@@ -29,7 +29,8 @@
 #include "../keyboard.h"
 #include "../serial.h"
 #include "drivefiles.h"
-#include "items.h"
+#include "drives.h"
+#include "../common/items.h"
 
 namespace platform {
 
@@ -384,8 +385,7 @@ void fileRename(std::string_view from, std::string_view to) {
     DosName source = checkedDosName(from);
     // The new name stays on the drive of the old one; naming the other drive is refused.
     std::optional<DosName> target = parseDosName(to);
-    bool targetNamesDrive = to.size() >= 2 && to[1] == ':';
-    if (!target || (targetNamesDrive && target->drive != source.drive)) {
+    if (!target || (startsWithDrive(to) && target->drive != source.drive)) {
         throw Failure{failureBadFileName, std::string(to)};
     }
     target->drive = source.drive;

@@ -13,9 +13,9 @@
 
 #include "../failure.h"
 #include "../keyboard.h"
-#include "backend.h"
-#include "items.h"
-#include "keyqueue.h"
+#include "../common/backend.h"
+#include "../common/items.h"
+#include "../common/keyqueue.h"
 
 namespace platform {
 

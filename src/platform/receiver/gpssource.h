@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 
+#include "../backends.h"
+
 namespace platform {
 
 class GpsSource {
@@ -35,19 +37,14 @@ public:
 std::unique_ptr<GpsSource> makeDeviceSource(const std::string& path);
 // A recorded NMEA log sent at 4800 baud (480 bytes a second) times `speedFactor`.
 std::unique_ptr<GpsSource> makeFileSource(const std::string& path, double speedFactor);
-// The simulated receiver: a vessel sailing out of the home harbour of A:KANKYO.DAT.
-std::unique_ptr<GpsSource> makeSimSource(const std::string& driveADirectory);
-
-// The source a --gps argument names: "sim", "file:PATH" or "file:PATH@FACTOR", or a device path.
-// Throws std::runtime_error with a message for the user when it cannot be used (an unreadable log,
-// a bad factor, an empty name).
-std::unique_ptr<GpsSource> makeGpsSource(const std::string& source, const std::string& driveADirectory);
+// The bytes of a recorded NMEA log; std::runtime_error with a message for the user when the file
+// cannot be read.
+std::string readRecordedLog(const std::string& path);
+// The simulated receiver: a vessel sailing out of `start`.
+std::unique_ptr<GpsSource> makeSimSource(SimulatorStart start);
 
 // The simulator's bytes for second `second` of its run (a $GPRMB and a $GPRMC, or status V for
 // the first few seconds), for a start position in seconds of arc. Pure, for both backends.
 std::string simulatedSecond(long second, long startLongitude, long startLatitude);
-// The home harbour of the settings file in a drive A: directory, in seconds of arc; a position in
-// Osaka Bay when the file cannot be read.
-void simulatorStart(const std::string& driveADirectory, long& longitude, long& latitude);
 
 }  // namespace platform

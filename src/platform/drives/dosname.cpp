@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "../failure.h"
+#include "drives.h"
 
 namespace platform {
 
@@ -62,16 +63,12 @@ std::string DosName::text() const { return std::string(1, drive) + ":" + fileNam
 
 std::optional<DosName> parseDosName(std::string_view text, DriveLetter driveLetter) {
     DosName name;
-    if (text.size() >= 2 && text[1] == ':') {
+    if (startsWithDrive(text)) {
         if (driveLetter == DriveLetter::Refused) {
             return std::nullopt;
         }
-        char letter = text[0];
-        if (letter == 'A' || letter == 'a') {
-            name.drive = 'A';
-        } else if (letter == 'B' || letter == 'b') {
-            name.drive = 'B';
-        } else {
+        name.drive = driveOfLetter(text[0]);
+        if (name.drive == 0) {
             return std::nullopt;
         }
         text.remove_prefix(2);

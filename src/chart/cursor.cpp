@@ -1,0 +1,207 @@
+// The cursor measurement mode.
+//
+// The cross-hair blinks by being drawn on the background page while that page is shown, then
+// erased there while the visible page is shown again. The blink is paced by the clock, a quarter
+// second each way, so that it is seen at the same pace on every machine and in every window. Keys
+// are polled every frame and each arrow key moves the cursor at once: a key held down moves it as
+// fast as the keyboard repeats and stops when it is released, since no presses pile up.
+#include "cursor.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+#include "../core/control.h"
+#include "../gps/reader.h"
+#include "../platform/clock.h"
+#include "../platform/graphics.h"
+#include "../platform/keyboard.h"
+#include "../platform/text.h"
+#include "../route/display.h"
+#include "chartview.h"
+#include "commands.h"
+#include "ownship.h"
+
+namespace chart {
+namespace {
+
+CursorState theCursor;
+
+constexpr int visiblePage = 0;
+constexpr int backgroundPage = 1;
+constexpr int referenceX = 250;
+constexpr int referenceY = 200;
+constexpr int stepDots = 5;
+constexpr double blinkHalfSeconds = 0.25;
+constexpr double secondsPerDay = 86400;
+constexpr int textWidth = 27;
+
+void write(int row, int column, const char* utf8) { platform::textWrite(row, column, platform::sjis(utf8)); }
+
+struct Figure {
+    core::Position reference;
+    CursorOffset offset;
+};
+
+void drawFigure(const Figure& figure, int colour) {
+    const int x = referenceX + figure.offset.dx;
+    const int y = referenceY + figure.offset.dy;
+    platform::line(x - 5, y, x + 5, y, colour);
+    platform::line(x, y - 5, x, y + 5, colour);
+    platform::pset(x, y, colour);
+    platform::line(chartX(figure.reference.longitude), chartY(figure.reference.latitude), x, y, colour);
+}
+
+// The blink: shown on the background page, then erased there and the visible page shown.
+class Blink {
+public:
+    explicit Blink(const core::Position& reference) : reference_(reference) {}
+
+    void show(CursorOffset offset) {
+        drawn_ = {reference_, offset};
+        platform::setDrawPage(backgroundPage);
+        platform::setShowPage(backgroundPage);
+        drawFigure(drawn_, platform::colourWhite);
+        shown_ = true;
+        since_ = platform::secondsSinceMidnight();
+    }
+
+    void hide() {
+        if (shown_) drawFigure(drawn_, platform::colourBlack);
+        platform::setDrawPage(visiblePage);
+        platform::setShowPage(visiblePage);
+        shown_ = false;
+        since_ = platform::secondsSinceMidnight();
+    }
+
+    // Turns the blink over when its half has passed.
+    void pace(CursorOffset offset) {
+        double elapsed = platform::secondsSinceMidnight() - since_;
+        if (elapsed < 0) elapsed += secondsPerDay;
+        if (elapsed < blinkHalfSeconds) return;
+        if (shown_) hide();
+        else show(offset);
+    }
+
+    // A moved cursor is drawn at its new place at once when it is on show.
+    void moveTo(CursorOffset offset) {
+        if (!shown_) return;
+        drawFigure(drawn_, platform::colourBlack);
+        drawn_.offset = offset;
+        drawFigure(drawn_, platform::colourWhite);
+    }
+
+private:
+    core::Position reference_;
+    Figure drawn_;
+    bool shown_ = false;
+    double since_ = 0;
+};
+
+void writeFixedTexts() {
+    write(2, 1, "ｶｰｿﾙ位置");
+    write(5, 1, "ｶｰｿﾙ位置までの");
+    write(6, 1, "距離");
+    write(6, 12, core::distanceUnitIsKm() ? "Km" : "NM");
+    write(7, 1, "方向");
+    write(7, 10, "ﾟ");
+    write(8, 1, "時間");
+    write(8, 10, "分");
+    write(9, 1, "着時刻");
+}
+
+void showAxis(int row, std::int32_t seconds, const char* positive, const char* negative) {
+    const std::int32_t magnitude = std::abs(seconds);
+    platform::textWrite(row, 1, platform::formatUsing("###", core::degreesPart(magnitude)));
+    write(row, 4, "ﾟ");
+    platform::textWrite(row, 5, platform::formatUsing("##", core::minutesPart(magnitude)));
+    write(row, 7, ".");
+    platform::textWrite(row, 8,
+                        platform::formatUsing("##", core::hundredthsFromSeconds(core::secondsPart(magnitude))));
+    write(row, 10, seconds >= 0 ? positive : negative);
+}
+
+void showMeasurement(core::Position reference, core::Position position) {
+    showAxis(4, position.longitude, "E", "W");
+    showAxis(3, position.latitude, "N", "S");
+    const float distance = core::distanceKm(reference, position);
+    const float bearing = core::bearingDegrees(reference, position);
+    route::setMeasuredLeg(distance, bearing);
+    const float speed = gps::currentFix().speedKnots;
+    const float minutes = speed == 0 ? 0.0f : std::floor(core::minutesToGo(distance, speed));
+    platform::textWrite(6, 5, platform::formatUsing("#,###.#", core::distanceForDisplay(distance)));
+    platform::textWrite(7, 5, platform::formatUsing("#,###", bearing));
+    platform::textWrite(8, 5, platform::formatUsing("#,###", minutes));
+    platform::textWrite(9, 7, std::string(17, ' '));
+    platform::textWrite(9, 7, core::arrivalTimeText(minutes));
+}
+
+bool isReturn(const std::string& key) { return key.size() == 1 && key[0] == platform::keyReturn; }
+bool isEscape(const std::string& key) { return key.size() == 1 && key[0] == platform::keyEscape; }
+
+CursorOffset movedBy(const std::string& key, CursorOffset offset) {
+    if (key.size() < 2) return offset;
+    switch (static_cast<unsigned char>(key[1])) {
+    case platform::keyUp: offset.dy -= stepDots; break;
+    case platform::keyDown: offset.dy += stepDots; break;
+    case platform::keyLeft: offset.dx -= stepDots; break;
+    case platform::keyRight: offset.dx += stepDots; break;
+    default: break;
+    }
+    return offset;
+}
+
+// Rounds a single-precision coordinate to the nearest whole second, halves to the even one.
+std::int32_t wholeSeconds(float seconds) { return static_cast<std::int32_t>(std::nearbyint(seconds)); }
+
+}  // namespace
+
+const CursorState& cursorState() { return theCursor; }
+
+void setCursorOffset(CursorOffset offset) { theCursor.cursorOffset = offset; }
+
+CursorOffset offsetOfPosition(core::Position position) {
+    const ChartView& view = chartView();
+    return {chartX32(view, position.longitude) - referenceX, chartY32(view, position.latitude) - referenceY};
+}
+
+core::Position positionAtOffset(CursorOffset offset) {
+    const ChartView& view = chartView();
+    const float perDot = secondsPerDot(view);
+    return {wholeSeconds(static_cast<float>(view.centre.longitude) + perDot * static_cast<float>(offset.dx)),
+            wholeSeconds(static_cast<float>(view.centre.latitude) - perDot * static_cast<float>(offset.dy))};
+}
+
+CursorOffset cursorMode(core::Position reference) {
+    writeFixedTexts();
+    setFixPosition(reference);
+    Blink blink(reference);
+    blink.show(theCursor.cursorOffset);
+    for (;;) {
+        const std::string key = platform::inkey();
+        blink.pace(theCursor.cursorOffset);
+        if (key.empty()) continue;
+        if (!isReturn(key)) {
+            theCursor.cursorOffset = movedBy(key, theCursor.cursorOffset);
+            blink.moveTo(theCursor.cursorOffset);
+        }
+        theCursor.cursorPosition = positionAtOffset(theCursor.cursorOffset);
+        showMeasurement(reference, theCursor.cursorPosition);
+        if (isReturn(key) || isEscape(key)) break;
+    }
+    blink.hide();
+    for (int row = 2; row <= 9; ++row) platform::textWrite(row, 1, std::string(textWidth, ' '));
+    return theCursor.cursorOffset;
+}
+
+void cursorCommand() {
+    // The strip under the menu bar is cleared, and with it the bar's frame until the next panel
+    // refresh.
+    platform::fillBox(0, 384, 639, 399, platform::colourBlack);
+    cursorMode(ownShip().ownShipPosition);
+    platform::textWrite(1, 1, std::string(12, ' '));
+    platform::textWrite(2, 1, std::string(13, ' '));
+    throw core::JumpToResume{};
+}
+
+}  // namespace chart

@@ -1,0 +1,113 @@
+// The scale and centre commands.
+#include "scale.h"
+
+#include "../core/control.h"
+#include "../core/panel.h"
+#include "../core/position.h"
+#include "../platform/files.h"
+#include "../platform/graphics.h"
+#include "../platform/keyboard.h"
+#include "../platform/text.h"
+#include "../route/route.h"
+#include "../track/catalogue.h"
+#include "chartview.h"
+#include "commands.h"
+#include "cursor.h"
+#include "grid.h"
+#include "ownship.h"
+
+namespace chart {
+
+namespace {
+
+constexpr float horizontalPerVertical = 1.25f;  // the window is 500 dots wide and 400 high
+constexpr float kilometresPerMile = 1.852f;
+constexpr int arrowColumn = 6;
+constexpr int verticalFigureRow = 12, verticalFigureColumn = 3;
+constexpr int horizontalArrowRow = 3, horizontalFigureColumn = 22;
+// The widest vertical figure with its unit ("%1000 Ｋｍ") ends in column 12.
+constexpr int verticalFigureWidth = 10;
+
+const std::string& horizontalArrow() {
+    static const std::string arrow = platform::sjis("←-―＋―――――――――――――――――――――――――――→");
+    return arrow;
+}
+
+void drawScaleScreen() {
+    platform::setViewWholeScreen();
+    platform::clearView();
+    platform::box(500, 0, 640, 400, platform::colourWhite);
+    platform::textWrite(1, arrowColumn, platform::sjis("↑"));
+    const std::string bar = platform::sjis("｜");
+    for (int row = 2; row <= 24; ++row) platform::textWrite(row, arrowColumn, bar);
+    platform::setKeyCaption(1, platform::sjis("縮尺↓"));
+    platform::textWrite(horizontalArrowRow, 1, horizontalArrow());
+    platform::textWrite(12, 15, platform::sjis("矢印↑↓キーで変更後リターンして下さい"));
+}
+
+// A figure narrower than the one before it would leave the end of the old one standing: the
+// arrow row is made whole again and the cells of the vertical figure blank before each showing.
+void showFigures(float spanKm) {
+    const ScaleFigures figures = scaleFigures(spanKm, core::distanceUnitIsKm());
+    platform::textWrite(verticalFigureRow, verticalFigureColumn, std::string(verticalFigureWidth, ' '));
+    platform::textWrite(verticalFigureRow, verticalFigureColumn, figures.vertical);
+    platform::textWrite(horizontalArrowRow, 1, horizontalArrow());
+    platform::textWrite(horizontalArrowRow, horizontalFigureColumn, figures.horizontal);
+}
+
+// The chart from the grid up with the present view; the displayed tracks and the route in use go
+// with the old picture.
+[[noreturn]] void redrawChart() {
+    drawGrid(chartView());
+    track::clearTrackMarks();
+    route::clearActiveRoute();
+    core::refreshPanelNow();
+    throw core::JumpToResume{};
+}
+
+}  // namespace
+
+float spanAfterKey(float spanKm, const std::string& key) {
+    if (key.size() != 2) return spanKm;
+    switch (key[1]) {
+    case platform::keyUp: return spanKm + 1 >= maximumSpanKm ? maximumSpanKm : spanKm + 1;
+    case platform::keyDown: return spanKm - 1 <= minimumSpanKm ? minimumSpanKm : spanKm - 1;
+    default: return spanKm;
+    }
+}
+
+ScaleFigures scaleFigures(float spanKm, bool kilometres) {
+    const float horizontal = spanKm * horizontalPerVertical;
+    if (kilometres) {
+        const std::string unit = platform::sjis(" Ｋｍ");
+        return {platform::formatUsing("###", spanKm) + unit, platform::formatUsing("###.#", horizontal) + unit};
+    }
+    const std::string unit = platform::sjis(" ＮＭ");
+    return {platform::formatUsing("###.#", spanKm / kilometresPerMile) + unit,
+            platform::formatUsing("###.#", horizontal / kilometresPerMile) + unit};
+}
+
+void scaleCommand() {
+    drawScaleScreen();
+    for (;;) {
+        showFigures(chartView().spanKm);
+        const std::string key = platform::waitKey();
+        if (key == "\r") break;
+        setSpanKm(spanAfterKey(chartView().spanKm, key));
+    }
+    platform::setKeyCaption(1, platform::sjis("縮尺"));
+    redrawChart();
+}
+
+void centreCommand() {
+    // The cursor blinks over the background page: cleared, it shows the cursor over an empty chart.
+    platform::setDrawPage(1);
+    platform::clearView();
+    platform::setDrawPage(0);
+    const CursorOffset offset = cursorMode(ownShip().ownShipPosition);
+    setCentre(positionAtOffset(offset));
+    platform::fileCloseAll();
+    redrawChart();
+}
+
+}  // namespace chart

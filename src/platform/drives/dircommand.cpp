@@ -1,0 +1,87 @@
+// DIR of the command interpreter: the files of a drive that match a pattern, in the listing of
+// DOS, with the drive's free bytes.
+#include <sys/statvfs.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <optional>
+#include <vector>
+
+#include "dirpattern.h"
+#include "drivefiles.h"
+#include "interpreter.h"
+
+namespace platform::interpreter {
+
+namespace {
+
+std::string listingLine(const DriveEntry& entry) {
+    std::tm local{};
+    localtime_r(&entry.modified, &local);
+    char size[24];
+    if (entry.isDirectory) {
+        std::snprintf(size, sizeof size, "%-9s", "<DIR>");
+    } else {
+        // Nine places keep the date and time in their columns; larger sizes are shown as the
+        // largest that fits rather than pushing the columns out of place.
+        std::snprintf(size, sizeof size, "%9lld", std::min(entry.size, 999999999LL));
+    }
+    char tail[40];
+    std::snprintf(tail, sizeof tail, " %02d-%02d-%02d   %02d:%02d", local.tm_year % 100, local.tm_mon + 1, local.tm_mday,
+                  local.tm_hour, local.tm_min);
+    std::string line = entry.name.base;
+    line.resize(8, ' ');
+    line += ' ';
+    std::string extension = entry.name.extension;
+    extension.resize(3, ' ');
+    return line + extension + " " + size + tail;
+}
+
+// The listing shows the newest entries first (entries of the same time in the order of their names),
+// so that a reader that takes only the first lines of a long listing gets the latest files.
+std::vector<DriveEntry> newestFirst(std::vector<DriveEntry> entries) {
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const DriveEntry& a, const DriveEntry& b) { return a.modified > b.modified; });
+    return entries;
+}
+
+}  // namespace
+
+void listDirectory(std::string_view arguments, Output& output) {
+    std::string pattern;
+    for (const std::string& word : words(arguments)) {
+        if (word.front() != '/') {
+            pattern = word;
+        }
+    }
+    std::optional<DirPattern> parsed = parseDirPattern(pattern);
+    char drive = parsed ? parsed->drive : 'A';
+    output.line("");
+    output.line(std::string(" Volume in drive ") + drive + " has no label");
+    output.line(std::string(" Directory of  ") + drive + ":\\");
+    output.line("");
+    long count = 0;
+    if (parsed) {
+        for (const DriveEntry& entry : newestFirst(listDrive(drive))) {
+            if (parsed->matches(entry.name)) {
+                output.line(listingLine(entry));
+                ++count;
+            }
+        }
+    }
+    if (count == 0) {
+        output.line(fileNotFoundMessage);
+        return;
+    }
+    struct statvfs disk;
+    long long freeBytes = 0;
+    if (statvfs(driveHostDirectory(drive).c_str(), &disk) == 0) {
+        freeBytes = static_cast<long long>(disk.f_bavail) * static_cast<long long>(disk.f_frsize);
+    }
+    char totals[64];
+    std::snprintf(totals, sizeof totals, "%9ld File(s) %9lld bytes free", count, freeBytes);
+    output.line(totals);
+}
+
+}  // namespace platform::interpreter
