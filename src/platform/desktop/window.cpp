@@ -43,6 +43,21 @@ const char* codeOfKey(SDL_Keycode key) {
 
 }  // namespace
 
+int fittingScale(int requested, std::string& notice) {
+    constexpr int largestScale = 8;
+    SDL_Rect usable{};
+    // Without a usable area (no display answers) the window is made as asked, or at twice the size.
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.w <= 0 || usable.h <= 0)
+        return requested > 0 ? requested : 2;
+    int fits = std::clamp(std::min(usable.w / screenWidth, usable.h / screenHeight), 1, largestScale);
+    if (requested == 0) return fits;
+    if (requested <= fits) return requested;
+    notice = "--scale " + std::to_string(requested) + " makes a window of " + std::to_string(screenWidth * requested) +
+             " x " + std::to_string(screenHeight * requested) + ", larger than the display's " +
+             std::to_string(usable.w) + " x " + std::to_string(usable.h) + ": using --scale " + std::to_string(fits);
+    return fits;
+}
+
 bool openWindow(Window& window, int scale, std::string& error) {
     // The window system's own image (shared memory on X11), not a texture of a GPU renderer.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");

@@ -10,6 +10,7 @@
 #include "../drives/dosname.h"
 #include "../drives/drivefiles.h"
 #include "../screen/render.h"
+#include "../screen/shiftjis.h"
 #include "../graphics.h"
 #include "../program.h"
 #include "../text.h"
@@ -108,9 +109,41 @@ bool textStandsAt(int row, int col, const std::string& bytes) {
     return platform::textRow(row).compare(col - 1, bytes.size(), bytes) == 0;
 }
 
+namespace {
+
+// A row cell by cell, as the screen shows it: a double-byte character counts only where both of
+// its halves still stand side by side. A half whose partner was written over (or a lead byte that
+// never got its trail byte) is no character, and reading the raw bytes on would pair it with an
+// unrelated neighbour, so it reads as U+FFFD.
+std::string rowText(int row) {
+    using platform::TextCell;
+    constexpr const char* replacement = "\uFFFD";
+    std::string text;
+    for (int col = 1; col <= platform::textColumns; ++col) {
+        TextCell cell = platform::textCell(row, col);
+        if (cell.half == TextCell::Half::Whole) {
+            auto byte = static_cast<unsigned char>(cell.code);
+            text += platform::isShiftJisLeadByte(byte) ? replacement : platform::utf8FromSjis(std::string(1, static_cast<char>(byte)));
+            continue;
+        }
+        bool paired = cell.half == TextCell::Half::Left && col < platform::textColumns &&
+                      platform::textCell(row, col + 1).half == TextCell::Half::Right &&
+                      platform::textCell(row, col + 1).code == cell.code;
+        if (!paired) {
+            text += replacement;
+            continue;
+        }
+        text += platform::utf8FromSjis(std::string{static_cast<char>(cell.code >> 8), static_cast<char>(cell.code & 0xFF)});
+        ++col;
+    }
+    return text;
+}
+
+}  // namespace
+
 std::string textDump() {
     std::string dump;
-    for (int row = 1; row <= platform::textRows; ++row) dump += platform::utf8FromSjis(platform::textRow(row)) + "\n";
+    for (int row = 1; row <= platform::textRows; ++row) dump += rowText(row) + "\n";
     return dump;
 }
 
