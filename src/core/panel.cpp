@@ -114,7 +114,7 @@ void refreshPanel(float latDegrees, float latMinutes, float latSeconds,
     if (beginsWithKm(s.distanceUnit))
         platform::textWrite(24, 74, platform::formatUsing("#,###", spanKm) + "Km");
     else
-        platform::textWrite(24, 74, platform::formatUsing("#,###", spanKm / 1.852f) + "NM");
+        platform::textWrite(24, 74, platform::formatUsing("#,###", nauticalMilesFromKm(spanKm)) + "NM");
     drawPanelFrame(mainLoopState().startFromHome, s.distanceUnit, s.speedUnit);
     route::showStartPoint(latDegrees, latMinutes, latSeconds, lonDegrees, lonMinutes, lonSeconds);
     route::showNextTarget();
