@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "core/navigator.h"
+#include "gps/reader.h"
 #include "platform/backends.h"
 
 namespace {
@@ -31,7 +32,15 @@ constexpr const char* usageText =
     "                          harbour of A:KANKYO.DAT.\n"
     "                      Default: sim with --demo; otherwise /dev/ttyUSB0 or /dev/ttyACM0,\n"
     "                      whichever exists, else sim (with a notice). With --headless: script.\n"
-    "  --scale N           window size: N times 640 x 400 (1 to 8, default 2)\n"
+    "  --nmea any          read the receiver by the rule for receivers of today: the newest RMC\n"
+    "                      of any talker (GP, GN, GL, GA, GB, BD, QZ...) with status A, $GPRMB or\n"
+    "                      not, checksums checked, lines ended by CR LF, LF or CR, positions south\n"
+    "                      and west shown with S and W. Without it the old receivers' rule holds:\n"
+    "                      a $GPRMB line, then the $GPRMC after it. A receiver that sends no\n"
+    "                      $GPRMB gives no fix by that rule (the window program says so on\n"
+    "                      standard error after 30 seconds): use --nmea any for it.\n"
+    "  --scale N           window size: N times 640 x 400 (1 to 8; default, and at most, the\n"
+    "                      largest that fits the display)\n"
     "  --demo              run on a fresh copy of the sample drives with the simulated receiver;\n"
     "                      without a display, a minute of it runs headless and its screenshot is\n"
     "                      written to a file under /tmp\n"
@@ -96,7 +105,13 @@ struct CommandLine {
     platform::Options options;
     bool headless = false;
     bool scriptGiven = false, clockGiven = false;
+    gps::ReadingRule readingRule = gps::ReadingRule::CueThenRmc;
 };
+
+gps::ReadingRule readingRuleNamed(const std::string& text) {
+    if (text != "any") usageError("--nmea takes 'any' (the reader for receivers of today), not '" + text + "'");
+    return gps::ReadingRule::AnyRmc;
+}
 
 double positiveSeconds(const std::string& text) {
     char* end = nullptr;
@@ -146,6 +161,7 @@ const Option optionTable[] = {
     {"--gps", true, [](CommandLine& l, const std::string& v) {
          l.options.gps = nonEmpty(v, "--gps needs a source (a device path, file:PATH[@FACTOR] or sim)");
      }},
+    {"--nmea", true, [](CommandLine& l, const std::string& v) { l.readingRule = readingRuleNamed(v); }},
     {"--scale", true, [](CommandLine& l, const std::string& v) { l.options.scale = windowScale(v); }},
     {"--demo", false, [](CommandLine& l, const std::string&) { l.options.demo = true; }},
     {"--headless", false, [](CommandLine& l, const std::string&) { l.headless = true; }},
@@ -245,6 +261,7 @@ int main(int argc, char** argv) {
     CommandLine line = parseCommandLine(argc, argv);
     platform::Options& options = line.options;
     options.simulatorStart = core::simulatorStart;
+    gps::chooseReadingRule(line.readingRule);
 
     // Anything but the demo needs a window or a script.
     bool headlessDemo = line.headless && options.demo && options.script.empty();

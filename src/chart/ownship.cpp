@@ -12,6 +12,7 @@
 
 #include "../core/control.h"
 #include "../core/mainloop.h"
+#include "../core/position.h"
 #include "../gps/reader.h"
 #include "../platform/graphics.h"
 #include "../platform/keyboard.h"
@@ -40,11 +41,11 @@ void setQuietCommands(bool on) {
     for (auto key : quietCommands) platform::enableEvent(key, on);
 }
 
-void showPositionRow(int row, int degrees, int minutes, int hundredths, const char* hemisphere) {
-    platform::textWrite(row, 70, platform::formatUsing("###", degrees));
-    platform::textWrite(row, 74, platform::formatUsing("##", minutes));
-    platform::textWrite(row, 77, platform::formatUsing("##", hundredths));
-    platform::textWrite(row, 79, hemisphere);
+void showPositionRow(int row, const core::ShownAxis& shown) {
+    platform::textWrite(row, 70, platform::formatUsing("###", shown.degrees));
+    platform::textWrite(row, 74, platform::formatUsing("##", shown.minutes));
+    platform::textWrite(row, 77, platform::formatUsing("##", shown.hundredths));
+    platform::textWrite(row, 79, shown.letter);
 }
 
 void takeSymbolSizeFromKey(const std::string& key) {
@@ -74,7 +75,6 @@ void resetOwnShip() { theShip = OwnShip{}; }
 void placeOwnShip(core::Position position) {
     theShip.fixPosition = position;
     theShip.ownShipPosition = position;
-    theShip.firstFixPending = false;
 }
 
 void setFixPosition(core::Position position) { theShip.fixPosition = position; }
@@ -87,8 +87,8 @@ void updateOwnShip() {
 
 void updateOwnShipAfterFix() {
     const gps::Fix& fix = gps::currentFix();
-    showPositionRow(6, fix.latDegrees, fix.latMinutes, fix.latHundredths, "N");
-    showPositionRow(7, fix.lonDegrees, fix.lonMinutes, fix.lonHundredths, "E");
+    showPositionRow(6, core::shownAxis(core::Axis::Latitude, fix.latDegrees, fix.latMinutes, fix.latHundredths));
+    showPositionRow(7, core::shownAxis(core::Axis::Longitude, fix.lonDegrees, fix.lonMinutes, fix.lonHundredths));
 
     theShip.fixPosition = core::positionOfFix(fix);
     if (theShip.firstFixPending) {

@@ -21,7 +21,6 @@ namespace chart {
 namespace {
 
 constexpr float horizontalPerVertical = 1.25f;  // the window is 500 dots wide and 400 high
-constexpr float kilometresPerMile = 1.852f;
 constexpr int arrowColumn = 6;
 constexpr int verticalFigureRow = 12, verticalFigureColumn = 3;
 constexpr int horizontalArrowRow = 3, horizontalFigureColumn = 22;
@@ -83,8 +82,8 @@ ScaleFigures scaleFigures(float spanKm, bool kilometres) {
         return {platform::formatUsing("###", spanKm) + unit, platform::formatUsing("###.#", horizontal) + unit};
     }
     const std::string unit = platform::sjis(" ＮＭ");
-    return {platform::formatUsing("###.#", spanKm / kilometresPerMile) + unit,
-            platform::formatUsing("###.#", horizontal / kilometresPerMile) + unit};
+    return {platform::formatUsing("###.#", core::nauticalMilesFromKm(spanKm)) + unit,
+            platform::formatUsing("###.#", core::nauticalMilesFromKm(horizontal)) + unit};
 }
 
 void scaleCommand() {

@@ -3,6 +3,7 @@
 #include "navigator.h"
 
 #include <exception>
+#include <stdexcept>
 #include <string>
 
 #include "../chart/coastline.h"
@@ -30,6 +31,8 @@ namespace {
 // The platform's number for a fault of the program itself, reported like any unhandled failure.
 constexpr int failureInternalError = 51;
 
+// Every command leaves by a jump that the run loop catches; one that ended by returning would
+// resume navigation, as no command does.
 void runCommand(Command command, platform::EventKey key) {
     // While a command runs its own key does not interrupt it; the resume point enables it again.
     platform::enableEvent(key, false);
@@ -38,16 +41,16 @@ void runCommand(Command command, platform::EventKey key) {
     platform::setDrawPage(0);
     platform::setShowPage(0);
     switch (command) {
-    case Command::Scale: chart::scaleCommand();
-    case Command::Centre: chart::centreCommand();
-    case Command::DestinationMenu: route::destinationMenu();
-    case Command::Cursor: chart::cursorCommand();
-    case Command::SelectTrack: track::selectTrack();
-    case Command::SettingsMenu: settings::openSettingsMenu();
-    case Command::Coastline: chart::coastlineCommand();
-    case Command::NameTodaysTrack: track::nameTodaysTrack();
-    case Command::ClosingSequence: closingSequence();
-    case Command::None: break;
+    case Command::Scale: chart::scaleCommand(); return;
+    case Command::Centre: chart::centreCommand(); return;
+    case Command::DestinationMenu: route::destinationMenu(); return;
+    case Command::Cursor: chart::cursorCommand(); return;
+    case Command::SelectTrack: track::selectTrack(); return;
+    case Command::SettingsMenu: settings::openSettingsMenu(); return;
+    case Command::Coastline: chart::coastlineCommand(); return;
+    case Command::NameTodaysTrack: track::nameTodaysTrack(); return;
+    case Command::ClosingSequence: closingSequence(); return;
+    case Command::None: return;
     }
 }
 
@@ -64,10 +67,13 @@ void runCommand(Command command, platform::EventKey key) {
     }
     gps::restartReadFix(showTimeoutMessage);
     switch (readerCaller()) {
-    case ReaderCaller::StartSequence: runStartAfterFirstFix();
+    case ReaderCaller::StartSequence:
+        runStartAfterFirstFix();
+        stepReturned("the start after the first fix");
     case ReaderCaller::OwnShipUpdate:
         chart::updateOwnShipAfterFix();
         runMainLoop();
+        stepReturned("the main loop");
     case ReaderCaller::None: break;
     }
     runResumePoint();
@@ -80,6 +86,8 @@ Event failureEvent(int number) { return {Event::Kind::Failure, platform::EventKe
 
 }  // namespace
 
+void stepReturned(const char* step) { throw std::logic_error(std::string(step) + " has returned"); }
+
 int runNavigator() {
     registerStateDump();
     Next next{NextStep::StartSequence};
@@ -88,14 +96,22 @@ int runNavigator() {
     for (;;) {
         try {
             switch (next.step) {
-            case NextStep::StartSequence: runStartSequence();
-            case NextStep::RestartPoint: runRestartPoint();
-            case NextStep::ResumePoint: runResumePoint();
+            case NextStep::StartSequence:
+                runStartSequence();
+                stepReturned("the start sequence");
+            case NextStep::RestartPoint:
+                runRestartPoint();
+                stepReturned("the restart point");
+            case NextStep::ResumePoint:
+                runResumePoint();
+                stepReturned("the resume point");
             case NextStep::RunCommand:
                 runCommand(next.command, commandKey);
                 next = decide(flowState(), {Event::Kind::Resume});
                 continue;
-            case NextStep::RestartReader: restartReader(next.showTimeoutMessage);
+            case NextStep::RestartReader:
+                restartReader(next.showTimeoutMessage);
+                stepReturned("the reader's restart");
             case NextStep::EndWithReport:
                 // No command may start any more: the report is the program's last word.
                 platform::disableAllEvents();

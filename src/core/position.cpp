@@ -30,9 +30,13 @@ bool beginsWith(const std::string& text, const char* prefix) {
 
 }  // namespace
 
-std::int32_t secondsFromParts(int degrees, int minutes, int hundredths) {
+std::int32_t secondsFromHundredths(int hundredths) {
     // hundredths × 0.6 never ends in exactly one half, so plain rounding has no ties to settle.
-    return degrees * 3600 + minutes * 60 + static_cast<std::int32_t>(std::lround(hundredths * 60.0 / 100.0));
+    return static_cast<std::int32_t>(std::lround(hundredths * 60.0 / 100.0));
+}
+
+std::int32_t secondsFromParts(int degrees, int minutes, int hundredths) {
+    return degrees * 3600 + minutes * 60 + secondsFromHundredths(hundredths);
 }
 
 // For negative values the parts are cut towards zero, so each carries the sign and its magnitude
@@ -50,6 +54,24 @@ std::int16_t secondsPart(std::int32_t seconds) {
 int hundredthsFromSeconds(int seconds) {
     // seconds × 100 / 60 has a fractional part of 0, 1/3 or 2/3: no ties.
     return static_cast<int>(std::lround(seconds * 100.0 / 60.0));
+}
+
+namespace {
+bool hemispheres = false;
+}  // namespace
+
+void setHemispheresShown(bool shown) { hemispheres = shown; }
+bool hemispheresShown() { return hemispheres; }
+
+ShownAxis shownAxis(Axis axis, int degrees, int minutes, int hundredths) {
+    const bool negative = hemispheres && (degrees < 0 || minutes < 0 || hundredths < 0);
+    const char* letter = axis == Axis::Latitude ? (negative ? "S" : "N") : (negative ? "W" : "E");
+    if (hemispheres) return {std::abs(degrees), std::abs(minutes), std::abs(hundredths), letter};
+    return {degrees, minutes, hundredths, letter};
+}
+
+ShownAxis shownAxis(Axis axis, std::int32_t seconds) {
+    return shownAxis(axis, degreesPart(seconds), minutesPart(seconds), hundredthsFromSeconds(secondsPart(seconds)));
 }
 
 Position positionOfFix(const gps::Fix& fix) {
@@ -105,7 +127,8 @@ std::string arrivalTimeText(float minutesToGo) {
 bool distanceUnitIsKm() { return beginsWith(settings::current().distanceUnit, "Km"); }
 bool speedUnitIsKnots() { return beginsWith(settings::current().speedUnit, "Kt"); }
 
-float distanceForDisplay(float km) { return distanceUnitIsKm() ? km : km / kilometresPerMile; }
+float nauticalMilesFromKm(float km) { return km / kilometresPerMile; }
+float distanceForDisplay(float km) { return distanceUnitIsKm() ? km : nauticalMilesFromKm(km); }
 float speedForDisplay(float knots) { return speedUnitIsKnots() ? knots : knots * speedFactor; }
 
 }  // namespace core

@@ -17,10 +17,29 @@ struct Position {
 };
 
 std::int32_t secondsFromParts(int degrees, int minutes, int hundredths);
+// Hundredths of a minute as whole seconds, rounded.
+std::int32_t secondsFromHundredths(int hundredths);
 std::int16_t degreesPart(std::int32_t seconds);
 std::int16_t minutesPart(std::int32_t seconds);
 std::int16_t secondsPart(std::int32_t seconds);
 int hundredthsFromSeconds(int seconds);
+
+// Whether positions show their hemispheres. With the reader for receivers of today a fix can lie
+// south or west: every shown position then shows its parts without their signs and the letter of
+// its sign (N or S, E or W). Otherwise positions show as the old receivers' fixes are taken, north
+// and east: the parts as they are, with N and E.
+enum class Axis { Latitude, Longitude };
+void setHemispheresShown(bool shown);
+bool hemispheresShown();
+// The fields of one shown axis of a position: degrees, minutes, hundredths of a minute, letter.
+struct ShownAxis {
+    int degrees, minutes, hundredths;
+    const char* letter;
+};
+// From parts that each carry the sign of the angle (a Fix's)...
+ShownAxis shownAxis(Axis axis, int degrees, int minutes, int hundredths);
+// ...or from seconds of arc: degreesPart, minutesPart and hundredthsFromSeconds of secondsPart.
+ShownAxis shownAxis(Axis axis, std::int32_t seconds);
 
 // The position of a receiver's fix, to the whole second.
 Position positionOfFix(const gps::Fix& fix);
@@ -36,6 +55,7 @@ std::string arrivalTimeText(float minutesToGo);
 // Unit choice by the first two characters of the settings' unit texts.
 bool distanceUnitIsKm();
 bool speedUnitIsKnots();
+float nauticalMilesFromKm(float km);
 float distanceForDisplay(float km);
 float speedForDisplay(float knots);
 

@@ -16,4 +16,8 @@ namespace core {
 // The main loop from its first step, without the resume point's page copy.
 [[noreturn]] void runMainLoop();
 
+// Follows the call of a step that never returns. Should the step return after all, the program
+// ends with the report of an internal error instead of running on into whatever comes next.
+[[noreturn]] void stepReturned(const char* step);
+
 }  // namespace core

@@ -11,6 +11,7 @@
 #include "../gps/reader.h"
 #include "../platform/program.h"
 #include "../platform/text.h"
+#include "../route/destination.h"
 #include "../route/display.h"
 #include "../settings/settings.h"
 #include "../track/catalogue.h"
@@ -74,6 +75,18 @@ std::string fixJson() {
            field("speedKnots", number(double{f.speedKnots})) + "}";
 }
 
+std::string activeRouteJson() {
+    const route::ActiveRoute& r = route::activeRoute();
+    std::string waypoints;
+    for (int k = 1; k <= route::MAX_WAYPOINTS; ++k) {
+        if (k > 1) waypoints += ", ";
+        waypoints += position(r.waypoints[k]);
+    }
+    return "{" + field("waypoints", "[" + waypoints + "]") + ", " + field("count", number(long{r.count})) + ", " +
+           field("name", text(r.name)) + ", " + field("finalDestination", position(r.finalDestination)) + ", " +
+           field("nextTarget", position(r.nextTarget)) + ", " + field("nextIndex", number(long{r.nextIndex})) + "}";
+}
+
 std::string legJson() {
     const route::Leg& l = route::leg();
     return "{" + field("legDistance", number(double{l.legDistance})) + ", " +
@@ -132,7 +145,7 @@ std::string stateJson() {
            field("ownShip", "{" + field("fixPosition", position(ship.fixPosition)) + ", " +
                                 field("ownShipPosition", position(ship.ownShipPosition)) + ", " +
                                 field("symbolScale", number(long{ship.symbolScale})) + "}") + ", " +
-           field("leg", legJson()) + ", " + field("cursor", cursorJson()) + ", " +
+           field("ActiveRoute", activeRouteJson()) + ", " + field("leg", legJson()) + ", " + field("cursor", cursorJson()) + ", " +
            field("Settings", settingsJson()) + ", " +
            field("mainLoop", "{" + field("navigationRunning", number(long{loop.navigationRunning})) + ", " +
                                  field("startFromHome", number(long{loop.startFromHome})) + ", " +

@@ -1,5 +1,6 @@
 // The NMEA sentence reader. A $GPRMB line is the cue; the twelve items after it are read as the
-// $GPRMC that follows, and its status "A" alone makes it a fix (checksums are not looked at).
+// $GPRMC that follows, and its status "A" alone makes it a fix (checksums are not looked at). With
+// the rule for receivers of today the fix comes from anyreader.cpp instead.
 #include "reader.h"
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include "../platform/serial.h"
 #include "../platform/text.h"
 #include "../settings/settings.h"
+#include "anyreader.h"
 
 namespace gps {
 
@@ -24,6 +26,7 @@ constexpr int itemCount = 12;
 enum Item { Name = 0, Time, Status, Latitude, NorthSouth, Longitude, EastWest, Speed };
 
 Fix fix;
+ReadingRule rule = ReadingRule::CueThenRmc;
 // The items of the last sentence read; they outlive a pass, so the first one is forgotten at the
 // start of every read lest a stale $GPRMC count.
 std::array<std::string, itemCount> items;
@@ -39,11 +42,9 @@ std::int16_t wholeNumberOf(const std::string& text) {
     return static_cast<std::int16_t>(std::clamp(value, -32768.0, 32767.0));
 }
 
-std::int16_t secondsOf(std::int16_t hundredths) {
-    return static_cast<std::int16_t>(std::lround(hundredths * 60.0 / 100.0));
-}
+std::int16_t secondsOf(std::int16_t hundredths) { return static_cast<std::int16_t>(core::secondsFromHundredths(hundredths)); }
 
-void takeFix() {
+void takeCuedFix() {
     const std::string& longitude = items[Longitude];
     fix.lonDegrees = wholeNumberOf(characters(longitude, 1, 3));
     fix.lonMinutes = wholeNumberOf(characters(longitude, 4, 2));
@@ -61,8 +62,14 @@ void takeFix() {
 }
 
 void showSpeed() {
-    const float shown = core::speedUnitIsKnots() ? fix.speedKnots : fix.speedKnots * 1.85f;
+    const float shown = core::speedForDisplay(fix.speedKnots);
     platform::textWrite(22, 72, platform::formatUsing("###.#", shown));
+}
+
+// Steps 9, 13 and 14, which both rules end with: the notice cleared, the speed shown.
+void finishFix() {
+    showSpeed();
+    platform::noteFixReturned();
 }
 
 // Steps 2 to 14 of a read: the port afresh, then sentences until a valid fix.
@@ -83,18 +90,34 @@ void readFromOpening() {
         if (items[Name] == "$GPRMC" && items[Status] == "A") break;
     }
     platform::textWrite(1, 1, std::string(57, ' '));
-    takeFix();
-    showSpeed();
-    platform::noteFixReturned();
+    takeCuedFix();
+    finishFix();
+}
+
+void readNewest(PortStart start) {
+    const Fix taken = readNewestRmc(start);
+    platform::textWrite(1, 1, std::string(57, ' '));
+    fix = taken;
+    finishFix();
 }
 
 }  // namespace
 
 const Fix& currentFix() { return fix; }
 
+void chooseReadingRule(ReadingRule chosen) {
+    rule = chosen;
+    core::setHemispheresShown(chosen == ReadingRule::AnyRmc);
+    platform::setPortWithFiles(chosen == ReadingRule::AnyRmc ? platform::PortWithFiles::KeptOpen
+                                                             : platform::PortWithFiles::Closed);
+}
+
+ReadingRule readingRule() { return rule; }
+
 void readFix() {
     core::setHandling(core::Handling::ReaderRestart);
-    readFromOpening();
+    if (rule == ReadingRule::AnyRmc) readNewest(PortStart::AsItIs);
+    else readFromOpening();
 }
 
 void restartReadFix(bool showTimeoutMessage) {
@@ -102,7 +125,8 @@ void restartReadFix(bool showTimeoutMessage) {
         platform::textWrite(1, 1, platform::sjis("          ＧＰＳの接続異常です。ｴﾗ-") +
                                       platform::numberText(platform::failureDeviceTimeout));
     platform::enableEvent(platform::EventKey::F8, true);
-    readFromOpening();
+    if (rule == ReadingRule::AnyRmc) readNewest(PortStart::Afresh);
+    else readFromOpening();
 }
 
 }  // namespace gps

@@ -1,11 +1,14 @@
-// The NMEA sentence reader: $GPRMB as the cue, the $GPRMC after it as the fix.
+// The NMEA sentence reader: $GPRMB as the cue, the $GPRMC after it as the fix; or, for receivers
+// of today, the newest RMC of any talker.
 #pragma once
 
 #include <cstdint>
 
 namespace gps {
 
-// The latest valid position report, all fields from one $GPRMC with status "A".
+// The latest valid position report, all fields from one $GPRMC with status "A". With the reader
+// for receivers of today a position south or west has every part of its latitude or longitude
+// negative, so that degrees × 3600 + minutes × 60 + seconds is its signed value.
 struct Fix {
     std::int16_t latDegrees = 0, latMinutes = 0, latSeconds = 0, latHundredths = 0;
     std::int16_t lonDegrees = 0, lonMinutes = 0, lonSeconds = 0, lonHundredths = 0;
@@ -13,6 +16,19 @@ struct Fix {
 };
 
 const Fix& currentFix();
+
+// The rule by which sentences become fixes, chosen once at start.
+enum class ReadingRule {
+    // The old receivers': a $GPRMB line is the cue and the $GPRMC after it the fix; the port is
+    // opened afresh for every fix.
+    CueThenRmc,
+    // Receivers of today: the port stays open and whole sentences are read; the fix is the newest
+    // valid RMC of any talker that arrived since the last fix.
+    AnyRmc,
+};
+// Also makes positions show their hemisphere letters (core::setHemispheresShown).
+void chooseReadingRule(ReadingRule rule);
+ReadingRule readingRule();
 
 // Blocks until the receiver has delivered a new valid fix; installs the reader's failure handling.
 void readFix();

@@ -11,6 +11,9 @@ struct ClockReading {
 ClockReading clockNow();
 // Seconds since midnight with hundredths.
 double secondsSinceMidnight();
+// Seconds on a steady clock that never jumps (the clock can be set), for measuring how long
+// something took.
+double steadySeconds();
 void bell();
 
 }  // namespace platform

@@ -21,4 +21,18 @@ std::string serialReadLine();
 // returned); a quoted item runs to its closing quote and keeps its blanks and commas.
 std::string serialReadItem();
 
+// Receivers of today are read as a stream of bytes, not as lines and items.
+// Every byte that has arrived and was not read yet, up to maxBytes, without waiting: possibly none.
+std::string serialReadWaiting(std::size_t maxBytes);
+// Waits for the next byte as the line and item reads do (failure 24 after the time-out, the
+// function-key events taken meanwhile) and returns it with what else has arrived, up to maxBytes.
+std::string serialReadArrived(std::size_t maxBytes);
+
+// Whether closing every file (fileCloseAll) closes the port too, as the old receivers' reader
+// expects, or leaves it open, as the reader of receivers of today keeps it between fixes.
+enum class PortWithFiles { Closed, KeptOpen };
+void setPortWithFiles(PortWithFiles rule);
+// fileCloseAll's part: closes the port unless it is kept open.
+void serialCloseWithFiles();
+
 }  // namespace platform

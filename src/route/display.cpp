@@ -1,10 +1,67 @@
-// The route on the chart and in the panel, and the leg to the next target.
+// The route on the chart and in the panel, the leg to the next target and the route step.
+//
+// The rings that the route step moves are drawn on the background page as well as on the page on
+// view: the own-ship update restores the chart from the background page at every fix, and an old
+// ring there would come back at the waypoint already reached.
 #include "display.h"
+
+#include <cmath>
+#include <string>
+
+#include "../chart/chartview.h"
+#include "../chart/ownship.h"
+#include "../gps/reader.h"
+#include "../platform/clock.h"
+#include "../platform/graphics.h"
+#include "../platform/text.h"
+#include "../settings/settings.h"
 
 namespace route {
 namespace {
 
 Leg theLeg;
+Dot lastDot;
+
+constexpr int markRadius = 3;
+constexpr int ringRadius = 5;
+constexpr float arrivalKm = 0.5f;
+constexpr int arrivalBells = 10;
+constexpr int visiblePage = 0;
+constexpr int backgroundPage = 1;
+
+int colourOf(Ink ink) { return ink == Ink::Draw ? platform::colourWhite : platform::colourBlack; }
+
+bool isLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+
+// Writes Shift-JIS text cut at column 80, never leaving half of a double-byte character there.
+void writeCut(int row, int column, const std::string& text) {
+    const std::size_t room = column <= platform::textColumns ? platform::textColumns - column + 1 : 0;
+    std::size_t end = 0;
+    while (end < text.size()) {
+        const std::size_t width = isLeadByte(static_cast<unsigned char>(text[end])) ? 2 : 1;
+        if (end + width > room) break;
+        end += width;
+    }
+    if (end > 0) platform::textWrite(row, column, std::string_view(text).substr(0, end));
+}
+
+std::string labelText(int number) { return "WP" + platform::numberText(number); }
+
+std::int32_t nearestSecond(float seconds) { return static_cast<std::int32_t>(std::nearbyint(seconds)); }
+
+void showStartAxis(int row, float degrees, float minutes, float seconds, const char* letter) {
+    platform::textWrite(row, 70, platform::formatUsing("###", degrees));
+    platform::textWrite(row, 74, platform::formatUsing("##", minutes));
+    platform::textWrite(row, 77, platform::formatUsing("##", seconds * 100.0f / 60.0f));
+    platform::textWrite(row, 79, letter);
+}
+
+void ringOnBothPages(core::Position waypoint, Ink ink) {
+    nextTargetRing(waypoint, ink);
+    platform::setDrawPage(backgroundPage);
+    nextTargetRing(waypoint, ink);
+    platform::setDrawPage(visiblePage);
+}
 
 }  // namespace
 
@@ -13,6 +70,155 @@ const Leg& leg() { return theLeg; }
 void setMeasuredLeg(float distanceKm, float bearingDegrees) {
     theLeg.legDistance = distanceKm;
     theLeg.legBearing = bearingDegrees;
+}
+
+Dot dotOf(core::Position position) { return {chart::chartX(position.longitude), chart::chartY(position.latitude)}; }
+void setPreviousDot(Dot dot) { lastDot = dot; }
+Dot previousDot() { return lastDot; }
+
+void waypointMark(core::Position waypoint, Ink ink) {
+    const Dot dot = dotOf(waypoint);
+    platform::circle(dot.x, dot.y, markRadius, colourOf(ink));
+}
+
+void nextTargetRing(core::Position waypoint, Ink ink) {
+    const Dot dot = dotOf(waypoint);
+    platform::circle(dot.x, dot.y, ringRadius, colourOf(ink));
+}
+
+void legLine(Dot from, Dot to, Ink ink) { platform::line(from.x, from.y, to.x, to.y, colourOf(ink)); }
+
+void waypointLabel(int number, core::Position waypoint, Ink ink) {
+    const Dot dot = dotOf(waypoint);
+    const int column = dot.x / 8;
+    const int row = dot.y / 16;
+    if (dot.x < 0 || dot.y < 0 || column < 1 || column > 60 || row < 1 || row > 23) return;
+    const std::string text = labelText(number);
+    platform::textWrite(row, column, ink == Ink::Draw ? text : std::string(text.size(), ' '));
+}
+
+void showPositionFields(int row, std::int32_t seconds, const char* letter) {
+    platform::textWrite(row, 70, platform::formatUsing("###", core::degreesPart(seconds)));
+    platform::textWrite(row, 74, platform::formatUsing("##", core::minutesPart(seconds)));
+    platform::textWrite(row, 77, platform::formatUsing("##", core::hundredthsFromSeconds(core::secondsPart(seconds))));
+    platform::textWrite(row, 79, letter);
+}
+
+void drawWaypoint(int number, Waypoint waypoint) {
+    waypointMark(waypoint, Ink::Draw);
+    const Dot dot = dotOf(waypoint);
+    legLine(lastDot, dot, Ink::Draw);
+    lastDot = dot;
+    waypointLabel(number, waypoint, Ink::Draw);
+}
+
+void eraseRoute() {
+    ActiveRoute& route = editActiveRoute();
+    lastDot = dotOf(theLeg.startPoint);
+    for (int k = 1; k <= route.count; ++k) {
+        const Waypoint waypoint = route.waypoints[k];
+        waypointMark(waypoint, Ink::Erase);
+        nextTargetRing(waypoint, Ink::Erase);
+        const Dot dot = dotOf(waypoint);
+        legLine(lastDot, dot, Ink::Erase);
+        lastDot = dot;
+        waypointLabel(k, waypoint, Ink::Erase);
+    }
+    lastDot = {0, 0};
+    route.nextIndex = 0;
+}
+
+void placeNewWaypoint(int number, Waypoint waypoint, int& panelRow, const DestinationFile& file) {
+    waypointMark(waypoint, Ink::Draw);
+    const Dot dot = dotOf(waypoint);
+    legLine(lastDot, dot, Ink::Draw);
+    lastDot = dot;
+    if (number == 1) editActiveRoute().nextTarget = waypoint;
+    platform::textWrite(panelRow, 64, "WP-" + std::to_string(number));
+    showPositionFields(panelRow, waypoint.latitude, "N");
+    showPositionFields(panelRow + 1, waypoint.longitude, "E");
+    panelRow += 2;
+    appendWaypoint(file, waypoint);
+}
+
+void setNextTarget(int k) {
+    ActiveRoute& route = editActiveRoute();
+    nextTargetRing(route.waypoints[k], Ink::Draw);
+    route.nextTarget = route.waypoints[k];
+    route.nextIndex = k;
+}
+
+void showStartPoint(float latDegrees, float latMinutes, float latSeconds,
+                    float lonDegrees, float lonMinutes, float lonSeconds) {
+    showStartAxis(2, latDegrees, latMinutes, latSeconds, "N");
+    showStartAxis(3, lonDegrees, lonMinutes, lonSeconds, "E");
+    theLeg.startPoint = {nearestSecond(lonDegrees * 3600.0f + lonMinutes * 60.0f + lonSeconds),
+                         nearestSecond(latDegrees * 3600.0f + latMinutes * 60.0f + latSeconds)};
+    waypointMark(theLeg.startPoint, Ink::Draw);
+    const Dot dot = dotOf(theLeg.startPoint);
+    const int column = dot.x / 8;
+    const int row = dot.y / 16;
+    if (dot.x >= 0 && dot.y >= 0 && row <= 23 && column >= 1 && column <= 80)
+        writeCut(row + 2, column, platform::sjis("ｽﾀ-ﾄ"));
+}
+
+void showNextTarget() {
+    const ActiveRoute& route = activeRoute();
+    writeCut(14, 73, "WP-" + platform::numberText(route.nextIndex) + platform::sjis("の"));
+    showPositionFields(15, route.nextTarget.latitude, "N");
+    showPositionFields(16, route.nextTarget.longitude, "E");
+    computeLeg();
+}
+
+void showFinalDestination() {
+    const ActiveRoute& route = activeRoute();
+    writeCut(9, 75, "WP-" + platform::numberText(route.count));
+    platform::textWrite(10, 66, route.name);
+    showPositionFields(11, route.finalDestination.latitude, "N");
+    showPositionFields(12, route.finalDestination.longitude, "E");
+}
+
+void computeLeg() {
+    const ActiveRoute& route = activeRoute();
+    if (route.nextIndex == 0) return;
+    const core::Position from = chart::ownShip().fixPosition;
+    theLeg.legDistance = core::distanceKm(from, route.nextTarget);
+    theLeg.legBearing = core::bearingDegrees(from, route.nextTarget);
+    theLeg.legMinutes = core::minutesToGo(theLeg.legDistance, gps::currentFix().speedKnots);
+}
+
+void showLegFigures() {
+    platform::textWrite(18, 72, platform::formatUsing("#,###.#", core::distanceForDisplay(theLeg.legDistance)));
+    platform::textWrite(19, 77, platform::formatUsing("###", theLeg.legBearing));
+    platform::textWrite(20, 74, platform::formatUsing("#,###", theLeg.legMinutes));
+    // A shorter time of arrival must not leave the end of a longer one standing.
+    platform::textWrite(21, 71, std::string(10, ' '));
+    writeCut(21, 71, core::arrivalTimeText(theLeg.legMinutes));
+    const float spanKm = chart::chartView().spanKm;
+    if (core::distanceUnitIsKm())
+        platform::textWrite(24, 74, platform::formatUsing("#,###", spanKm) + "Km");
+    else
+        platform::textWrite(24, 74, platform::formatUsing("###.#", core::distanceForDisplay(spanKm)) + "NM");
+}
+
+void routeStep() {
+    ActiveRoute& route = editActiveRoute();
+    if (route.nextIndex == 0) return;
+    computeLeg();
+    showLegFigures();
+    if (theLeg.legDistance > arrivalKm) return;
+    for (int i = 0; i < arrivalBells; ++i) platform::bell();
+    const int reached = route.nextIndex;
+    if (reached >= 1 && reached <= MAX_WAYPOINTS) ringOnBothPages(route.waypoints[reached], Ink::Erase);
+    if (reached < route.count) {
+        route.nextIndex = reached + 1;
+        route.nextTarget = route.waypoints[route.nextIndex];
+        ringOnBothPages(route.nextTarget, Ink::Draw);
+    } else {
+        // The final destination stays the next target; every later arrival rings the bell again.
+        route.nextTarget = route.waypoints[route.count > 0 ? route.count : 0];
+    }
+    showNextTarget();
 }
 
 }  // namespace route

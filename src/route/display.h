@@ -1,9 +1,10 @@
-// The route on the chart and in the panel, and the leg to the next target.
+// The route on the chart and in the panel, the leg to the next target and the route step.
 #pragma once
 
 #include <cstdint>
 
 #include "../core/position.h"
+#include "destination.h"
 
 namespace route {
 
@@ -16,8 +17,51 @@ struct Leg {
     core::Position startPoint;
 };
 
+struct Dot {
+    int x = 0;
+    int y = 0;
+};
+
 const Leg& leg();
 // The cursor measurement shows its own distance and bearing in the leg figures.
 void setMeasuredLeg(float distanceKm, float bearingDegrees);
+
+// The dot of a position on the chart.
+Dot dotOf(core::Position position);
+// Where the last drawn leg ended; the next leg starts there.
+void setPreviousDot(Dot dot);
+Dot previousDot();
+
+// The marks of the route, in the default colour or in colour 0 to erase them.
+enum class Ink { Draw, Erase };
+void waypointMark(core::Position waypoint, Ink ink);
+void nextTargetRing(core::Position waypoint, Ink ink);
+void legLine(Dot from, Dot to, Ink ink);
+// "WP" and the number beside a waypoint, or blanks over it.
+void waypointLabel(int number, core::Position waypoint, Ink ink);
+// A position in the four fields of a panel row: degrees at column 70, minutes at 74, hundredths
+// at 77 and the letter at 79.
+void showPositionFields(int row, std::int32_t seconds, const char* letter);
+
+// A loaded waypoint: its mark, the leg from the previous dot, and its label.
+void drawWaypoint(int number, Waypoint waypoint);
+// The route's marks, legs, rings and labels; the start mark stays. nextIndex becomes 0.
+void eraseRoute();
+// A waypoint placed while a destination is registered: mark, leg, the panel lines at panelRow
+// (which moves on by 2), and the line in the file. The first one becomes the next target.
+void placeNewWaypoint(int number, Waypoint waypoint, int& panelRow, const DestinationFile& file);
+// Waypoint k becomes the next target, with its ring.
+void setNextTarget(int k);
+
+// Panel sections, in the order the panel refresh calls them.
+void showStartPoint(float latDegrees, float latMinutes, float latSeconds,
+                    float lonDegrees, float lonMinutes, float lonSeconds);
+void showNextTarget();
+void showFinalDestination();
+void showLegFigures();
+void computeLeg();
+
+// After every fix: the leg figures, and within 0.5 km the bell and the move to the next waypoint.
+void routeStep();
 
 }  // namespace route

@@ -1,18 +1,10 @@
-// The route in use: destination menu, route display and route step.
+// The route in use: destination files, route display and route step, and the destination menu.
 #pragma once
 
+#include "destination.h"
+#include "display.h"
+
 namespace route {
-
-// Panel sections of the route display, in the order the panel refresh calls them.
-void showStartPoint(float latDegrees, float latMinutes, float latSeconds,
-                    float lonDegrees, float lonMinutes, float lonSeconds);
-void showNextTarget();
-void showFinalDestination();
-void showLegFigures();
-
-// After every fix: distance, bearing and time to the next target, and the arrival at it.
-void routeStep();
-void clearActiveRoute();
 
 // The command of f3.
 [[noreturn]] void destinationMenu();

@@ -33,5 +33,15 @@ done
 head -c 1 "$out/state.json" | grep -q '{' || fail "state dump is not a JSON object"
 if command -v python3 > /dev/null; then
   python3 -c 'import json, sys; json.load(open(sys.argv[1]))' "$out/state.json" || fail "state dump is not valid JSON"
+  # The route in use, the leg figures and the cursor, with the shapes the harness names.
+  python3 - "$out/state.json" <<'CHECK' || fail "state dump lacks the route, leg or cursor keys"
+import json, sys
+state = json.load(open(sys.argv[1]))
+route = state["ActiveRoute"]
+assert len(route["waypoints"]) == 10 and set(route["waypoints"][0]) == {"longitude", "latitude"}
+assert {"count", "name", "finalDestination", "nextTarget", "nextIndex"} <= set(route)
+assert {"legDistance", "legBearing", "legMinutes", "startPoint"} <= set(state["leg"])
+assert set(state["cursor"]["cursorOffset"]) == {"dx", "dy"} and "cursorPosition" in state["cursor"]
+CHECK
 fi
 echo "harness_outputs: ok"

@@ -1,16 +1,9 @@
 // The one installed backend, and the stand-in that serves before any backend is installed.
 #include "backend.h"
 
-namespace platform {
+#include "calendar.h"
 
-long daysFromCivil(int year, int month, int day) {
-    year -= month <= 2;
-    long era = (year >= 0 ? year : year - 399) / 400;
-    long yearOfEra = year - era * 400;
-    long dayOfYear = (153L * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
-    long dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
-    return era * 146097 + dayOfEra - 719468;
-}
+namespace platform {
 
 namespace {
 

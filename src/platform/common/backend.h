@@ -40,6 +40,9 @@ public:
     virtual double receiverSliceSeconds() { return 0.1; }
 
     virtual void bell() = 0;
+    // A word for the user outside the screen, which stays as it is: the desktop program writes it
+    // on standard error; the harness keeps quiet.
+    virtual void adviseUser(const std::string&) {}
     // The screen has changed (the desktop redraws its window at its next frame).
     virtual void screenChanged() {}
     // A failure that no handling caught, already shown on the text plane: the backend reports it on
@@ -51,9 +54,6 @@ public:
 
 // Installs the backend (nullptr uninstalls it). Without one, backend() is a stand-in on which
 // nothing arrives and no time passes.
-// A day number for a date, so that differences of clock readings are right across midnight.
-long daysFromCivil(int year, int month, int day);
-
 void installBackend(Backend* backend);
 Backend& backend();
 bool backendInstalled();

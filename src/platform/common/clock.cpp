@@ -15,6 +15,8 @@ double secondsSinceMidnight() {
     return now.hour * 3600.0 + now.minute * 60.0 + now.second + now.hundredths / 100.0;
 }
 
+double steadySeconds() { return backend().elapsedSeconds(); }
+
 void bell() {
     stepBoundary();
     backend().bell();

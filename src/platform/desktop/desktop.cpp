@@ -18,18 +18,18 @@
 
 #include "../backends.h"
 #include "../common/backend.h"
+#include "../common/deadline.h"
 #include "../drives/drives.h"
 #include "../receiver/sourcechoice.h"
 #include "../common/keyqueue.h"
 #include "../screen/render.h"
 #include "beep.h"
+#include "signals.h"
 #include "window.h"
 
 namespace platform {
 
 namespace {
-
-using SteadyClock = std::chrono::steady_clock;
 
 constexpr double frameSeconds = 1.0 / 60;
 // Where the X connection cannot be polled beside the receiver, a wait for the receiver looks at
@@ -51,19 +51,13 @@ constexpr double longestFrameSeconds = 1.0;
 // does (the title screen's box, a typed character) appears at once even on a screen that never
 // stops changing.
 constexpr double responsiveSeconds = 0.3;
+// Where the wait is SDL's, a stop signal is noticed within this time.
+constexpr int signalSliceMilliseconds = 250;
 
 double threadCpuSeconds() {
     timespec now{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return now.tv_sec + now.tv_nsec / 1e9;
-}
-
-double secondsBetween(SteadyClock::time_point from, SteadyClock::time_point to) {
-    return std::chrono::duration<double>(to - from).count();
-}
-
-SteadyClock::time_point after(SteadyClock::time_point from, double seconds) {
-    return from + std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(seconds));
 }
 
 // A poll()'s time-out for a wait until `wake`: whole milliseconds rounded up, so the wait never
@@ -80,6 +74,7 @@ public:
         // On X11 the backend waits on the X connection itself: SDL's own pumping of events reads
         // the connection a dozen times a frame, which is most of what a waiting program costs.
         xConnection_ = desktop::x11ConnectionOf(window_);
+        signals_ = desktop::installStopSignals();
     }
 
     ~DesktopBackend() override {
@@ -108,22 +103,22 @@ public:
     // no pass is made that nobody sees. A key ends the wait at once.
     void waitFrame() override {
         auto now = SteadyClock::now();
-        auto deadline = after(now, frameSeconds);
+        auto deadline = pointAfter(now, frameSeconds);
         if (dirty_ && now >= responsiveUntil_)
-            deadline = std::max(deadline, std::min(nextFrame_, after(now, longestFrameSeconds)));
+            deadline = std::max(deadline, std::min(nextFrame_, pointAfter(now, longestFrameSeconds)));
         waitUntil(deadline, Until::KeyQueued);
     }
 
     void waitForKey(double seconds) override {
         if (!keyQueueEmpty()) return;
-        waitUntil(after(SteadyClock::now(), seconds > 0 ? seconds : 0), Until::KeyQueued);
+        waitUntil(deadlineAfter(seconds), Until::KeyQueued);
     }
 
     void serialOpen() override { gps_->open(); }
     void serialClose() override { gps_->close(); }
 
     std::optional<unsigned char> serialReadByte(double timeoutSeconds) override {
-        auto deadline = after(SteadyClock::now(), timeoutSeconds > 0 ? timeoutSeconds : 0);
+        auto deadline = deadlineAfter(timeoutSeconds);
         for (;;) {
             auto now = SteadyClock::now();
             // While bytes keep coming the window is still served once a frame.
@@ -131,13 +126,13 @@ public:
                 service();
                 // The receiver's wait is a step boundary for the function keys.
                 takeEventsWhileWaitingForReceiver();
-                nextService_ = after(now, frameSeconds);
+                nextService_ = pointAfter(now, frameSeconds);
             }
             if (std::optional<unsigned char> byte = gps_->readByte(0)) return byte;
             if (SteadyClock::now() >= deadline) return std::nullopt;
             waitForReceiverOrWindow(deadline);
             takeEventsWhileWaitingForReceiver();
-            nextService_ = after(SteadyClock::now(), frameSeconds);
+            nextService_ = pointAfter(SteadyClock::now(), frameSeconds);
         }
     }
 
@@ -146,6 +141,8 @@ public:
     double receiverSliceSeconds() override { return serialTimeout_ > 0 ? serialTimeout_ : 0.1; }
 
     void bell() override { desktop::beep(beeper_); }
+
+    void adviseUser(const std::string& advice) override { std::fprintf(stderr, "navigator: %s\n", advice.c_str()); }
 
     void screenChanged() override { dirty_ = true; }
 
@@ -158,11 +155,23 @@ public:
 
     void programEnded(int) override {
         showNow();
-        waitUntil(after(SteadyClock::now(), closingScreenSeconds), Until::KeyDown);
+        waitUntil(pointAfter(SteadyClock::now(), closingScreenSeconds), Until::KeyDown);
     }
 
 private:
     enum class Until { Deadline, KeyQueued, KeyDown };
+
+    // SIGTERM, SIGINT and SIGHUP are the STOP key, as closing the window is: the program ends
+    // through its closing sequence, and a screen that waits for a key (the closing messages, the
+    // report of a failure) ends at once.
+    void takeSignals() {
+        if (!desktop::takeStopSignal()) return;
+        KeyPress stop;
+        stop.isEvent = true;
+        stop.event = EventKey::Stop;
+        pushKeyPress(stop);
+        keyDown_ = true;
+    }
 
     void take(const SDL_Event& event) {
         desktop::EventEffect effect = desktop::takeEvent(event);
@@ -172,17 +181,13 @@ private:
         }
         if (effect.keyPressed || effect.closeRequested) {
             keyDown_ = true;
-            responsiveUntil_ = after(SteadyClock::now(), responsiveSeconds);
+            responsiveUntil_ = pointAfter(SteadyClock::now(), responsiveSeconds);
         }
     }
 
     // Takes every pending window event and shows the screen if it has changed and a frame is due.
     void service() {
-        if (pumpNeeded()) {
-            SDL_Event event;
-            while (SDL_PollEvent(&event)) take(event);
-            pumpAfterFrame_ = false;
-        }
+        if (pumpNeeded()) pumpEvents();
         presentIfDue();
     }
 
@@ -194,6 +199,7 @@ private:
         return ::poll(&connection, 1, 0) > 0;
     }
 
+    // Takes every event SDL has.
     void pumpEvents() {
         SDL_Event event;
         while (SDL_PollEvent(&event)) take(event);
@@ -209,20 +215,22 @@ private:
         auto now = SteadyClock::now();
         auto wake = std::min(deadline, gps_->nextByteDue());
         if (dirty_) wake = std::min(wake, nextFrame_);
-        if (beeper_.device) wake = std::min(wake, after(now, 0.25));
+        if (beeper_.device) wake = std::min(wake, pointAfter(now, 0.25));
         // Without the X connection to poll, SDL's events are looked at in slices.
-        if (xConnection_ < 0) wake = std::min(wake, after(now, eventSliceSeconds));
+        if (xConnection_ < 0) wake = std::min(wake, pointAfter(now, eventSliceSeconds));
         int milliseconds = pollMilliseconds(now, wake);
-        pollfd waits[2];
+        pollfd waits[3];
         int count = 0;
         if (xConnection_ >= 0) waits[count++] = {xConnection_, POLLIN, 0};
         if (int receiver = gps_->descriptor(); receiver >= 0) waits[count++] = {receiver, POLLIN, 0};
+        if (signals_ >= 0) waits[count++] = {signals_, POLLIN, 0};
         if (count > 0) {
             if (::poll(waits, count, milliseconds) < 0) waits[0].revents = 0;
         } else if (milliseconds > 0) {
             ::poll(nullptr, 0, milliseconds);
         }
         if (xConnection_ < 0 || (waits[0].revents & POLLIN)) pumpEvents();
+        takeSignals();
         presentIfDue();
     }
 
@@ -240,7 +248,7 @@ private:
             desktop::showImage(window_, updateScreen());
             pumpAfterFrame_ = true;
             double cost = threadCpuSeconds() - cpuBefore;
-            nextFrame_ = after(now, std::clamp(cost / drawingShareOfCore, ownPaceFrameSeconds, longestFrameSeconds));
+            nextFrame_ = pointAfter(now, std::clamp(cost / drawingShareOfCore, ownPaceFrameSeconds, longestFrameSeconds));
         }
         desktop::beeperIdle(beeper_);
     }
@@ -255,6 +263,7 @@ private:
             presentIfDue();
         }
         for (;;) {
+            takeSignals();
             if (until == Until::KeyQueued && !keyQueueEmpty()) return;
             if (until == Until::KeyDown && keyDown_) return;
             auto now = SteadyClock::now();
@@ -262,23 +271,22 @@ private:
             auto wake = deadline;
             if (dirty_ && nextFrame_ < wake) wake = nextFrame_;
             // A playing beep needs its device closed afterwards: look again now and then.
-            if (beeper_.device) wake = std::min(wake, after(now, 0.25));
+            if (beeper_.device) wake = std::min(wake, pointAfter(now, 0.25));
             int milliseconds = pollMilliseconds(now, wake);
             if (xConnection_ >= 0) {
                 if (pumpAfterFrame_) {
                     service();
                     continue;
                 }
-                pollfd connection{xConnection_, POLLIN, 0};
-                if (::poll(&connection, 1, std::max(milliseconds, 1)) > 0) {
-                    SDL_Event event;
-                    while (SDL_PollEvent(&event)) take(event);
-                }
+                pollfd waits[2] = {{xConnection_, POLLIN, 0}, {signals_, POLLIN, 0}};
+                if (::poll(waits, signals_ >= 0 ? 2 : 1, std::max(milliseconds, 1)) > 0 && (waits[0].revents & POLLIN))
+                    pumpEvents();
                 presentIfDue();
                 continue;
             }
+            // SDL's own wait cannot watch the signals' descriptor: it is looked at between slices.
             SDL_Event event;
-            if (SDL_WaitEventTimeout(&event, std::max(milliseconds, 1))) {
+            if (SDL_WaitEventTimeout(&event, std::clamp(milliseconds, 1, signalSliceMilliseconds))) {
                 take(event);
                 service();
             } else {
@@ -298,6 +306,7 @@ private:
     bool dirty_ = true;
     bool keyDown_ = false;
     int xConnection_ = -1;
+    int signals_ = -1;
     bool pumpAfterFrame_ = true;
     std::time_t localSecond_ = -1;
     std::tm local_{};
@@ -357,7 +366,10 @@ int runDesktop(const Options& options, Entry entry) {
     }
     desktop::Window window;
     std::string error;
-    if (!desktop::openWindow(window, options.scale, error)) {
+    std::string notice;
+    int scale = desktop::fittingScale(options.scale, notice);
+    if (!notice.empty()) std::fprintf(stderr, "navigator: %s\n", notice.c_str());
+    if (!desktop::openWindow(window, scale, error)) {
         std::fprintf(stderr, "navigator: cannot open a window: %s\n", error.c_str());
         SDL_Quit();
         return 1;

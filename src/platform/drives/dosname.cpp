@@ -1,7 +1,5 @@
 #include "dosname.h"
 
-#include <iconv.h>
-
 #include <cerrno>
 #include <cstring>
 
@@ -24,35 +22,22 @@ bool isAllowedAscii(unsigned char byte) {
     return byte != 0 && std::strchr("!#$%&'()-@^_`{}~", byte) != nullptr;
 }
 
-std::optional<std::string> convert(const char* to, const char* from, std::string_view input) {
-    // ASCII is the same in both; most names need no converter at all.
-    bool ascii = true;
-    for (char c : input) {
-        ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+// Some characters have two Shift-JIS codes (the NEC-selected and the IBM extensions, 0xED40-0xEEFC
+// beside 0xFA40-0xFC4B, and the NEC row 0x8790-0x879C beside JIS X 0208) but one Unicode form, so
+// both codes reach the same host file. Each name part is put into the one code the way back from
+// Unicode gives, the code a listing of the host directory reads, so a name lists exactly as it
+// was opened. False when a character has no Unicode form at all.
+bool normaliseCodes(std::string& part) {
+    std::optional<std::string> utf8 = strictUtf8FromShiftJis(part);
+    if (!utf8) {
+        return false;
     }
-    if (ascii) {
-        return std::string(input);
+    std::optional<std::string> shiftJis = strictShiftJisFromUtf8(*utf8);
+    if (!shiftJis) {
+        return false;
     }
-    iconv_t converter = iconv_open(to, from);
-    if (converter == reinterpret_cast<iconv_t>(-1)) {
-        return std::nullopt;
-    }
-    std::string output(input.size() * 4 + 4, '\0');
-    char* in = const_cast<char*>(input.data());
-    std::size_t inLeft = input.size();
-    char* out = output.data();
-    std::size_t outLeft = output.size();
-    std::size_t result = iconv(converter, &in, &inLeft, &out, &outLeft);
-    if (result != static_cast<std::size_t>(-1)) {
-        result = iconv(converter, nullptr, nullptr, &out, &outLeft);
-    }
-    iconv_close(converter);
-    // A conversion that replaced or dropped anything is refused as well: names must round-trip.
-    if (result != 0 || inLeft != 0) {
-        return std::nullopt;
-    }
-    output.resize(output.size() - outLeft);
-    return output;
+    part = *shiftJis;
+    return true;
 }
 
 }  // namespace
@@ -109,7 +94,7 @@ std::optional<DosName> parseDosName(std::string_view text, DriveLetter driveLett
     }
     // Characters of the user-defined and unassigned areas that have no Unicode form cannot be
     // given a host name.
-    if (!strictUtf8FromShiftJis(name.fileName())) {
+    if (!normaliseCodes(name.base) || !normaliseCodes(name.extension)) {
         return std::nullopt;
     }
     return name;
@@ -136,11 +121,5 @@ std::optional<DosName> dosNameOfHostName(std::string_view hostName, char drive) 
     }
     return name;
 }
-
-std::optional<std::string> strictUtf8FromShiftJis(std::string_view shiftJis) {
-    return convert("UTF-8", "CP932", shiftJis);
-}
-
-std::optional<std::string> strictShiftJisFromUtf8(std::string_view utf8) { return convert("CP932", "UTF-8", utf8); }
 
 }  // namespace platform

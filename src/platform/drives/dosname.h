@@ -39,8 +39,4 @@ std::string hostNameOf(const DosName& name);
 // Shift-JIS bytes when they are not valid UTF-8.
 std::optional<DosName> dosNameOfHostName(std::string_view hostName, char drive);
 
-// Strict conversions between Shift-JIS (CP932) and UTF-8: nothing when a byte does not convert.
-std::optional<std::string> strictUtf8FromShiftJis(std::string_view shiftJis);
-std::optional<std::string> strictShiftJisFromUtf8(std::string_view utf8);
-
 }  // namespace platform

@@ -257,7 +257,7 @@ void fileCloseAll() {
             }
         }
     }
-    serialClose();
+    serialCloseWithFiles();
     if (first) {
         throw *first;
     }

@@ -11,6 +11,7 @@
 #include <stdexcept>
 
 #include "../common/backend.h"
+#include "../common/calendar.h"
 #include "../drives/drives.h"
 #include "../receiver/sourcechoice.h"
 #include "../common/keyqueue.h"
@@ -307,18 +308,10 @@ long long secondsFromDateTime(const DateTime& time) {
 platform::ClockReading clockReadingAt(long long seconds, int hundredths) {
     long long days = seconds >= 0 ? seconds / 86400 : (seconds - 86399) / 86400;
     long long ofDay = seconds - days * 86400;
-    long long z = days + 719468;
-    long long era = (z >= 0 ? z : z - 146096) / 146097;
-    long long dayOfEra = z - era * 146097;
-    long long yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
-    long long dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
-    long long mp = (5 * dayOfYear + 2) / 153;
-    int day = static_cast<int>(dayOfYear - (153 * mp + 2) / 5 + 1);
-    int month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-    int year = static_cast<int>(yearOfEra + era * 400 + (month <= 2));
-    return platform::ClockReading{year,
-                                  month,
-                                  day,
+    platform::CivilDate date = platform::civilFromDays(days);
+    return platform::ClockReading{date.year,
+                                  date.month,
+                                  date.day,
                                   static_cast<int>(ofDay / 3600),
                                   static_cast<int>(ofDay / 60 % 60),
                                   static_cast<int>(ofDay % 60),

@@ -16,6 +16,7 @@
 #include "../common/backend.h"
 #include "../common/items.h"
 #include "../common/keyqueue.h"
+#include "cuewatch.h"
 
 namespace platform {
 
@@ -24,6 +25,8 @@ namespace {
 const char* const portName = "COM1";
 
 bool portOpen = false;
+PortWithFiles portWithFiles = PortWithFiles::Closed;
+CueWatch cueWatch;
 
 void requireOpen() {
     if (!portOpen) {
@@ -47,6 +50,22 @@ unsigned char nextByte() {
         }
     }
     throw Failure{failureDeviceTimeout, portName};
+}
+
+// A byte for the old receivers' reader, which reads lines and items: watched for the cue.
+unsigned char nextWatchedByte() {
+    const unsigned char byte = nextByte();
+    if (noteReceiverByte(cueWatch, byte, backend().elapsedSeconds())) backend().adviseUser(cuelessReceiverAdvice);
+    return byte;
+}
+
+// The bytes that have arrived, taken without waiting until none is left or `bytes` holds maxBytes.
+void appendWaiting(std::string& bytes, std::size_t maxBytes) {
+    while (bytes.size() < maxBytes) {
+        std::optional<unsigned char> byte = backend().serialReadByte(0);
+        if (!byte) return;
+        bytes += static_cast<char>(*byte);
+    }
 }
 
 }  // namespace
@@ -75,17 +94,39 @@ std::string serialReadLine() {
     stepBoundary();
     requireOpen();
     std::string line;
-    for (unsigned char byte = nextByte(); byte != '\r'; byte = nextByte()) {
+    for (unsigned char byte = nextWatchedByte(); byte != '\r'; byte = nextWatchedByte()) {
         appendCapped(line, byte, maxLineBytes);
     }
     return line;
+}
+
+std::string serialReadWaiting(std::size_t maxBytes) {
+    stepBoundary();
+    requireOpen();
+    std::string bytes;
+    appendWaiting(bytes, maxBytes);
+    return bytes;
+}
+
+std::string serialReadArrived(std::size_t maxBytes) {
+    stepBoundary();
+    requireOpen();
+    std::string bytes(1, static_cast<char>(nextByte()));
+    appendWaiting(bytes, maxBytes);
+    return bytes;
+}
+
+void setPortWithFiles(PortWithFiles rule) { portWithFiles = rule; }
+
+void serialCloseWithFiles() {
+    if (portWithFiles == PortWithFiles::Closed) serialClose();
 }
 
 std::string serialReadItem() {
     stepBoundary();
     requireOpen();
     ItemScanner scanner;
-    while (!scanner.feed(nextByte())) {
+    while (!scanner.feed(nextWatchedByte())) {
     }
     return scanner.item;
 }

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <iconv.h>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -42,6 +43,21 @@ public:
     // Converts as much of `input` as it can and appends it to `output`. Returns the number of bytes
     // of `input` consumed; stops before an unconvertible or incomplete sequence.
     std::size_t convert(std::string_view input, std::string& output) {
+        std::size_t inexact = 0;
+        return run(input, output, inexact);
+    }
+
+    // The whole of `input` converted, or nothing when any of it does not convert or converts only
+    // approximately.
+    std::optional<std::string> convertExactly(std::string_view input) {
+        std::string output;
+        std::size_t inexact = 0;
+        if (run(input, output, inexact) != input.size() || inexact != 0) return std::nullopt;
+        return output;
+    }
+
+private:
+    std::size_t run(std::string_view input, std::string& output, std::size_t& inexact) {
         iconv(handle, nullptr, nullptr, nullptr, nullptr);
         char* in = const_cast<char*>(input.data());
         std::size_t inLeft = input.size();
@@ -51,12 +67,12 @@ public:
             std::size_t outLeft = sizeof buffer;
             std::size_t result = iconv(handle, &in, &inLeft, &out, &outLeft);
             output.append(buffer, out - buffer);
+            if (result != static_cast<std::size_t>(-1)) inexact += result;
             if (result == static_cast<std::size_t>(-1) && errno != E2BIG) break;
         }
         return input.size() - inLeft;
     }
 
-private:
     iconv_t handle;
 };
 
@@ -143,6 +159,17 @@ std::string utf8FromSjis(std::string_view shiftJis) {
         }
     }
     return result;
+}
+
+// ASCII is the same in both; most names need no converter at all.
+std::optional<std::string> strictUtf8FromShiftJis(std::string_view shiftJis) {
+    if (isAscii(shiftJis)) return std::string(shiftJis);
+    return fromSjis().convertExactly(shiftJis);
+}
+
+std::optional<std::string> strictShiftJisFromUtf8(std::string_view utf8) {
+    if (isAscii(utf8)) return std::string(utf8);
+    return toSjis().convertExactly(utf8);
 }
 
 }  // namespace platform

@@ -1,0 +1,132 @@
+// Lines and RMC reports for the reader of receivers of today.
+#include "sentence.h"
+
+#include <algorithm>
+
+#include "../settings/settings.h"
+
+namespace gps {
+
+namespace {
+
+enum RmcField { Address = 0, Time, Status, Latitude, NorthSouth, Longitude, EastWest, Speed, Mode = 12 };
+
+bool allDigits(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+std::int64_t digitsValue(std::string_view digits) {
+    std::int64_t value = 0;
+    for (char c : digits) value = value * 10 + (c - '0');
+    return value;
+}
+
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+std::vector<std::string_view> fieldsOf(std::string_view body) {
+    std::vector<std::string_view> fields;
+    for (;;) {
+        std::size_t comma = body.find(',');
+        fields.push_back(body.substr(0, comma));
+        if (comma == std::string_view::npos) return fields;
+        body.remove_prefix(comma + 1);
+    }
+}
+
+// The decimals of the minutes are taken to a millionth of a millionth of a minute: no receiver
+// sends more, and so the arithmetic stays exact in 64 bits.
+constexpr std::size_t maxDecimals = 12;
+
+// An angle item "ddmm.mmmm" (two degree digits) or "dddmm.mmmm" (three), in whole seconds of arc
+// rounded to the nearest (halves up), or nothing when it is not of that form or out of range.
+std::optional<std::int32_t> angleSeconds(std::string_view item, std::size_t degreeDigits, int maxDegrees) {
+    const std::size_t point = item.find('.');
+    const std::string_view whole = item.substr(0, point);
+    const std::string_view decimals = point == std::string_view::npos ? std::string_view{} : item.substr(point + 1);
+    if (whole.size() != degreeDigits + 2 || !allDigits(whole) || !allDigits(decimals)) return std::nullopt;
+    const std::int64_t degrees = digitsValue(whole.substr(0, degreeDigits));
+    const std::int64_t minutes = digitsValue(whole.substr(degreeDigits));
+    if (minutes >= 60) return std::nullopt;
+    const std::string_view kept = decimals.substr(0, std::min(decimals.size(), maxDecimals));
+    std::int64_t scale = 1;
+    for (std::size_t i = 0; i < kept.size(); ++i) scale *= 10;
+    // minutes × 60 seconds, rounded: (2 × 60 × count + scale) ÷ (2 × scale), cut.
+    const std::int64_t count = minutes * scale + digitsValue(kept);
+    const std::int64_t seconds = degrees * 3600 + (120 * count + scale) / (2 * scale);
+    if (seconds > static_cast<std::int64_t>(maxDegrees) * 3600) return std::nullopt;
+    return static_cast<std::int32_t>(seconds);
+}
+
+// The sentence from its '$' on, without its checksum, when the checksum (if any) is right.
+std::optional<std::string_view> checkedBody(std::string_view line) {
+    const std::size_t dollar = line.rfind('$');
+    if (dollar == std::string_view::npos) return std::nullopt;
+    std::string_view sentence = line.substr(dollar + 1);
+    while (!sentence.empty() && (sentence.back() == ' ' || sentence.back() == '\t')) sentence.remove_suffix(1);
+    const std::size_t star = sentence.find('*');
+    if (star == std::string_view::npos) return sentence;
+    const std::string_view sum = sentence.substr(star + 1);
+    if (sum.size() != 2 || hexDigit(sum[0]) < 0 || hexDigit(sum[1]) < 0) return std::nullopt;
+    const std::string_view body = sentence.substr(0, star);
+    if (sentenceChecksum(body) != hexDigit(sum[0]) * 16 + hexDigit(sum[1])) return std::nullopt;
+    return body;
+}
+
+// A talker's two letters and RMC. A P in front makes a proprietary sentence instead ($PGRMC is a
+// receiver's configuration).
+bool isRmcAddress(std::string_view address) {
+    return address.size() == 5 && address[0] >= 'A' && address[0] <= 'Z' && address[0] != 'P' && address[1] >= 'A' &&
+           address[1] <= 'Z' && address.substr(2) == "RMC";
+}
+
+}  // namespace
+
+std::vector<std::string> completeLines(LineAssembler& assembler, std::string_view bytes) {
+    std::vector<std::string> lines;
+    for (char byte : bytes) {
+        if (byte == '\r' || byte == '\n') {
+            if (!assembler.partial.empty() && !assembler.overlong) lines.push_back(assembler.partial);
+            assembler.partial.clear();
+            assembler.overlong = false;
+        } else if (assembler.partial.size() < maxSentenceBytes) {
+            assembler.partial += byte;
+        } else {
+            assembler.overlong = true;
+        }
+    }
+    return lines;
+}
+
+unsigned char sentenceChecksum(std::string_view body) {
+    unsigned char sum = 0;
+    for (char c : body) sum ^= static_cast<unsigned char>(c);
+    return sum;
+}
+
+std::optional<RmcReport> rmcReport(std::string_view line) {
+    const std::optional<std::string_view> body = checkedBody(line);
+    if (!body) return std::nullopt;
+    const std::vector<std::string_view> fields = fieldsOf(*body);
+    if (fields.size() <= Speed || !isRmcAddress(fields[Address]) || fields[Status] != "A") return std::nullopt;
+    // From NMEA 2.3 on, a mode indicator N says that the fix is not valid whatever the status.
+    if (fields.size() > Mode && fields[Mode] == "N") return std::nullopt;
+    const std::string_view north = fields[NorthSouth], east = fields[EastWest];
+    if ((north != "N" && north != "S") || (east != "E" && east != "W")) return std::nullopt;
+    const std::optional<std::int32_t> latitude = angleSeconds(fields[Latitude], 2, 90);
+    const std::optional<std::int32_t> longitude = angleSeconds(fields[Longitude], 3, 180);
+    if (!latitude || !longitude) return std::nullopt;
+    RmcReport report;
+    report.latitudeSeconds = north == "S" ? -*latitude : *latitude;
+    report.longitudeSeconds = east == "W" ? -*longitude : *longitude;
+    // No receiver reports a speed beyond what a float holds; a garbled one is held at the limit.
+    report.speedKnots =
+        static_cast<float>(std::clamp(settings::numericValue(std::string(fields[Speed])), -1e30, 1e30));
+    return report;
+}
+
+}  // namespace gps

@@ -1,0 +1,152 @@
+// Destination files and the route in use.
+//
+// Registering writes the file piece by piece as the user types the name and places each waypoint.
+// Every piece is appended and the file closed again at once, so what has been placed is on the
+// drive whatever happens next, and a registration abandoned by another command leaves no file open.
+#include "destination.h"
+
+#include <cstdint>
+#include <limits>
+
+#include "../platform/failure.h"
+#include "../platform/files.h"
+#include "display.h"
+
+namespace route {
+namespace {
+
+ActiveRoute theRoute;
+
+constexpr int destinationChannel = 3;
+
+bool isLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+
+// A number from the leading sign and digits of an item; no digits read as 0.
+std::int32_t secondsOfItem(const std::string& item) {
+    std::size_t i = 0;
+    bool negative = false;
+    if (i < item.size() && (item[i] == '-' || item[i] == '+')) negative = item[i++] == '-';
+    std::int64_t value = 0;
+    constexpr std::int64_t limit = std::numeric_limits<std::int32_t>::max();
+    for (; i < item.size() && item[i] >= '0' && item[i] <= '9'; ++i) {
+        value = value * 10 + (item[i] - '0');
+        if (value > limit) value = limit;
+    }
+    return static_cast<std::int32_t>(negative ? -value : value);
+}
+
+std::string waypointLine(Waypoint waypoint) {
+    return std::to_string(waypoint.longitude) + "," + std::to_string(waypoint.latitude) + "\r\n";
+}
+
+std::string nameLine(const std::string& name) { return "\"" + fittedName(name) + "\"\r\n"; }
+
+void appendToFile(int slot, const std::string& bytes) {
+    platform::fileOpen(destinationChannel, destinationFileName(slot), platform::FileMode::Append);
+    platform::fileWrite(destinationChannel, bytes);
+    platform::fileClose(destinationChannel);
+}
+
+// A command abandoned half-way through a file leaves its channel open; the next use starts afresh.
+void releaseChannel() {
+    if (platform::fileIsOpen(destinationChannel)) platform::fileClose(destinationChannel);
+}
+
+}  // namespace
+
+const ActiveRoute& activeRoute() { return theRoute; }
+ActiveRoute& editActiveRoute() { return theRoute; }
+
+std::string destinationFileName(int slot) { return "A:MOKU" + std::to_string(slot); }
+
+std::string fittedName(const std::string& name) {
+    std::string fitted;
+    for (std::size_t i = 0; i < name.size() && fitted.size() < NAME_WIDTH;) {
+        const bool doubleByte = isLeadByte(static_cast<unsigned char>(name[i])) && i + 1 < name.size();
+        const std::size_t width = doubleByte ? 2 : 1;
+        if (fitted.size() + width > NAME_WIDTH) break;
+        fitted.append(name, i, width);
+        i += width;
+    }
+    fitted.resize(NAME_WIDTH, ' ');
+    return fitted;
+}
+
+bool nameIsWritable(const std::string& name) { return name.find_first_of("\",") == std::string::npos; }
+
+SlotProbe probeDestination(int slot) {
+    releaseChannel();
+    SlotProbe probe;
+    try {
+        platform::fileOpen(destinationChannel, destinationFileName(slot), platform::FileMode::Input);
+    } catch (const platform::Failure& failure) {
+        if (failure.number == platform::failureFileNotFound || failure.number == platform::failureBadFileName)
+            return probe;
+        throw;
+    }
+    probe.free = false;
+    try {
+        probe.name = platform::fileReadItem(destinationChannel);
+    } catch (const platform::Failure& failure) {
+        platform::fileClose(destinationChannel);
+        if (failure.number != platform::failurePastEnd) throw;
+        probe.empty = true;
+        return probe;
+    }
+    platform::fileClose(destinationChannel);
+    return probe;
+}
+
+void loadDestination(int slot, ActiveRoute& route) {
+    releaseChannel();
+    platform::fileOpen(destinationChannel, destinationFileName(slot), platform::FileMode::Input);
+    route.name = fittedName(platform::fileReadItem(destinationChannel));
+    int k = 1;
+    while (k <= MAX_WAYPOINTS && !platform::fileEof(destinationChannel)) {
+        const std::int32_t longitude = secondsOfItem(platform::fileReadItem(destinationChannel));
+        const std::int32_t latitude = secondsOfItem(platform::fileReadItem(destinationChannel));
+        route.waypoints[k] = {longitude, latitude};
+        ++k;
+    }
+    route.count = k - 1;
+    route.finalDestination = route.waypoints[route.count > 0 ? route.count : 0];
+    route.nextTarget = route.waypoints[route.count > 0 ? 1 : 0];
+    platform::fileClose(destinationChannel);
+}
+
+DestinationFile createDestination(int slot) {
+    releaseChannel();
+    platform::fileOpen(destinationChannel, destinationFileName(slot), platform::FileMode::Output);
+    platform::fileClose(destinationChannel);
+    return {slot};
+}
+
+void writeName(const DestinationFile& file, const std::string& name) { appendToFile(file.slot, nameLine(name)); }
+
+void appendWaypoint(const DestinationFile& file, Waypoint waypoint) {
+    appendToFile(file.slot, waypointLine(waypoint));
+}
+
+void closeDestination(const DestinationFile&) {
+    // Every piece was closed as it was written.
+}
+
+void saveDestination(int slot, const ActiveRoute& route) {
+    releaseChannel();
+    std::string bytes = nameLine(route.name);
+    for (int i = 1; i <= route.count && i <= MAX_WAYPOINTS; ++i) bytes += waypointLine(route.waypoints[i]);
+    platform::fileOpen(destinationChannel, destinationFileName(slot), platform::FileMode::Output);
+    platform::fileWrite(destinationChannel, bytes);
+    platform::fileClose(destinationChannel);
+}
+
+void clearActiveRoute() {
+    theRoute.count = 0;
+    theRoute.nextIndex = 0;
+    theRoute.nextTarget = {};
+    theRoute.finalDestination = {};
+    theRoute.name = std::string(NAME_WIDTH, ' ');
+    setMeasuredLeg(0, 0);
+}
+
+}  // namespace route

@@ -1,0 +1,287 @@
+// The destination menu of f3: the twelve slots in the panel, then using a destination (with the
+// change of single waypoints) or registering one with the cursor.
+#include <string>
+
+#include "../chart/cursor.h"
+#include "../chart/ownship.h"
+#include "../core/control.h"
+#include "../core/panel.h"
+#include "../platform/clock.h"
+#include "../platform/graphics.h"
+#include "../platform/keyboard.h"
+#include "../platform/text.h"
+#include "route.h"
+
+namespace route {
+namespace {
+
+constexpr int panelColumn = 64;
+constexpr double flashHalfSeconds = 0.25;
+constexpr double secondsPerDay = 86400;
+
+enum class Action { Register, Use, Change };
+
+const char* labelOf(Action action) {
+    switch (action) {
+    case Action::Register: return "ﾄｳﾛｸ";
+    case Action::Use: return "ｻｲﾖｳ";
+    case Action::Change: return "ﾍﾝｺｳ";
+    }
+    return "";
+}
+
+void write(int row, int column, const char* utf8) { platform::textWrite(row, column, platform::sjis(utf8)); }
+
+int arrowOf(const std::string& key) { return key.size() == 2 ? static_cast<unsigned char>(key[1]) : 0; }
+bool isReturn(const std::string& key) { return key.size() == 1 && key[0] == platform::keyReturn; }
+
+// The highlight bar lies in the panel, outside the chart window that drawing is clipped to.
+void highlightBar(int top, int bottom, bool shown) {
+    const platform::ViewRect saved = platform::view();
+    platform::setViewWholeScreen();
+    platform::fillBox(501, top, 639, bottom, shown ? platform::colourBlue : platform::colourBlack);
+    platform::setView(saved.x0, saved.y0, saved.x1, saved.y1, platform::noBorder);
+}
+
+// The panel's rules stand for characters of the text screen; clearing the panel's text for a list
+// clears them too.
+void clearPanelRules() {
+    const platform::ViewRect saved = platform::view();
+    platform::setViewWholeScreen();
+    platform::fillBox(501, 1, 638, 398, platform::colourBlack);
+    platform::setView(saved.x0, saved.y0, saved.x1, saved.y1, platform::noBorder);
+}
+
+void openMenu() {
+    platform::fillBox(0, 384, 639, 399, platform::colourBlack);
+    core::clearPanel();
+    clearPanelRules();
+    eraseRoute();
+}
+
+struct SlotRow {
+    Action action = Action::Register;
+    bool empty = false;
+};
+
+void showSlotNote(int slot, const std::string& text) {
+    const int row = 2 * slot;
+    platform::textWrite(row, 66, "(" + fittedName(text));
+    platform::textWrite(row, 80, ")");
+}
+
+std::array<SlotRow, DESTINATION_SLOTS + 1> listSlots() {
+    std::array<SlotRow, DESTINATION_SLOTS + 1> rows{};
+    for (int n = 1; n <= DESTINATION_SLOTS; ++n) {
+        const int r = 2 * n - 1;
+        platform::textWrite(r, panelColumn, platform::sjis("目的地") + platform::numberText(n));
+        const SlotProbe probe = probeDestination(n);
+        rows[n] = {probe.free ? Action::Register : Action::Use, probe.empty};
+        write(r, 74, labelOf(rows[n].action));
+        platform::textWrite(r + 1, 66, probe.free ? "(" : "(" + fittedName(probe.name));
+        platform::textWrite(r + 1, 80, ")");
+    }
+    return rows;
+}
+
+void writePositionRows(int row, Waypoint waypoint) {
+    showPositionFields(row, waypoint.latitude, "N");
+    write(row, 73, "ﾟ");
+    write(row, 76, ".");
+    showPositionFields(row + 1, waypoint.longitude, "E");
+    write(row + 1, 73, "ﾟ");
+    write(row + 1, 76, ".");
+}
+
+void showWaypointLines(int k, Waypoint waypoint) {
+    const int row = 2 * k + 3;
+    platform::textWrite(row, panelColumn, "WP-" + platform::numberText(k));
+    writePositionRows(row, waypoint);
+}
+
+// The next-target ring flashes on the waypoint under the bar, paced by the clock so that it is
+// seen; it is left erased.
+struct Flash {
+    Waypoint waypoint;
+    bool shown = false;
+    double since = 0;
+};
+
+void flashStep(Flash& flash) {
+    double elapsed = platform::secondsSinceMidnight() - flash.since;
+    if (elapsed < 0) elapsed += secondsPerDay;
+    if (elapsed < flashHalfSeconds) return;
+    flash.shown = !flash.shown;
+    nextTargetRing(flash.waypoint, flash.shown ? Ink::Draw : Ink::Erase);
+    flash.since = platform::secondsSinceMidnight();
+}
+
+void flashOff(Flash& flash) {
+    if (flash.shown) nextTargetRing(flash.waypoint, Ink::Erase);
+    flash.shown = false;
+}
+
+std::string waitKeyFlashing(Waypoint waypoint) {
+    Flash flash{waypoint, false, platform::secondsSinceMidnight() - flashHalfSeconds};
+    for (;;) {
+        flashStep(flash);
+        const std::string key = platform::inkey();
+        if (key.empty()) continue;
+        flashOff(flash);
+        return key;
+    }
+}
+
+void moveWaypoint(int slot, int k) {
+    ActiveRoute& route = editActiveRoute();
+    const core::Position reference = k == 1 ? chart::ownShip().ownShipPosition : route.waypoints[k - 1];
+    const Dot referenceDot = dotOf(reference);
+    legLine(referenceDot, dotOf(route.waypoints[k]), Ink::Erase);
+    waypointMark(route.waypoints[k], Ink::Erase);
+    waypointLabel(k, route.waypoints[k], Ink::Erase);
+    if (k < route.count) legLine(dotOf(route.waypoints[k + 1]), dotOf(route.waypoints[k]), Ink::Erase);
+
+    chart::setCursorOffset(chart::offsetOfPosition(route.waypoints[k]));
+    const chart::CursorOffset offset = chart::cursorMode(reference);
+    route.waypoints[k] = chart::positionAtOffset(offset);
+    // The last waypoint is the final destination, wherever it is moved.
+    if (k == route.count) route.finalDestination = route.waypoints[k];
+
+    waypointMark(route.waypoints[k], Ink::Draw);
+    setPreviousDot(dotOf(route.waypoints[k]));
+    waypointLabel(k, route.waypoints[k], Ink::Draw);
+    legLine(referenceDot, dotOf(route.waypoints[k]), Ink::Draw);
+    if (k != route.count) legLine(dotOf(route.waypoints[k + 1]), dotOf(route.waypoints[k]), Ink::Draw);
+    showWaypointLines(k, route.waypoints[k]);
+    saveDestination(slot, route);
+}
+
+[[noreturn]] void useDestination(int slot, const ActiveRoute& loaded) {
+    core::clearPanel();
+    platform::textWrite(1, panelColumn, platform::sjis("目的地") + platform::numberText(slot));
+    write(2, panelColumn, "地名は");
+    platform::textWrite(3, panelColumn, loaded.name);
+    write(4, panelColumn, "WPの変更は[→]Key");
+
+    ActiveRoute& route = editActiveRoute();
+    route = loaded;
+    setPreviousDot(dotOf(leg().startPoint));
+    for (int k = 1; k <= route.count; ++k) {
+        drawWaypoint(k, route.waypoints[k]);
+        showWaypointLines(k, route.waypoints[k]);
+    }
+
+    int k = 1;
+    for (;;) {
+        highlightBar(32 * k + 32, 32 * k + 64, true);
+        const std::string key = waitKeyFlashing(route.waypoints[k]);
+        if (isReturn(key)) {
+            highlightBar(32 * k + 32, 32 * k + 64, false);
+            break;
+        }
+        const int arrow = arrowOf(key);
+        if (arrow == platform::keyUp && k > 1) {
+            highlightBar(32 * k + 32, 32 * k + 64, false);
+            --k;
+        } else if (arrow == platform::keyDown && k < route.count) {
+            highlightBar(32 * k + 32, 32 * k + 64, false);
+            ++k;
+        } else if (arrow == platform::keyRight) {
+            moveWaypoint(slot, k);
+        }
+    }
+    setNextTarget(k);
+    core::refreshPanelNow();
+    throw core::JumpToResume{};
+}
+
+std::string askName() {
+    for (;;) {
+        platform::textWrite(3, panelColumn, std::string(17, ' '));
+        platform::textLocate(3, panelColumn);
+        const std::string typed = platform::inputLine("");
+        // A double quote or a comma would end the file's quoted name item early.
+        if (nameIsWritable(typed)) return fittedName(typed);
+    }
+}
+
+int askWaypointCount() {
+    int count = 1;
+    for (;;) {
+        platform::textWrite(1, 75, "WP=" + platform::formatUsing("##", count));
+        const std::string key = platform::waitKey();
+        if (isReturn(key)) return count;
+        const int arrow = arrowOf(key);
+        if (arrow == platform::keyUp && count < MAX_WAYPOINTS) ++count;
+        if (arrow == platform::keyDown && count > 1) --count;
+    }
+}
+
+[[noreturn]] void registerDestination(int slot) {
+    setPreviousDot(dotOf(chart::ownShip().ownShipPosition));
+    const DestinationFile file = createDestination(slot);
+    core::clearPanel();
+    platform::textWrite(1, panelColumn, platform::sjis("目的地") + platform::numberText(slot));
+    write(2, panelColumn, "地名は(ﾊﾝｶｸ13ｹﾀ)");
+    const std::string name = askName();
+    editActiveRoute().name = name;
+    writeName(file, name);
+
+    const int count = askWaypointCount();
+    int panelRow = 4;
+    core::Position reference = chart::ownShip().ownShipPosition;
+    for (int i = 1; i <= count; ++i) {
+        const chart::CursorOffset offset = chart::cursorMode(reference);
+        const Waypoint waypoint = chart::positionAtOffset(offset);
+        placeNewWaypoint(i, waypoint, panelRow, file);
+        reference = waypoint;
+    }
+    closeDestination(file);
+    // The new destination becomes the route in use, so that each arrival leads on to its own next
+    // waypoint.
+    loadDestination(slot, editActiveRoute());
+    setNextTarget(1);
+    core::refreshPanelNow();
+    throw core::JumpToResume{};
+}
+
+}  // namespace
+
+void destinationMenu() {
+    openMenu();
+    std::array<SlotRow, DESTINATION_SLOTS + 1> rows = listSlots();
+    int slot = 1;
+    for (;;) {
+        const int top = 32 * (slot - 1);
+        highlightBar(top, top + 31, true);
+        const std::string key = platform::waitKey();
+        const int arrow = arrowOf(key);
+        if (arrow == platform::keyUp || arrow == platform::keyDown) {
+            highlightBar(top, top + 31, false);
+            slot = arrow == platform::keyUp ? (slot == 1 ? DESTINATION_SLOTS : slot - 1)
+                                            : (slot == DESTINATION_SLOTS ? 1 : slot + 1);
+        } else if (arrow == platform::keyRight && rows[slot].action == Action::Use) {
+            rows[slot].action = Action::Change;
+            write(2 * slot - 1, 74, labelOf(rows[slot].action));
+        } else if (arrow == platform::keyLeft && rows[slot].action == Action::Change) {
+            rows[slot].action = Action::Use;
+            write(2 * slot - 1, 74, labelOf(rows[slot].action));
+        } else if (isReturn(key)) {
+            if (rows[slot].action != Action::Use) {
+                highlightBar(top, top + 31, false);
+                registerDestination(slot);
+            }
+            // A file without a name or without a waypoint holds no route: the list stays.
+            ActiveRoute loaded = activeRoute();
+            if (!rows[slot].empty) loadDestination(slot, loaded);
+            if (rows[slot].empty || loaded.count == 0) {
+                showSlotNote(slot, platform::sjis("ﾃﾞｰﾀ無し"));
+                continue;
+            }
+            highlightBar(top, top + 31, false);
+            useDestination(slot, loaded);
+        }
+    }
+}
+
+}  // namespace route

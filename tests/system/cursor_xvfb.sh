@@ -1,0 +1,87 @@
+#!/usr/bin/env bash
+# The cursor of f4 in a real X window (Xvfb), moved with real arrow keys (xdotool): eight presses
+# of the right arrow put the cross-hair 40 dots right of the chart's centre, and screenshots taken
+# over a second see it blink there, on in some and off in others; a held arrow key stops moving it
+# when it is released.
+# Usage: cursor_xvfb.sh NAVIGATOR SOURCE_DIR
+set -u
+navigator=$1
+source_dir=$2
+. "$source_dir/tests/system/xvfb.inc"
+require_tools Xvfb xdotool import convert compare
+
+work=$(mktemp -d)
+program_pid=
+cleanup() {
+  [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null
+  [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null
+  if [ -n "${KEEP_SYSTEM_TEST:-}" ]; then cp -r "$work" "$KEEP_SYSTEM_TEST"; fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+  echo "FAIL: $*"
+  [ -s "$work/program.err" ] && { echo "navigator's standard error:"; cat "$work/program.err"; }
+  exit 1
+}
+
+# White dots of the box around the cursor's place (290, 200): its two bars are 21 dots.
+cursor_dots() {
+  convert "$work/$1.png" -crop 11x11+285+195 +repage -fill black +opaque white -fill white -opaque white \
+    -format "%[fx:round(mean*w*h)]" info:
+}
+
+start_xvfb
+make_drives run
+# A receiver that sends nothing: no own ship comes and goes over the cursor.
+: > "$work/silent.nmea"
+"$navigator" --gps "file:$work/silent.nmea" --drive-a "$work/run/A" --drive-b "$work/run/B" \
+  >"$work/program.out" 2>"$work/program.err" &
+program_pid=$!
+find_window || fail "no navigator window appeared"
+sleep 1
+# The home harbour as the start point: the chart at once, centred on it.
+xdotool key Down Return
+sleep 1
+xdotool key F4
+sleep 0.5
+xdotool key --delay 40 Right Right Right Right Right Right Right Right
+sleep 0.3
+
+most=0
+least=999
+for i in $(seq 20); do
+  shot "cursor-$i" || continue
+  dots=$(cursor_dots "cursor-$i")
+  [ "$dots" -gt "$most" ] && most=$dots
+  [ "$dots" -lt "$least" ] && least=$dots
+  sleep 0.07
+done
+[ "$most" -ge 21 ] || fail "the cross-hair was never seen at (290, 200): at most $most white dots there"
+[ "$least" -le 2 ] || fail "the cross-hair never blinked off: at least $least white dots there"
+
+# An arrow key held down moves the cursor while it is held and no further once it is released: the
+# latitude shown (row 3) stays as it was when the key came up.
+xdotool keydown Up
+sleep 0.8
+xdotool keyup Up
+sleep 0.1
+shot released || fail "no screenshot after the key was released"
+sleep 0.8
+shot later || fail "no screenshot a little later"
+[ "$(differing "$work/released.png" "$work/later.png" 80x16+0+32)" = 0 ] ||
+  fail "the cursor went on moving after the arrow key was released"
+
+xdotool key Return
+sleep 0.5
+shot after || fail "no screenshot after Return"
+[ "$(cursor_dots after)" -le 2 ] || fail "the cross-hair stayed after Return"
+kill -0 "$program_pid" 2>/dev/null || fail "the program ended"
+xdotool key Pause
+sleep 0.5
+xdotool key space
+for i in $(seq 60); do kill -0 "$program_pid" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$program_pid" 2>/dev/null && fail "the program did not end after Pause"
+wait "$program_pid"
+program_pid=
+echo "cursor in the window: moved by real arrow keys, seen blinking ($most and $least white dots at its place)"

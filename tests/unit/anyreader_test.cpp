@@ -1,0 +1,146 @@
+// The reader for receivers of today on small receiver inputs, and the watch for a receiver that
+// sends no cue to the old receivers' reader.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "../../src/core/position.h"
+#include "../../src/gps/reader.h"
+#include "../../src/platform/failure.h"
+#include "../../src/platform/files.h"
+#include "../../src/platform/program.h"
+#include "../../src/platform/receiver/cuewatch.h"
+#include "../../src/platform/serial.h"
+#include "../../src/platform/text.h"
+#include "../../src/settings/settings.h"
+#include "core_fake_backend.h"
+
+namespace {
+
+using platform::sjis;
+
+class AnyReader : public ::testing::Test {
+protected:
+    testing_support::FakeBackend backend;
+    settings::Settings saved;
+
+    void SetUp() override {
+        saved = settings::current();
+        settings::edit().speedUnit = sjis("Kt(ﾉｯﾄ)");
+        platform::textClear();
+        gps::chooseReadingRule(gps::ReadingRule::AnyRmc);
+    }
+    void TearDown() override {
+        gps::chooseReadingRule(gps::ReadingRule::CueThenRmc);
+        if (platform::serialIsOpen()) platform::serialClose();
+        settings::edit() = saved;
+    }
+
+    void receive(const std::string& bytes) {
+        backend.receiverBytes = bytes;
+        backend.receiverNext = 0;
+    }
+};
+
+// The fake receiver hands over everything at once, so all of it has arrived when the reader looks.
+TEST_F(AnyReader, TakesTheNewestValidSentenceAndSkipsTheOlderOnes) {
+    const long before = platform::fixesReturned();
+    receive("$GNRMC,1,A,3512.34,N,13945.67,E,5.5,,,,,A\r\n"
+            "$GPRMC,2,A,3512.40,N,13945.70,E,6.0,,,,\n"
+            "$GPRMC,3,V,3500.00,N,13900.00,E,7.0,,,,\r"
+            "$GPRMC,4,A,3500.00,N,13900.00,E,7.0,,,,*00\r\n"
+            "$GPRMC,5,A,3500.00,N,139");
+    gps::readFix();
+    const gps::Fix& fix = gps::currentFix();
+    EXPECT_EQ(core::positionOfFix(fix), (core::Position{139 * 3600 + 45 * 60 + 42, 35 * 3600 + 12 * 60 + 24}))
+        << "the second sentence: the third has status V, the fourth a wrong checksum, the fifth is unfinished";
+    EXPECT_EQ(fix.latHundredths, 40);
+    EXPECT_FLOAT_EQ(fix.speedKnots, 6.0f);
+    EXPECT_EQ(platform::fixesReturned(), before + 1) << "one fix, not one for every sentence";
+    EXPECT_EQ(platform::textRow(22).substr(71, 5), "  6.0");
+    EXPECT_EQ(platform::textRow(1).substr(0, 57), std::string(57, ' '));
+
+    // The unfinished sentence goes on in the next bytes; nothing else has come, so the reader waits.
+    receive("00.00,E,2,,,,\r\n");
+    gps::readFix();
+    EXPECT_EQ(core::positionOfFix(gps::currentFix()), (core::Position{139 * 3600, 35 * 3600}));
+    EXPECT_THROW(gps::readFix(), platform::Failure) << "no sentence since the last fix: the reader waits";
+}
+
+TEST_F(AnyReader, SouthAndWestHaveEveryPartNegative) {
+    receive("$GPRMC,1,A,0030.50,S,00012.34,W,0.5,,,,\r\n");
+    gps::readFix();
+    const gps::Fix& fix = gps::currentFix();
+    // 30.50 minutes is 30 minutes 30 seconds; 12.34 minutes is 12 minutes 20 seconds (20.4).
+    EXPECT_EQ(fix.latDegrees, 0);
+    EXPECT_EQ(fix.latMinutes, -30);
+    EXPECT_EQ(fix.latSeconds, -30);
+    EXPECT_EQ(fix.latHundredths, -50);
+    EXPECT_EQ(fix.lonMinutes, -12);
+    EXPECT_EQ(fix.lonSeconds, -20);
+    EXPECT_EQ(fix.lonHundredths, -33) << "the hundredths of the seconds held, as every position in seconds shows";
+    EXPECT_FLOAT_EQ(fix.speedKnots, 0.0f) << "1 knot or less is at rest";
+    EXPECT_EQ(core::positionOfFix(fix), (core::Position{-(12 * 60 + 20), -(30 * 60 + 30)}));
+
+    const core::ShownAxis latitude = core::shownAxis(core::Axis::Latitude, fix.latDegrees, fix.latMinutes, fix.latHundredths);
+    EXPECT_EQ(latitude.degrees, 0);
+    EXPECT_EQ(latitude.minutes, 30);
+    EXPECT_EQ(latitude.hundredths, 50);
+    EXPECT_STREQ(latitude.letter, "S");
+    EXPECT_STREQ(core::shownAxis(core::Axis::Longitude, -(12 * 60 + 20)).letter, "W");
+    EXPECT_EQ(core::shownAxis(core::Axis::Longitude, -(12 * 60 + 20)).hundredths, 33);
+}
+
+TEST_F(AnyReader, TheOldRuleShowsPartsAsTheyAreWithNorthAndEast) {
+    gps::chooseReadingRule(gps::ReadingRule::CueThenRmc);
+    const core::ShownAxis latitude = core::shownAxis(core::Axis::Latitude, -3, 12, 34);
+    EXPECT_EQ(latitude.degrees, -3);
+    EXPECT_STREQ(latitude.letter, "N");
+    EXPECT_STREQ(core::shownAxis(core::Axis::Longitude, -100).letter, "E");
+}
+
+TEST_F(AnyReader, PortStaysOpenWhenEveryFileIsClosed) {
+    receive("$GPRMC,1,A,3512.34,N,13945.67,E,5.5,,,,\r\n");
+    gps::readFix();
+    platform::fileCloseAll();
+    EXPECT_TRUE(platform::serialIsOpen());
+
+    gps::chooseReadingRule(gps::ReadingRule::CueThenRmc);
+    platform::fileCloseAll();
+    EXPECT_FALSE(platform::serialIsOpen()) << "the old receivers' reader opens the port afresh anyway";
+}
+
+TEST_F(AnyReader, RestartAfterATimeOutShowsTheMessageAndReadsAfresh) {
+    receive("$GPRMC,1,A,3512.34,N,13945.67,E,5.5,,,,\r\n$GPRMC,2,A,35");
+    gps::readFix();
+    EXPECT_THROW(gps::readFix(), platform::Failure);
+    receive("");
+    EXPECT_THROW(gps::restartReadFix(true), platform::Failure);
+    const std::string message = sjis("          ＧＰＳの接続異常です。ｴﾗ- 24 ");
+    EXPECT_EQ(platform::textRow(1).substr(0, message.size()), message);
+    receive("12.40,N,13945.70,E,6.0,,,,\r\n$GPRMC,3,A,3500.00,N,13900.00,E,7.0,,,,\r\n");
+    gps::restartReadFix(true);
+    EXPECT_EQ(core::positionOfFix(gps::currentFix()), (core::Position{139 * 3600, 35 * 3600}))
+        << "the piece of a sentence from before the restart is not joined to what comes after";
+    EXPECT_EQ(platform::textRow(1).substr(0, 57), std::string(57, ' ')) << "cleared by the fix";
+}
+
+TEST(CueWatch, AdvisesOnceAfterThirtySecondsOfSentencesWithoutACue) {
+    platform::CueWatch watch;
+    auto feed = [&](const std::string& bytes, double seconds) {
+        bool advised = false;
+        for (char byte : bytes) advised = platform::noteReceiverByte(watch, static_cast<unsigned char>(byte), seconds) || advised;
+        return advised;
+    };
+    EXPECT_FALSE(feed("garbage without sentences\r\n", 0));
+    EXPECT_FALSE(feed("$GPRMC,1\r\n", 1));
+    EXPECT_FALSE(feed("$GPRMC,2\r\n", 30.5));
+    EXPECT_FALSE(feed("$GP", 30.9)) << "a cue cut across two reads still counts";
+    EXPECT_FALSE(feed("RMB,A\r\n", 30.9));
+    EXPECT_FALSE(feed("$GPRMC,3\r\n", 32));
+    EXPECT_FALSE(feed("$GPRMC,4\r\n", 61.9)) << "30 seconds from the first sentence after the cue";
+    EXPECT_TRUE(feed("$GPRMC,5\r\n", 62));
+    EXPECT_FALSE(feed("$GPRMC,6\r\n", 200)) << "said once";
+}
+
+}  // namespace
