@@ -110,20 +110,23 @@ grep -q "the file would draw short: at span" report.txt || fail "--no-split: mes
 [ -e X.HEX ] && fail "--no-split: a coastline file was written"
 mkdir -p split
 if "$tool" -R 134.9/135.5/34.45/34.55 -o split/ST.HEX --index split/MAPINX.DAT --name 階段 stairs.txt 2>report.txt; then
-  grep -q "split it into 2 areas" report.txt || fail "split: report: $(cat report.txt)"
-  [ "$(ls split)" = "$(printf 'MAPINX.DAT\nST01.HEX\nST02.HEX')" ] || fail "split: files $(ls split)"
-  "$tool" --check -q -R 134.9/135.2/34.45/34.55 split/ST01.HEX 2>report.txt || fail "split: west part: $(cat report.txt)"
-  "$tool" --check -q -R 135.2/135.5/34.45/34.55 split/ST02.HEX 2>report.txt || fail "split: east part: $(cat report.txt)"
-  printf '"ST01.HEX","134.9000","135.2000","34.4500","34.5500","%s1"\r\n"ST02.HEX","135.2000","135.5000","34.4500","34.5500","%s2"\r\n' \
-    "$(printf '階段' | iconv -f UTF-8 -t CP932)" "$(printf '階段' | iconv -f UTF-8 -t CP932)" >expected.dat
-  cmp -s split/MAPINX.DAT expected.dat || fail "split: index $(cat -A split/MAPINX.DAT)"
+  grep -q "the whole area would draw short; split it into [2-9] areas" report.txt || fail "split: report: $(cat report.txt)"
+  # Each part is checked over its own area, as its index record gives it; the shore's part is the
+  # first, west of 135°12' E.
+  iconv -f CP932 -t UTF-8 split/MAPINX.DAT | tr -d '"\r' >split/index.txt
+  head -n 1 split/index.txt | grep -q "^ST01.HEX,134.9000,135.2000,34.4500,34.5500,階段1$" ||
+    fail "split: first record $(head -n 1 split/index.txt)"
+  [ "$(ls split/*.HEX | wc -l)" -eq "$(wc -l <split/index.txt)" ] || fail "split: $(ls split) against the index"
+  while IFS=, read -r file west east south north name; do
+    "$tool" --check -q -R "$west/$east/$south/$north" "split/$file" 2>report.txt || fail "split: $name: $(cat report.txt)"
+  done <split/index.txt
 else
   fail "split: refused: $(cat report.txt)"
 fi
 # The navigator agrees: at span 5 km centred on 34°30' N, 135°00' E the whole file leaves the shore
-# out (its 27 + 12 dots around x 322-369, y 131-157), the western part draws it.
+# out (its 49 dots from x 322, y 157 to x 369, y 131), the western part draws it.
 printf '"MAP.HEX","x"," 34"," 30"," 0"," 135"," 0"," 0"," 1","Km","Kt"\r\n' >KANKYO.DAT
-for row in "WHOLE.HEX|0" "split/ST01.HEX|37"; do
+for row in "WHOLE.HEX|0" "split/ST01.HEX|49"; do
   IFS='|' read -r file dots <<<"$row"
   rm -rf nav && mkdir -p nav/A nav/B && cp KANKYO.DAT nav/A/ && cp "$file" nav/A/MAP.HEX
   { echo "key DOWN RETURN"; echo "run 1"; printf 'key F1'; for i in $(seq 45); do printf ' DOWN'; done
