@@ -75,7 +75,6 @@ void resetOwnShip() { theShip = OwnShip{}; }
 void placeOwnShip(core::Position position) {
     theShip.fixPosition = position;
     theShip.ownShipPosition = position;
-    theShip.firstFixPending = false;
 }
 
 void setFixPosition(core::Position position) { theShip.fixPosition = position; }

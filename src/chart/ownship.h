@@ -17,7 +17,8 @@ struct OwnShip {
 const OwnShip& ownShip();
 // Start-up: symbol size small and no fix drawn yet.
 void resetOwnShip();
-// Start-up from the home harbour: the ship's current and previous positions.
+// Start-up from the home harbour: the ship's current and previous positions. The first fix still
+// moves the symbol's origin to itself, so the first course is 270 on either start.
 void placeOwnShip(core::Position position);
 // The cursor measurement puts its reference point into the current position.
 void setFixPosition(core::Position position);

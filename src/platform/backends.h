@@ -16,7 +16,7 @@ struct Options {
     std::string driveA;              // host directory of drive A:
     std::string driveB;              // host directory of drive B:
     std::string gps = "";            // "" (backend default), "script", "sim", "file:PATH[@FACTOR]", a device path
-    int scale = 2;                   // desktop window: whole factor of 640 x 400
+    int scale = 0;                   // desktop window: whole factor of 640 x 400; 0 for the largest that fits
     bool demo = false;
     std::string script;              // headless: the scenario script
     std::string clock;               // headless: "YYYY-MM-DD hh:mm:ss"

@@ -124,4 +124,31 @@ TEST(DosName, HostNamesAreUtf8AndAnswerToTheirDosName) {
     }
 }
 
+// A character with two codes has one Unicode form and so one host file: both codes give the same
+// DOS name, the one that the host name lists back as.
+TEST(DosName, CharactersWithTwoCodesTakeOneCode) {
+    struct Case {
+        const char* label;
+        std::string text;
+        std::string expected;  // fileName() of the parsed name
+    };
+    const std::vector<Case> cases = {
+        {"NEC-selected IBM extension", "D\xED\x40", "D\xFA\x5C"},
+        {"IBM extension", "D\xFA\x5C", "D\xFA\x5C"},
+        {"NEC special row", "D\x87\x90.\x87\x9A", "D\x81\xE0.\x81\xE6"},
+        {"NEC roman numeral stays", "D\x87\x54", "D\x87\x54"},
+        {"IBM roman numeral", "D\xFA\x4A", "D\x87\x54"},
+        {"not sign, three codes", "\xEE\xF9\xFA\x54\x81\xCA", "\x81\xCA\x81\xCA\x81\xCA"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::optional<platform::DosName> name = platform::parseDosName(c.text);
+        ASSERT_TRUE(name);
+        EXPECT_EQ(name->fileName(), c.expected);
+        std::optional<platform::DosName> listed = platform::dosNameOfHostName(platform::hostNameOf(*name), 'A');
+        ASSERT_TRUE(listed);
+        EXPECT_EQ(listed->fileName(), name->fileName());
+    }
+}
+
 }  // namespace

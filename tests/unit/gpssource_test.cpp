@@ -24,6 +24,7 @@
 #include "platform/failure.h"
 #include "platform/receiver/gpssource.h"
 #include "platform/receiver/sourcechoice.h"
+#include "settings/settings.h"
 
 namespace {
 
@@ -167,6 +168,19 @@ TEST(SimulatorStart, ReadsTheHomeHarbourOfTheSettingsFile) {
         EXPECT_EQ(longitude, c.longitude);
         EXPECT_EQ(latitude, c.latitude);
     }
+}
+
+TEST(SimulatorStart, LeavesTheSettingsInUseAsTheyWere) {
+    TempDir drive;
+    drive.write("KANKYO.DAT", "\"MAP.HEX\",\"Bay\",\" 35\",\" 12\",\" 34\",\" 139\",\" 45\",\" 67\",\" 1\",\"Km\",\"Kt\"\r\n");
+    platform::setDriveDirectory('A', drive.path.string());
+    settings::edit().chartAreaName = "in use";
+    settings::edit().homeLatDegrees = 1;
+    platform::SimulatorStart start = core::simulatorStart();
+    EXPECT_EQ(start.latitude, 35 * 3600 + 12 * 60 + 20);
+    EXPECT_EQ(settings::current().chartAreaName, "in use");
+    EXPECT_EQ(settings::current().homeLatDegrees, 1);
+    settings::edit() = settings::Settings{};
 }
 
 TEST(ParseGpsChoice, OneReadingOfTheSourceForBothBackends) {

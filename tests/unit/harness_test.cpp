@@ -2,6 +2,7 @@
 // show how waits, expectations and exit statuses work together.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +13,7 @@
 #include "platform/clock.h"
 #include "platform/drives/drives.h"
 #include "platform/common/keyqueue.h"
+#include "platform/headless/checks.h"
 #include "platform/headless/receiver.h"
 #include "platform/headless/runner.h"
 #include "platform/headless/script.h"
@@ -339,6 +341,28 @@ TEST(HeadlessRun, ExitStatusesAndMessages) {
     }
 }
 
+TEST(HeadlessRun, ReceiverSourcesThatCannotBeUsedStopBeforeTheRun) {
+    struct Case {
+        std::string gps;
+        const char* error;
+    } cases[] = {
+        {"file:/nonexistent/log.nmea@0", "the speed factor in 'file:/nonexistent/log.nmea@0' must be a number above 0"},
+        {"file:@2", "names no file"},
+        {"file:/nonexistent/log.nmea", "cannot read the NMEA log /nonexistent/log.nmea"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.gps);
+        platform::Options options;
+        options.gps = c.gps;
+        Script script = parse("run 1\n");
+        testing::internal::CaptureStderr();
+        int status = headless::runScript(options, script, writeThenPoll);
+        std::string errors = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(status, 2);
+        EXPECT_NE(errors.find(c.error), std::string::npos) << errors;
+    }
+}
+
 TEST(HeadlessRun, VirtualTimeOfReceiverAndPauses) {
     struct Case {
         const char* name;
@@ -418,6 +442,36 @@ TEST(HeadlessRun, FilesOnTheDrivesAreFoundByTheirDosNames) {
         EXPECT_NE(run.errors.find(c.error), std::string::npos) << run.errors;
     }
     std::filesystem::remove_all(folder);
+}
+
+}  // namespace
+
+namespace {
+
+// The dump reads like the screen: a cell holding one half of a double-byte character whose other
+// half was written over is no character, and the dump says so instead of pairing unrelated bytes.
+TEST(HeadlessChecks, DumpTextShowsALoneHalfAsReplacementCharacter) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int, std::string>> writes;  // column, Shift-JIS bytes
+        const char* row;                                  // the start of the dumped row 1
+    };
+    using platform::sjis;
+    const std::vector<Case> cases = {
+        {"whole characters", {{1, sjis("漢字ｱA")}}, "漢字ｱA "},
+        {"the right half written over", {{1, sjis("漢字")}, {2, "A"}}, "\uFFFDA字 "},
+        {"the left half written over", {{1, sjis("＝宦")}, {1, "B"}}, "B\uFFFD宦 "},
+        {"a lone lead byte", {{1, "\x8A"}, {2, "A"}}, "\uFFFDA "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::textClear();
+        for (const auto& [column, bytes] : c.writes) platform::textWrite(1, column, bytes);
+        std::string dump = headless::textDump();
+        EXPECT_EQ(dump.substr(0, std::string(c.row).size()), c.row);
+        EXPECT_EQ(std::count(dump.begin(), dump.end(), '\n'), 25);
+    }
+    platform::textClear();
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include "../common/keyqueue.h"
 #include "../screen/render.h"
 #include "beep.h"
+#include "signals.h"
 #include "window.h"
 
 namespace platform {
@@ -50,6 +51,8 @@ constexpr double longestFrameSeconds = 1.0;
 // does (the title screen's box, a typed character) appears at once even on a screen that never
 // stops changing.
 constexpr double responsiveSeconds = 0.3;
+// Where the wait is SDL's, a stop signal is noticed within this time.
+constexpr int signalSliceMilliseconds = 250;
 
 double threadCpuSeconds() {
     timespec now{};
@@ -71,6 +74,7 @@ public:
         // On X11 the backend waits on the X connection itself: SDL's own pumping of events reads
         // the connection a dozen times a frame, which is most of what a waiting program costs.
         xConnection_ = desktop::x11ConnectionOf(window_);
+        signals_ = desktop::installStopSignals();
     }
 
     ~DesktopBackend() override {
@@ -157,6 +161,18 @@ public:
 private:
     enum class Until { Deadline, KeyQueued, KeyDown };
 
+    // SIGTERM, SIGINT and SIGHUP are the STOP key, as closing the window is: the program ends
+    // through its closing sequence, and a screen that waits for a key (the closing messages, the
+    // report of a failure) ends at once.
+    void takeSignals() {
+        if (!desktop::takeStopSignal()) return;
+        KeyPress stop;
+        stop.isEvent = true;
+        stop.event = EventKey::Stop;
+        pushKeyPress(stop);
+        keyDown_ = true;
+    }
+
     void take(const SDL_Event& event) {
         desktop::EventEffect effect = desktop::takeEvent(event);
         if (effect.redrawNeeded) {
@@ -203,16 +219,18 @@ private:
         // Without the X connection to poll, SDL's events are looked at in slices.
         if (xConnection_ < 0) wake = std::min(wake, pointAfter(now, eventSliceSeconds));
         int milliseconds = pollMilliseconds(now, wake);
-        pollfd waits[2];
+        pollfd waits[3];
         int count = 0;
         if (xConnection_ >= 0) waits[count++] = {xConnection_, POLLIN, 0};
         if (int receiver = gps_->descriptor(); receiver >= 0) waits[count++] = {receiver, POLLIN, 0};
+        if (signals_ >= 0) waits[count++] = {signals_, POLLIN, 0};
         if (count > 0) {
             if (::poll(waits, count, milliseconds) < 0) waits[0].revents = 0;
         } else if (milliseconds > 0) {
             ::poll(nullptr, 0, milliseconds);
         }
         if (xConnection_ < 0 || (waits[0].revents & POLLIN)) pumpEvents();
+        takeSignals();
         presentIfDue();
     }
 
@@ -245,6 +263,7 @@ private:
             presentIfDue();
         }
         for (;;) {
+            takeSignals();
             if (until == Until::KeyQueued && !keyQueueEmpty()) return;
             if (until == Until::KeyDown && keyDown_) return;
             auto now = SteadyClock::now();
@@ -259,13 +278,15 @@ private:
                     service();
                     continue;
                 }
-                pollfd connection{xConnection_, POLLIN, 0};
-                if (::poll(&connection, 1, std::max(milliseconds, 1)) > 0) pumpEvents();
+                pollfd waits[2] = {{xConnection_, POLLIN, 0}, {signals_, POLLIN, 0}};
+                if (::poll(waits, signals_ >= 0 ? 2 : 1, std::max(milliseconds, 1)) > 0 && (waits[0].revents & POLLIN))
+                    pumpEvents();
                 presentIfDue();
                 continue;
             }
+            // SDL's own wait cannot watch the signals' descriptor: it is looked at between slices.
             SDL_Event event;
-            if (SDL_WaitEventTimeout(&event, std::max(milliseconds, 1))) {
+            if (SDL_WaitEventTimeout(&event, std::clamp(milliseconds, 1, signalSliceMilliseconds))) {
                 take(event);
                 service();
             } else {
@@ -285,6 +306,7 @@ private:
     bool dirty_ = true;
     bool keyDown_ = false;
     int xConnection_ = -1;
+    int signals_ = -1;
     bool pumpAfterFrame_ = true;
     std::time_t localSecond_ = -1;
     std::tm local_{};
@@ -344,7 +366,10 @@ int runDesktop(const Options& options, Entry entry) {
     }
     desktop::Window window;
     std::string error;
-    if (!desktop::openWindow(window, options.scale, error)) {
+    std::string notice;
+    int scale = desktop::fittingScale(options.scale, notice);
+    if (!notice.empty()) std::fprintf(stderr, "navigator: %s\n", notice.c_str());
+    if (!desktop::openWindow(window, scale, error)) {
         std::fprintf(stderr, "navigator: cannot open a window: %s\n", error.c_str());
         SDL_Quit();
         return 1;

@@ -43,6 +43,21 @@ const char* codeOfKey(SDL_Keycode key) {
 
 }  // namespace
 
+int fittingScale(int requested, std::string& notice) {
+    constexpr int largestScale = 8;
+    SDL_Rect usable{};
+    // Without a usable area (no display answers) the window is made as asked, or at twice the size.
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.w <= 0 || usable.h <= 0)
+        return requested > 0 ? requested : 2;
+    int fits = std::clamp(std::min(usable.w / screenWidth, usable.h / screenHeight), 1, largestScale);
+    if (requested == 0) return fits;
+    if (requested <= fits) return requested;
+    notice = "--scale " + std::to_string(requested) + " makes a window of " + std::to_string(screenWidth * requested) +
+             " x " + std::to_string(screenHeight * requested) + ", larger than the display's " +
+             std::to_string(usable.w) + " x " + std::to_string(usable.h) + ": using --scale " + std::to_string(fits);
+    return fits;
+}
+
 bool openWindow(Window& window, int scale, std::string& error) {
     // The window system's own image (shared memory on X11), not a texture of a GPU renderer.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
@@ -68,6 +83,44 @@ void closeWindow(Window& window) {
 }
 
 void windowNeedsRedraw(Window& window) { window.wholeWindow = true; }
+
+namespace {
+
+// Where the screen stands in the window: each dot `scale` pixels square, from `left`, `top`.
+struct Placement {
+    int scale, left, top;
+};
+
+// Draws dots x0 to x1 of dot row y, scaled, into a locked surface.
+void drawDotRow(SDL_Surface* surface, const Image& image, Placement at, int y, int x0, int x1) {
+    const int scale = at.scale;
+    const std::uint8_t* source = image.rgb.data() + (static_cast<std::size_t>(y) * screenWidth + x0) * 3;
+    auto* firstLine = static_cast<std::uint8_t*>(surface->pixels) + static_cast<std::size_t>(at.top + y * scale) * surface->pitch;
+    if (surface->format->BytesPerPixel == 4) {
+        auto* out = reinterpret_cast<Uint32*>(firstLine) + at.left + x0 * scale;
+        // The screen has few colours: map one only when it differs from the dot before.
+        Uint32 lastRgb = 0xffffffff, pixel = 0;
+        for (int x = x0; x <= x1; ++x, source += 3) {
+            Uint32 rgb = source[0] << 16 | source[1] << 8 | source[2];
+            if (rgb != lastRgb) {
+                pixel = SDL_MapRGB(surface->format, source[0], source[1], source[2]);
+                lastRgb = rgb;
+            }
+            for (int i = 0; i < scale; ++i) *out++ = pixel;
+        }
+    } else {
+        for (int x = x0; x <= x1; ++x, source += 3) {
+            SDL_Rect dot{at.left + x * scale, at.top + y * scale, scale, 1};
+            SDL_FillRect(surface, &dot, SDL_MapRGB(surface->format, source[0], source[1], source[2]));
+        }
+    }
+    // The other lines of the dot row are copies of the first.
+    std::size_t bytes = static_cast<std::size_t>(x1 - x0 + 1) * scale * surface->format->BytesPerPixel;
+    std::size_t offset = static_cast<std::size_t>(at.left + x0 * scale) * surface->format->BytesPerPixel;
+    for (int i = 1; i < scale; ++i) std::memcpy(firstLine + i * surface->pitch + offset, firstLine + offset, bytes);
+}
+
+}  // namespace
 
 void showImage(Window& window, const ScreenUpdate& update) {
     const Image& image = *update.image;
@@ -97,37 +150,13 @@ void showImage(Window& window, const ScreenUpdate& update) {
 
     if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
     if (whole) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
-    bool xrgb = surface->format->BytesPerPixel == 4;
+    const Placement placement{scale, left, top};
     std::vector<SDL_Rect> changed;
     for (const ChangedBox& box : boxes) {
         const int x0 = box.x0, x1 = box.x1;
         for (int y = box.y0; y <= box.y1; ++y) {
-            const std::uint8_t* source = image.rgb.data() + (static_cast<std::size_t>(y) * screenWidth + x0) * 3;
-            auto* firstLine = static_cast<std::uint8_t*>(surface->pixels) + static_cast<std::size_t>(top + y * scale) * surface->pitch;
             if (top + (y + 1) * scale > surface->h) break;
-            if (xrgb) {
-                auto* out = reinterpret_cast<Uint32*>(firstLine) + left + x0 * scale;
-                // The screen has few colours: map one only when it differs from the dot before.
-                Uint32 lastRgb = 0xffffffff, pixel = 0;
-                for (int x = x0; x <= x1; ++x, source += 3) {
-                    Uint32 rgb = source[0] << 16 | source[1] << 8 | source[2];
-                    if (rgb != lastRgb) {
-                        pixel = SDL_MapRGB(surface->format, source[0], source[1], source[2]);
-                        lastRgb = rgb;
-                    }
-                    for (int i = 0; i < scale; ++i) *out++ = pixel;
-                }
-            } else {
-                for (int x = x0; x <= x1; ++x, source += 3) {
-                    SDL_Rect dot{left + x * scale, top + y * scale, scale, 1};
-                    SDL_FillRect(surface, &dot, SDL_MapRGB(surface->format, source[0], source[1], source[2]));
-                }
-            }
-            // The other lines of the dot row are copies of the first.
-            std::size_t bytes = static_cast<std::size_t>(x1 - x0 + 1) * scale * surface->format->BytesPerPixel;
-            std::size_t offset = static_cast<std::size_t>(left + x0 * scale) * surface->format->BytesPerPixel;
-            for (int i = 1; i < scale; ++i)
-                std::memcpy(firstLine + i * surface->pitch + offset, firstLine + offset, bytes);
+            drawDotRow(surface, image, placement, y, x0, x1);
         }
         changed.push_back({left + x0 * scale, top + box.y0 * scale, (x1 - x0 + 1) * scale, (box.y1 - box.y0 + 1) * scale});
     }

@@ -17,6 +17,10 @@ struct Window {
     bool wholeWindow = true;  // the next frame redraws everything (new, exposed or resized)
 };
 
+// The whole factor of 640 x 400 for the window: the largest whose window fits the display's usable
+// area when `requested` is 0, else `requested` held to that largest. A factor that had to be held
+// is told in `notice`.
+int fittingScale(int requested, std::string& notice);
 // Opens a window of 640 x 400 times `scale`; on failure returns false with the reason in `error`.
 bool openWindow(Window& window, int scale, std::string& error);
 void closeWindow(Window& window);

@@ -22,6 +22,24 @@ bool isAllowedAscii(unsigned char byte) {
     return byte != 0 && std::strchr("!#$%&'()-@^_`{}~", byte) != nullptr;
 }
 
+// Some characters have two Shift-JIS codes (the NEC-selected and the IBM extensions, 0xED40-0xEEFC
+// beside 0xFA40-0xFC4B, and the NEC row 0x8790-0x879C beside JIS X 0208) but one Unicode form, so
+// both codes reach the same host file. Each name part is put into the one code the way back from
+// Unicode gives, the code a listing of the host directory reads, so a name lists exactly as it
+// was opened. False when a character has no Unicode form at all.
+bool normaliseCodes(std::string& part) {
+    std::optional<std::string> utf8 = strictUtf8FromShiftJis(part);
+    if (!utf8) {
+        return false;
+    }
+    std::optional<std::string> shiftJis = strictShiftJisFromUtf8(*utf8);
+    if (!shiftJis) {
+        return false;
+    }
+    part = *shiftJis;
+    return true;
+}
+
 }  // namespace
 
 std::string DosName::fileName() const { return extension.empty() ? base : base + "." + extension; }
@@ -76,7 +94,7 @@ std::optional<DosName> parseDosName(std::string_view text, DriveLetter driveLett
     }
     // Characters of the user-defined and unassigned areas that have no Unicode form cannot be
     // given a host name.
-    if (!strictUtf8FromShiftJis(name.fileName())) {
+    if (!normaliseCodes(name.base) || !normaliseCodes(name.extension)) {
         return std::nullopt;
     }
     return name;

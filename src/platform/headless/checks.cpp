@@ -10,6 +10,7 @@
 #include "../drives/dosname.h"
 #include "../drives/drivefiles.h"
 #include "../screen/render.h"
+#include "../screen/shiftjis.h"
 #include "../graphics.h"
 #include "../program.h"
 #include "../text.h"
@@ -68,15 +69,81 @@ void writeFile(const std::string& path, const std::string& bytes) {
     if (!out) throw std::runtime_error("cannot write " + path);
 }
 
+std::optional<std::string> checkCount(const Command& c) {
+    const std::uint8_t* dots = platform::pageDots(c.page);
+    long have = 0;
+    for (int y = c.y0; y <= c.y1; ++y)
+        for (int x = c.x0; x <= c.x1; ++x) have += dots[y * platform::screenWidth + x] == c.colour;
+    if (have == c.count) return std::nullopt;
+    return "expected " + std::to_string(c.count) + " dots of colour " + std::to_string(c.colour) + " in page " +
+           std::to_string(c.page) + " " + place(c.x0, c.y0) + "-" + place(c.x1, c.y1) + " got " + std::to_string(have);
+}
+
+std::optional<std::string> checkKeys(const Command& c) {
+    std::string want, have;
+    bool same = true;
+    for (int key = 1; key <= 10; ++key) {
+        std::string caption = platform::keyCaption(key);
+        same = same && caption == c.captions[key - 1];
+        want += (key > 1 ? " " : "") + quoted(c.captions[key - 1]);
+        have += (key > 1 ? " " : "") + quoted(caption);
+    }
+    if (same) return std::nullopt;
+    return "expected keys " + want + " got " + have;
+}
+
+std::optional<std::string> checkFile(const Command& c) {
+    auto path = hostFile(c.dosName);
+    if (!path) return "expected " + c.dosName + " like " + c.path + " got no such file";
+    auto have = readWhole(*path);
+    auto want = readWhole(c.path);
+    if (!want) return "expected " + c.dosName + " like " + c.path + " got no readable " + c.path;
+    if (!have) return "expected " + c.dosName + " like " + c.path + " got an unreadable file";
+    if (*have == *want) return std::nullopt;
+    return "expected " + c.dosName + " equal to " + c.path + " got other bytes, " + firstDifference(*want, *have);
+}
+
 }  // namespace
 
 bool textStandsAt(int row, int col, const std::string& bytes) {
     return platform::textRow(row).compare(col - 1, bytes.size(), bytes) == 0;
 }
 
+namespace {
+
+// A row cell by cell, as the screen shows it: a double-byte character counts only where both of
+// its halves still stand side by side. A half whose partner was written over (or a lead byte that
+// never got its trail byte) is no character, and reading the raw bytes on would pair it with an
+// unrelated neighbour, so it reads as U+FFFD.
+std::string rowText(int row) {
+    using platform::TextCell;
+    constexpr const char* replacement = "\uFFFD";
+    std::string text;
+    for (int col = 1; col <= platform::textColumns; ++col) {
+        TextCell cell = platform::textCell(row, col);
+        if (cell.half == TextCell::Half::Whole) {
+            auto byte = static_cast<unsigned char>(cell.code);
+            text += platform::isShiftJisLeadByte(byte) ? replacement : platform::utf8FromSjis(std::string(1, static_cast<char>(byte)));
+            continue;
+        }
+        bool paired = cell.half == TextCell::Half::Left && col < platform::textColumns &&
+                      platform::textCell(row, col + 1).half == TextCell::Half::Right &&
+                      platform::textCell(row, col + 1).code == cell.code;
+        if (!paired) {
+            text += replacement;
+            continue;
+        }
+        text += platform::utf8FromSjis(std::string{static_cast<char>(cell.code >> 8), static_cast<char>(cell.code & 0xFF)});
+        ++col;
+    }
+    return text;
+}
+
+}  // namespace
+
 std::string textDump() {
     std::string dump;
-    for (int row = 1; row <= platform::textRows; ++row) dump += platform::utf8FromSjis(platform::textRow(row)) + "\n";
+    for (int row = 1; row <= platform::textRows; ++row) dump += rowText(row) + "\n";
     return dump;
 }
 
@@ -99,28 +166,8 @@ std::optional<std::string> checkExpectation(const Command& c, const Observed& ob
         return "expected colour " + std::to_string(c.colour) + " at page " + std::to_string(c.page) + " " +
                place(c.x0, c.y0) + " got " + std::to_string(have);
     }
-    case CommandKind::ExpectCount: {
-        const std::uint8_t* dots = platform::pageDots(c.page);
-        long have = 0;
-        for (int y = c.y0; y <= c.y1; ++y)
-            for (int x = c.x0; x <= c.x1; ++x) have += dots[y * platform::screenWidth + x] == c.colour;
-        if (have == c.count) return std::nullopt;
-        return "expected " + std::to_string(c.count) + " dots of colour " + std::to_string(c.colour) + " in page " +
-               std::to_string(c.page) + " " + place(c.x0, c.y0) + "-" + place(c.x1, c.y1) + " got " +
-               std::to_string(have);
-    }
-    case CommandKind::ExpectKeys: {
-        std::string want, have;
-        bool same = true;
-        for (int key = 1; key <= 10; ++key) {
-            std::string caption = platform::keyCaption(key);
-            same = same && caption == c.captions[key - 1];
-            want += (key > 1 ? " " : "") + quoted(c.captions[key - 1]);
-            have += (key > 1 ? " " : "") + quoted(caption);
-        }
-        if (same) return std::nullopt;
-        return "expected keys " + want + " got " + have;
-    }
+    case CommandKind::ExpectCount: return checkCount(c);
+    case CommandKind::ExpectKeys: return checkKeys(c);
     case CommandKind::ExpectKeysShown: {
         bool have = platform::keyRowShown();
         if (have == c.on) return std::nullopt;
@@ -130,16 +177,7 @@ std::optional<std::string> checkExpectation(const Command& c, const Observed& ob
     case CommandKind::ExpectBells:
         if (observed.bells == c.count) return std::nullopt;
         return "expected " + std::to_string(c.count) + " bells got " + std::to_string(observed.bells);
-    case CommandKind::ExpectFile: {
-        auto path = hostFile(c.dosName);
-        if (!path) return "expected " + c.dosName + " like " + c.path + " got no such file";
-        auto have = readWhole(*path);
-        auto want = readWhole(c.path);
-        if (!want) return "expected " + c.dosName + " like " + c.path + " got no readable " + c.path;
-        if (!have) return "expected " + c.dosName + " like " + c.path + " got an unreadable file";
-        if (*have == *want) return std::nullopt;
-        return "expected " + c.dosName + " equal to " + c.path + " got other bytes, " + firstDifference(*want, *have);
-    }
+    case CommandKind::ExpectFile: return checkFile(c);
     case CommandKind::ExpectNoFile: {
         auto path = hostFile(c.dosName);
         if (!path) return std::nullopt;

@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# The desktop program in a window (Xvfb) ends on SIGTERM, SIGINT and SIGHUP, so that timeout, a
+# service manager or a closed terminal end it: a failure report that waits for a key ends with
+# exit status 3, and a running program goes through its closing sequence (status 0).
+# Usage: desktop_signals.sh NAVIGATOR SOURCE_DIR
+set -u
+navigator=$1
+source_dir=$2
+. "$source_dir/tests/system/xvfb.inc"
+require_tools Xvfb xdotool
+
+work=$(mktemp -d)
+program_pid=
+cleanup() {
+  [ -n "$program_pid" ] && kill -KILL "$program_pid" 2>/dev/null
+  [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+  echo "FAIL: $*"
+  [ -s "$work/program.err" ] && { echo "navigator's standard error:"; cat "$work/program.err"; }
+  exit 1
+}
+
+start_xvfb
+
+# Starts the program on fresh drives (without KANKYO.DAT when asked: its failure is unhandled).
+start_program() {
+  make_drives "$1"
+  [ -n "${2:-}" ] && rm "$work/$1/A/$2"
+  "$navigator" --gps sim --drive-a "$work/$1/A" --drive-b "$work/$1/B" >"$work/program.out" 2>"$work/program.err" &
+  program_pid=$!
+  find_window || fail "no navigator window appeared"
+}
+
+# Sends a signal and expects the program to end with a status within a few seconds.
+signal_ends_it() {
+  local signal=$1 expected=$2 what=$3 i
+  kill "-$signal" "$program_pid"
+  for i in $(seq 60); do
+    kill -0 "$program_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -0 "$program_pid" 2>/dev/null && fail "$what: SIG$signal did not end the program"
+  wait "$program_pid"
+  local status=$?
+  program_pid=
+  [ "$status" = "$expected" ] || fail "$what: SIG$signal ended the program with status $status, not $expected"
+}
+
+for signal in TERM INT HUP; do
+  start_program "failure-$signal" KANKYO.DAT
+  for i in $(seq 50); do grep -q 'failure 53' "$work/program.err" && break; sleep 0.1; done
+  grep -q 'failure 53' "$work/program.err" || fail "no failure report: $(cat "$work/program.err")"
+  sleep 0.5
+  signal_ends_it "$signal" 3 "the failure report"
+done
+
+for signal in TERM HUP; do
+  start_program "title-$signal"
+  sleep 1
+  signal_ends_it "$signal" 0 "the title screen"
+done
+echo "desktop window: SIGTERM, SIGINT and SIGHUP end a failure report with status 3 and a running program through its closing sequence"

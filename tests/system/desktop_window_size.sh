@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# The desktop window fits the display: without --scale it takes the largest whole factor of
+# 640 x 400 that fits, and a --scale too large for the display is held to that factor, with a
+# word on standard error.
+# Usage: desktop_window_size.sh NAVIGATOR SOURCE_DIR
+set -u
+navigator=$1
+source_dir=$2
+. "$source_dir/tests/system/xvfb.inc"
+require_tools Xvfb xdotool
+
+work=$(mktemp -d)
+program_pid=
+stop_program() {
+  [ -n "$program_pid" ] && kill -KILL "$program_pid" 2>/dev/null && wait "$program_pid" 2>/dev/null
+  program_pid=
+}
+cleanup() {
+  stop_program
+  [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+
+# On a display of SCREEN, the options give a window of SIZE, and standard error says NOTICE ("" for
+# nothing).
+check() {
+  local screen=$1 size=$2 notice=$3
+  shift 3
+  make_drives run
+  "$navigator" --gps sim --drive-a "$work/run/A" --drive-b "$work/run/B" "$@" >/dev/null 2>"$work/program.err" &
+  program_pid=$!
+  find_window || fail "$screen $*: no navigator window appeared"
+  [ "${window_w}x$window_h" = "$size" ] || fail "$screen $*: the window is ${window_w}x$window_h, not $size"
+  if [ -n "$notice" ]; then
+    grep -q -- "$notice" "$work/program.err" || fail "$screen $*: standard error does not say '$notice': $(cat "$work/program.err")"
+  elif grep -q -- '--scale' "$work/program.err"; then
+    fail "$screen $*: unexpected notice: $(cat "$work/program.err")"
+  fi
+  stop_program
+  rm -rf "$work/run"
+}
+
+start_xvfb 1000x700x24
+check 1000x700 640x400 ""
+check 1000x700 640x400 "larger than the display's 1000 x 700: using --scale 1" --scale 3
+kill "$xvfb_pid"; wait "$xvfb_pid" 2>/dev/null; rm -f "$work/display"
+start_xvfb 2000x1300x24
+check 2000x1300 1920x1200 ""
+check 2000x1300 1280x800 "" --scale 2
+echo "desktop window: the largest whole factor that fits the display, and --scale held to it"
