@@ -7,10 +7,12 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <unistd.h>
 
 #include "core/navigator.h"
+#include "exchange/gpxcommand.h"
 #include "gps/reader.h"
 #include "platform/backends.h"
 
@@ -18,6 +20,7 @@ namespace {
 
 constexpr const char* usageText =
     "Usage: navigator [OPTIONS]\n"
+    "       navigator gpx export|import ...   (GPX exchange; navigator gpx --help)\n"
     "GPS navigation plotter for small craft.\n"
     "\n"
     "  --drive-a DIR       directory standing for drive A: (default $XDG_DATA_HOME/navigator/A,\n"
@@ -258,6 +261,9 @@ int runHeadlessDemo(platform::Options& options, bool headless) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 1 && std::string_view(argv[1]) == "gpx")
+        return exchange::runGpxCommand(std::vector<std::string>(argv + 2, argv + argc),
+                                       (std::filesystem::path(dataHome()) / "navigator" / "A").string());
     CommandLine line = parseCommandLine(argc, argv);
     platform::Options& options = line.options;
     options.simulatorStart = core::simulatorStart;
