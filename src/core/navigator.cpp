@@ -31,20 +31,13 @@ namespace {
 // The platform's number for a fault of the program itself, reported like any unhandled failure.
 constexpr int failureInternalError = 51;
 
-// The keys that the navigation table binds to commands.
-void enableNavigationKeys() {
-    using platform::EventKey;
-    for (EventKey key : {EventKey::F1, EventKey::F2, EventKey::F3, EventKey::F4, EventKey::F6,
-                         EventKey::F8, EventKey::F9, EventKey::F10})
-        platform::enableEvent(key, true);
-}
-
 // Every command leaves by a jump that the run loop catches; one that ended by returning would
 // resume navigation, as no command does.
 void runCommand(Command command, platform::EventKey key) {
     // A running command has every key of the table but its own, also when it abandoned another
-    // command that had switched its own key off; the resume point enables its key again.
-    if (bindings() == Bindings::Navigation) enableNavigationKeys();
+    // command that had switched its own key off or changed a caption; the resume point enables its
+    // key again.
+    if (bindings() == Bindings::Navigation) restoreNavigationKeys();
     platform::enableEvent(key, false);
     // A command abandoned while the cursor blinked left the background page drawn on and shown;
     // every command starts on the visible page.
@@ -69,7 +62,7 @@ void runCommand(Command command, platform::EventKey key) {
 [[noreturn]] void restartReader(bool showTimeoutMessage) {
     // A command abandoned by the failure kept its own key switched off, and so did an own-ship
     // update abandoned while it drew the symbol; the reader's wait gives them all back.
-    if (bindings() == Bindings::Navigation) enableNavigationKeys();
+    if (bindings() == Bindings::Navigation) restoreNavigationKeys();
     gps::restartReadFix(showTimeoutMessage);
     switch (readerCaller()) {
     case ReaderCaller::StartSequence:
