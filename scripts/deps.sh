@@ -7,6 +7,10 @@ packages=(g++ cmake make pkg-config libsdl2-dev libfreetype-dev libpng-dev libgt
 if [ "${1:-}" = "--tests" ]; then
   packages+=(xvfb xdotool x11-apps imagemagick python3 gpsbabel gpsd gpsd-clients socat)
 fi
+# The benchmark's anchors and probes (tools/bench/compare.sh); neither the build nor the tests need them.
+if [ "${1:-}" = "--bench" ]; then
+  packages+=(xvfb xdotool gpsd gpsd-clients libx11-dev libxdamage-dev gmt gmt-gshhg-full)
+fi
 missing=()
 for package in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' || missing+=("$package")

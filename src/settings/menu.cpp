@@ -284,11 +284,7 @@ void openSettingsMenu() {
     // The panel's start point follows the home harbour only when the voyage started there; a
     // voyage that started at a fix keeps showing where it started.
     if (core::mainLoopState().startFromHome) {
-        const Settings& s = current();
-        core::setStartPointParts({static_cast<float>(s.homeLatDegrees), static_cast<float>(s.homeLatMinutes),
-                                  static_cast<float>(s.homeLatHundredths) * 60.0f / 100.0f,
-                                  static_cast<float>(s.homeLonDegrees), static_cast<float>(s.homeLonMinutes),
-                                  static_cast<float>(s.homeLonHundredths) * 60.0f / 100.0f});
+        core::setStartPointParts(core::startPointPartsOfHome(current()));
     }
     core::refreshPanelNow();
     if (core::mainLoopState().navigationRunning) throw core::JumpToResume{};

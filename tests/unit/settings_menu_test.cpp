@@ -1,9 +1,15 @@
 // The settings menu's moves and ranges, and what of a floppy's index may reach the copy batch.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
+#include "core/control.h"
+#include "drive_test_support.h"
 #include "platform/text.h"
+#include "settings/settings.h"
 #include "settings/floppy.h"
 #include "settings/menu.h"
 
@@ -91,6 +97,61 @@ TEST(CoastlineFloppy, BatchFileHasItsTenLines) {
         ":END\r\n"
         "ECHO ON\r\n");
     EXPECT_EQ(settings::copyBatchText("ISE.HEX"), expected);
+}
+
+}  // namespace
+
+namespace {
+
+// Waits for keys like a person who reads the screen: while the menu says the settings could not
+// be saved, the drive comes back and Return is pressed again.
+class DriveThatComesBack : public drivetest::FakeBackend {
+public:
+    std::filesystem::path driveA;
+    int framesWaited = 0;
+
+    void waitFrame() override {
+        if (++framesWaited > 1000) throw std::runtime_error("the menu waits for ever");
+        if (platform::utf8FromSjis(platform::textRow(23)).find("保存できません") == std::string::npos) return;
+        platform::setDriveDirectory('A', driveA.string());
+        press("\r");
+    }
+
+    static void press(const std::string& code) {
+        platform::KeyPress key;
+        key.code = code;
+        platform::pushKeyPress(key);
+    }
+};
+
+class SettingsMenuSave : public drivetest::DriveTest {};
+
+TEST_F(SettingsMenuSave, AFailedSaveKeepsTheMenuOpenAndTheFileWhole) {
+    const std::string original = platform::sjis(
+        "\"OSAKA.HEX\",\"大阪湾\",\" 34\",\" 39\",\" 50\",\" 135\",\" 25\",\" 80\",\" 1\",\"Km(ｷﾛﾒ-ﾄﾙ)\",\"Kt(ﾉｯﾄ)\"\r\n");
+    writeHostFile(driveA / "KANKYO.DAT", original);
+    settings::loadSettings();
+    DriveThatComesBack person;
+    person.driveA = driveA;
+    platform::installBackend(&person);
+    // The drive is gone when the user changes the interval and leaves through the last item.
+    platform::setDriveDirectory('A', (root / "gone").string());
+    for (const std::string& code : {std::string{'\0', 72}, std::string{'\0', 72}, std::string{'\0', 72},
+                                    std::string("\r"), std::string{'\0', 72}, std::string("\r"),
+                                    std::string("\r")})
+        DriveThatComesBack::press(code);
+    bool restarted = false;
+    try {
+        settings::openSettingsMenu();
+    } catch (const core::JumpToRestart&) {
+        restarted = true;
+    }
+    platform::installBackend(&fake);
+    EXPECT_TRUE(restarted) << "the menu is left through its last item once the file is written";
+    EXPECT_EQ(settings::current().trackIntervalMinutes, " 2");
+    const std::string saved = readHostFile(driveA / "KANKYO.DAT");
+    EXPECT_NE(saved.find("\" 2\""), std::string::npos) << saved;
+    EXPECT_EQ(hostNames(driveA), std::vector<std::string>{"KANKYO.DAT"}) << "no part of a file is left";
 }
 
 }  // namespace

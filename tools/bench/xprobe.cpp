@@ -207,6 +207,9 @@ int windowMode(double settle, double measure, const std::vector<std::string>& co
     double mapped = 0;
     const Window window = waitForMap(display, start, mapped);
     std::printf("mapped_ms=%.1f\n", mapped * 1000);
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes(display.x, window, &attributes))
+        std::printf("window_size=%dx%d\n", attributes.width, attributes.height);
     Damage damage = watchDamage(display, window);
     XEvent event;
     double firstPixels = -1;
