@@ -203,13 +203,18 @@ void runStartAfterFirstFix() {
     drawFirstChart(positionOfFix(fix));
 }
 
-void runResumePoint() {
+void restoreNavigationKeys() {
     using platform::EventKey;
-    platform::copyPage(0, 1);
-    setBindings(Bindings::Navigation);
     for (EventKey key : {EventKey::F1, EventKey::F2, EventKey::F3, EventKey::F4, EventKey::F6,
                          EventKey::F8, EventKey::F9, EventKey::F10})
         platform::enableEvent(key, true);
+    setKeyCaptions();
+}
+
+void runResumePoint() {
+    platform::copyPage(0, 1);
+    setBindings(Bindings::Navigation);
+    restoreNavigationKeys();
     runMainLoop();
 }
 

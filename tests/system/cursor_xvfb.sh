@@ -65,7 +65,9 @@ done
 xdotool keydown Up
 sleep 0.8
 xdotool keyup Up
-sleep 0.1
+# A blinking screen is drawn ten times a second: give the window a few pictures to show the
+# cursor where the last key left it.
+sleep 0.5
 shot released || fail "no screenshot after the key was released"
 sleep 0.8
 shot later || fail "no screenshot a little later"

@@ -155,3 +155,59 @@ TEST_F(SettingsMenuSave, AFailedSaveKeepsTheMenuOpenAndTheFileWhole) {
 }
 
 }  // namespace
+
+namespace {
+
+// A person who puts the floppy in once the menu says its index is missing and answers Return,
+// then chooses the one record of the index, and leaves through the last item once the menu shows
+// the new area.
+class FloppyPutInLate : public drivetest::FakeBackend {
+public:
+    std::filesystem::path driveB;
+    int framesWaited = 0;
+    int step = 0;
+
+    void waitFrame() override {
+        if (++framesWaited > 1000) throw std::runtime_error("the menu waits for ever");
+        auto shows = [](int row, const char* text) {
+            return platform::utf8FromSjis(platform::textRow(row)).find(text) != std::string::npos;
+        };
+        if (step == 0 && shows(19, "MAPINX.DAT")) {
+            std::ofstream(driveB / "MAPINX.DAT", std::ios::binary)
+                << platform::sjis("\"TOKYO.HEX\",\"0\",\"0\",\"0\",\"0\",\"東京湾\"\r\n");
+            std::ofstream(driveB / "TOKYO.HEX", std::ios::binary) << std::string(24, '\x01');
+        } else if (!(step == 1 && shows(6, "TOKYO.HEX")) && !(step == 2 && shows(5, "東京湾"))) {
+            return;
+        }
+        ++step;
+        DriveThatComesBack::press("\r");
+    }
+};
+
+TEST_F(SettingsMenuSave, TheIndexIsReadOnceTheFloppyIsIn) {
+    writeHostFile(driveA / "KANKYO.DAT",
+                  platform::sjis("\"OSAKA.HEX\",\"大阪湾\",\" 34\",\" 39\",\" 50\",\" 135\",\" 25\",\" 80\",\" 1\","
+                                 "\"Km(ｷﾛﾒ-ﾄﾙ)\",\"Kt(ﾉｯﾄ)\"\r\n"));
+    settings::loadSettings();
+    FloppyPutInLate person;
+    person.driveB = driveB;
+    platform::installBackend(&person);
+    // Item 1, and Return at the floppy prompt with no floppy in yet.
+    DriveThatComesBack::press(std::string{'\0', 80});
+    DriveThatComesBack::press("\r");
+    DriveThatComesBack::press("\r");
+    bool left = false;
+    try {
+        settings::openSettingsMenu();
+    } catch (const core::JumpToRestart&) {
+        left = true;
+    }
+    platform::installBackend(&fake);
+    EXPECT_TRUE(left);
+    EXPECT_EQ(person.step, 3);
+    EXPECT_EQ(readHostFile(driveA / "MAP.HEX"), std::string(24, '\x01'));
+    EXPECT_EQ(platform::utf8FromSjis(settings::current().chartAreaName), "東京湾");
+    EXPECT_NE(readHostFile(driveA / "KANKYO.DAT").find("TOKYO.HEX"), std::string::npos);
+}
+
+}  // namespace

@@ -33,6 +33,9 @@ struct Graphics {
     // For each page, the bands of 16 dot rows that may have changed since the screen was last
     // composed from it (one bit a band, bit 0 at the top).
     std::array<std::uint32_t, 2> touchedBands{allBands, allBands};
+    // The bands in which the two pages may differ: those drawn on since one page was last copied
+    // over the other. A copy moves only these, which is what a fix costs twice.
+    std::uint32_t differingBands = 0;
 };
 
 Graphics graphics;
@@ -61,8 +64,10 @@ void touch(long long y0, long long y1) {
     if (y0 > y1) std::swap(y0, y1);
     y0 = std::max(y0, 0LL);
     y1 = std::min<long long>(y1, screenHeight - 1);
-    for (long long band = y0 / bandHeight; band <= y1 / bandHeight && y0 <= y1; ++band)
+    for (long long band = y0 / bandHeight; band <= y1 / bandHeight && y0 <= y1; ++band) {
         graphics.touchedBands[graphics.drawPage] |= 1u << band;
+        graphics.differingBands |= 1u << band;
+    }
 }
 
 // After a primitive has drawn on dot rows y0 to y1.
@@ -138,9 +143,18 @@ int shownPage() { return graphics.shownPage; }
 
 void copyPage(int from, int to) {
     stepBoundary();
-    graphics.pages[checkedPage(to)] = graphics.pages[checkedPage(from)];
-    graphics.touchedBands[to] = allBands;
-    if (to == graphics.shownPage) notifyScreenChanged();
+    const Page& source = graphics.pages[checkedPage(from)];
+    Page& target = graphics.pages[checkedPage(to)];
+    if (from == to) return;
+    const std::uint32_t bands = graphics.differingBands;
+    for (int band = 0; band < screenHeight / bandHeight; ++band) {
+        if (!(bands & 1u << band)) continue;
+        const std::size_t first = static_cast<std::size_t>(band) * bandHeight * screenWidth;
+        std::copy_n(source.begin() + first, bandHeight * screenWidth, target.begin() + first);
+    }
+    graphics.differingBands = 0;
+    graphics.touchedBands[to] |= bands;
+    if (to == graphics.shownPage && bands) notifyScreenChanged();
 }
 
 void setView(int x0, int y0, int x1, int y1, int borderColour) {
