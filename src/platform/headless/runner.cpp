@@ -309,6 +309,9 @@ void setUpReceiver(Harness& harness, const platform::Options& options) {
         startSending(harness.receiver, 0);
         return;
     case Kind::Device: harness.device = platform::makeDeviceSource(choice.path); return;
+    case Kind::Gpsd:
+    case Kind::Tcp:
+    case Kind::Udp: harness.device = platform::makeNetworkSource(choice); return;
     }
 }
 
