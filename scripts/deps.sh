@@ -2,10 +2,14 @@
 # Installs the Debian packages that building and testing the navigator need, when any is missing.
 # Runs apt-get as root, or through sudo.
 set -eu
-packages=(g++ cmake make pkg-config libsdl2-dev libfreetype-dev libpng-dev libgtest-dev
+packages=(g++ cmake make pkg-config libsdl2-dev libfreetype-dev libpng-dev libgtest-dev libxml2-dev
           libshp-dev xfonts-shinonome)
 if [ "${1:-}" = "--tests" ]; then
-  packages+=(xvfb xdotool x11-apps imagemagick python3)
+  packages+=(xvfb xdotool x11-apps imagemagick python3 gpsbabel gpsd gpsd-clients socat)
+fi
+# The benchmark's anchors and probes (tools/bench/compare.sh); neither the build nor the tests need them.
+if [ "${1:-}" = "--bench" ]; then
+  packages+=(xvfb xdotool gpsd gpsd-clients libx11-dev libxdamage-dev gmt gmt-gshhg-full)
 fi
 missing=()
 for package in "${packages[@]}"; do

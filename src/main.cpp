@@ -7,10 +7,12 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <unistd.h>
 
 #include "core/navigator.h"
+#include "exchange/gpxcommand.h"
 #include "gps/reader.h"
 #include "platform/backends.h"
 
@@ -18,6 +20,7 @@ namespace {
 
 constexpr const char* usageText =
     "Usage: navigator [OPTIONS]\n"
+    "       navigator gpx export|import ...   (GPX exchange; navigator gpx --help)\n"
     "GPS navigation plotter for small craft.\n"
     "\n"
     "  --drive-a DIR       directory standing for drive A: (default $XDG_DATA_HOME/navigator/A,\n"
@@ -29,7 +32,12 @@ constexpr const char* usageText =
     "                        file:PATH[@FACTOR]  a recorded NMEA log sent at 4800 baud,\n"
     "                          FACTOR times faster;\n"
     "                        sim  the built-in simulated receiver, sailing out of the home\n"
-    "                          harbour of A:KANKYO.DAT.\n"
+    "                          harbour of A:KANKYO.DAT;\n"
+    "                        gpsd[:HOST[:PORT]]  the NMEA of gpsd's receivers (default\n"
+    "                          localhost:2947);\n"
+    "                        tcp:HOST:PORT  NMEA 0183 over TCP (a multiplexer; usually port 10110);\n"
+    "                        udp:[ADDRESS:]PORT  NMEA 0183 broadcast over UDP.\n"
+    "                      A network source that goes away is tried again every 3 seconds.\n"
     "                      Default: sim with --demo; otherwise /dev/ttyUSB0 or /dev/ttyACM0,\n"
     "                      whichever exists, else sim (with a notice). With --headless: script.\n"
     "  --nmea any          read the receiver by the rule for receivers of today: the newest RMC\n"
@@ -159,7 +167,7 @@ const Option optionTable[] = {
     {"--drive-a", true, [](CommandLine& l, const std::string& v) { l.options.driveA = nonEmpty(v, "--drive-a needs a directory"); }},
     {"--drive-b", true, [](CommandLine& l, const std::string& v) { l.options.driveB = nonEmpty(v, "--drive-b needs a directory"); }},
     {"--gps", true, [](CommandLine& l, const std::string& v) {
-         l.options.gps = nonEmpty(v, "--gps needs a source (a device path, file:PATH[@FACTOR] or sim)");
+         l.options.gps = nonEmpty(v, "--gps needs a source (a device path, file:PATH[@FACTOR], sim, gpsd, tcp:HOST:PORT or udp:PORT)");
      }},
     {"--nmea", true, [](CommandLine& l, const std::string& v) { l.readingRule = readingRuleNamed(v); }},
     {"--scale", true, [](CommandLine& l, const std::string& v) { l.options.scale = windowScale(v); }},
@@ -258,6 +266,9 @@ int runHeadlessDemo(platform::Options& options, bool headless) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 1 && std::string_view(argv[1]) == "gpx")
+        return exchange::runGpxCommand(std::vector<std::string>(argv + 2, argv + argc),
+                                       (std::filesystem::path(dataHome()) / "navigator" / "A").string());
     CommandLine line = parseCommandLine(argc, argv);
     platform::Options& options = line.options;
     options.simulatorStart = core::simulatorStart;

@@ -23,6 +23,9 @@
 #include <iconv.h>
 #include <unistd.h>
 
+#include "coastimport/check.h"
+#include "coastimport/floppyindex.h"
+
 #ifdef HAVE_SHAPELIB
 #include <shapefil.h>
 #endif
@@ -47,6 +50,9 @@ constexpr const char* usageText =
     "      --index FILE    add the area's record to this floppy index (MAPINX.DAT), or replace the\n"
     "                      record of the same file name\n"
     "      --name TEXT     the area's display name for the index (UTF-8; written as Shift-JIS)\n"
+    "      --no-split      refuse an area whose file would draw short instead of splitting it\n"
+    "      --check         check coastline files (INPUT... are MAP.HEX files) against the drawing's\n"
+    "                      stop rules over the area of -R (default: each file's extent)\n"
     "  -q, --quiet         no progress and no report, only errors\n"
     "  -h, --help          show this help and exit\n"
     "\n"
@@ -55,6 +61,14 @@ constexpr const char* usageText =
     "the area: gmt coast closes a shoreline it clipped to its region there, so give both the same\n"
     "region. Only north latitudes and east longitudes up to 999999 seconds (277.7775 degrees) can\n"
     "be stored; other input inside the area is refused.\n"
+    "\n"
+    "The navigator draws a coastline file outwards from the chart's centre latitude and stops a scan\n"
+    "after 26 records past the window's edge or 100 records in a row that it does not draw, so in a\n"
+    "wide area records far east or west of the window can end a scan early. coastimport tries the\n"
+    "drawing at a grid of centres over the area, half a window apart, at spans of 1 to 1000 km; where\n"
+    "a view would leave out coast, it splits the area in halves until every part draws whole and\n"
+    "writes one file per part, numbered (JAPAN.HEX gives JAPAN01.HEX, JAPAN02.HEX, ...), each with\n"
+    "its own index record. An area that cannot be split into parts that draw whole is refused.\n"
     "\n"
     "An index record has six quoted items on one CR LF line: the coastline file's name, the area's\n"
     "west and east longitude and south and north latitude in degrees (items 2 to 5; the navigator\n"
@@ -67,9 +81,9 @@ struct Error {
     std::string message;
 };
 
-struct Area {
-    double west, east, south, north;
-};
+using floppyindex::Area;
+using floppyindex::degreesText;
+using floppyindex::dosName;
 
 struct Segment {
     std::int32_t lonA, latA, lonB, latB;
@@ -82,6 +96,8 @@ struct Options {
     std::string index;
     std::optional<std::string> name;
     bool quiet = false;
+    bool split = true;
+    bool checkOnly = false;
     std::vector<std::string> inputs;
 };
 
@@ -226,63 +242,8 @@ bool isShapefile(const std::string& path) {
     return extension == ".shp" || extension == ".SHP";
 }
 
-// An MS-DOS name in capitals: up to 8 characters, optionally a dot and up to 3 more.
-std::optional<std::string> dosName(const std::string& name) {
-    std::string upper;
-    for (char c : name) upper += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    const auto dot = upper.find('.');
-    const std::string base = upper.substr(0, dot);
-    const std::string extension = dot == std::string::npos ? "" : upper.substr(dot + 1);
-    auto valid = [](const std::string& part, std::size_t maxLength) {
-        if (part.size() > maxLength) return false;
-        return std::all_of(part.begin(), part.end(), [](char c) {
-            return std::isalnum(static_cast<unsigned char>(c)) || std::strchr("_-!#$%&'(){}^~@", c);
-        });
-    };
-    if (base.empty() || !valid(base, 8) || !valid(extension, 3)) return std::nullopt;
-    return upper;
-}
-
-std::string cp932FromUtf8(const std::string& utf8) {
-    iconv_t converter = iconv_open("CP932", "UTF-8");
-    if (converter == reinterpret_cast<iconv_t>(-1)) throw Error{"no UTF-8 to CP932 conversion on this system"};
-    std::string input = utf8;
-    std::string output(utf8.size() * 2 + 4, '\0');
-    char* in = input.data();
-    char* out = output.data();
-    std::size_t inLeft = input.size(), outLeft = output.size();
-    const std::size_t result = iconv(converter, &in, &inLeft, &out, &outLeft);
-    iconv_close(converter);
-    if (result == static_cast<std::size_t>(-1))
-        throw Error{"the display name \"" + utf8 + "\" has characters with no Shift-JIS form (or is not UTF-8)"};
-    output.resize(output.size() - outLeft);
-    return output;
-}
-
 std::string encodeField(std::int32_t value) {
     return {static_cast<char>(value / 10000), static_cast<char>(value / 100 % 100), static_cast<char>(value % 100)};
-}
-
-// The items of an index file: separated by commas or line ends, a quoted item keeps its commas.
-std::vector<std::string> readIndexItems(const std::string& bytes) {
-    std::vector<std::string> items;
-    std::size_t i = 0;
-    while (i < bytes.size()) {
-        while (i < bytes.size() && (bytes[i] == ' ' || bytes[i] == '\r' || bytes[i] == '\n')) ++i;
-        if (i >= bytes.size()) break;
-        std::string item;
-        if (bytes[i] == '"') {
-            const auto close = bytes.find('"', i + 1);
-            item = bytes.substr(i + 1, (close == std::string::npos ? bytes.size() : close) - i - 1);
-            i = close == std::string::npos ? bytes.size() : close + 1;
-            while (i < bytes.size() && bytes[i] != ',' && bytes[i] != '\n') ++i;
-        } else {
-            while (i < bytes.size() && bytes[i] != ',' && bytes[i] != '\r' && bytes[i] != '\n') item += bytes[i++];
-        }
-        if (i < bytes.size() && bytes[i] == ',') ++i;
-        items.push_back(item);
-    }
-    return items;
 }
 
 void writeFileAtomically(const std::string& path, const std::string& bytes) {
@@ -296,66 +257,6 @@ void writeFileAtomically(const std::string& path, const std::string& bytes) {
     std::error_code error;
     fs::rename(temporary, path, error);
     if (error) throw Error{path + ": cannot write: " + error.message()};
-}
-
-std::string degreesText(double degrees) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.4f", degrees);
-    return text;
-}
-
-// The index with the area's record added, or put in place of the record of the same file name.
-struct IndexUpdate {
-    std::string bytes;
-    std::size_t records = 0;
-    bool replaced = false;
-    std::size_t nameBytes = 0;
-};
-
-IndexUpdate prepareIndex(const Options& options, const std::string& fileName, const Area& area) {
-    std::string existing;
-    if (fs::exists(options.index)) {
-        std::ifstream in(options.index, std::ios::binary);
-        if (!in) throw Error{options.index + ": cannot read: " + std::strerror(errno)};
-        std::ostringstream bytes;
-        bytes << in.rdbuf();
-        existing = bytes.str();
-    }
-    const std::vector<std::string> items = readIndexItems(existing);
-    if (items.size() % 6 != 0)
-        throw Error{options.index + ": has " + std::to_string(items.size()) +
-                    " items, not a whole number of six-item records; fix or remove it first"};
-    std::vector<std::vector<std::string>> records;
-    for (std::size_t i = 0; i < items.size(); i += 6) records.emplace_back(items.begin() + i, items.begin() + i + 6);
-
-    const std::string name = cp932FromUtf8(options.name.value_or(fs::path(fileName).stem().string()));
-    std::vector<std::string> record{fileName, degreesText(area.west), degreesText(area.east),
-                                    degreesText(area.south), degreesText(area.north), name};
-    IndexUpdate update;
-    auto same = std::find_if(records.begin(), records.end(), [&](const auto& r) { return dosName(r[0]) == fileName; });
-    update.replaced = same != records.end();
-    if (update.replaced) {
-        *same = record;
-    } else {
-        if (records.size() >= 10) throw Error{options.index + ": already holds 10 records, the most an index can hold"};
-        records.push_back(record);
-    }
-    for (const auto& r : records) {
-        for (std::size_t i = 0; i < r.size(); ++i) update.bytes += (i ? ",\"" : "\"") + r[i] + "\"";
-        update.bytes += "\r\n";
-    }
-    update.records = records.size();
-    update.nameBytes = name.size();
-    return update;
-}
-
-void reportIndex(const Options& options, const std::string& fileName, const IndexUpdate& update) {
-    std::fprintf(stderr, "coastimport: %s the record of %s in %s (%zu records)\n",
-                 update.replaced ? "replaced" : "added", fileName.c_str(), options.index.c_str(), update.records);
-    if (update.records > 6)
-        std::fprintf(stderr, "coastimport: warning: only the first 6 records of an index can be chosen\n");
-    if (update.nameBytes > 16)
-        std::fprintf(stderr, "coastimport: warning: the display name is %zu bytes; 16 fit the menu\n", update.nameBytes);
 }
 
 Options parseCommandLine(int argc, char** argv) {
@@ -382,6 +283,10 @@ Options parseCommandLine(int argc, char** argv) {
             options.index = value();
         } else if (arg == "--name") {
             options.name = value();
+        } else if (arg == "--no-split") {
+            options.split = false;
+        } else if (arg == "--check") {
+            options.checkOnly = true;
         } else if (arg == "-q" || arg == "--quiet") {
             options.quiet = true;
         } else if (arg == "-" || arg.empty() || arg[0] != '-') {
@@ -390,14 +295,134 @@ Options parseCommandLine(int argc, char** argv) {
             throw Error{"unknown option " + arg};
         }
     }
+    if (options.checkOnly) {
+        if (options.inputs.empty()) throw Error{"no coastline file given to check"};
+        return options;
+    }
     if (options.output.empty()) throw Error{"no output file given (-o FILE)"};
     if (options.inputs.empty()) throw Error{"no input given"};
     if (options.name && options.index.empty()) throw Error{"--name is for the index record; give --index too"};
     return options;
 }
 
+std::string encodeRecords(const std::vector<chart::CoastSegment>& records) {
+    std::string bytes;
+    bytes.reserve(records.size() * 12);
+    for (const auto& r : records)
+        bytes += encodeField(r.a.longitude) + encodeField(r.a.latitude) + encodeField(r.b.longitude) +
+                 encodeField(r.b.latitude);
+    return bytes;
+}
+
+Area degreesArea(const coastcheck::Area& area) {
+    return {area.west / 3600.0, area.east / 3600.0, area.south / 3600.0, area.north / 3600.0};
+}
+
+std::string placeText(const core::Position& position) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.4f N %.4f E", position.latitude / 3600.0, position.longitude / 3600.0);
+    return text;
+}
+
+std::string shortViewText(const coastcheck::ShortView& view) {
+    char span[16];
+    std::snprintf(span, sizeof span, "%g", view.view.spanKm);
+    return std::string("at span ") + span + " km centred on " + placeText(view.view.centre) +
+           " the drawing stops before " + std::to_string(view.missing) + " of the " +
+           std::to_string(view.onWindow) + " segments on the window";
+}
+
+std::string areaText(const coastcheck::Area& area) {
+    const Area degrees = degreesArea(area);
+    return degreesText(degrees.west) + "/" + degreesText(degrees.east) + "/" + degreesText(degrees.south) + "/" +
+           degreesText(degrees.north);
+}
+
+// Below this side an area that still draws short is not split further: its coast is too dense
+// for the drawing's stop rules (about 2 km).
+constexpr std::int32_t minimumSideSeconds = 72;
+
+// The areas to write, each of whose files draws whole: the area itself, or its parts.
+std::vector<coastcheck::Tile> drawableTiles(const Options& options, const std::vector<chart::CoastSegment>& records,
+                                            const coastcheck::Area& area) {
+    if (!options.split) {
+        const coastcheck::CheckResult check = coastcheck::checkDrawing(records, area, true);
+        if (check.shortView)
+            throw Error{"the file would draw short: " + shortViewText(*check.shortView) +
+                        "; without --no-split the area is split into files that draw whole"};
+        return {{area, records, check.views}};
+    }
+    coastcheck::SplitResult split = coastcheck::splitUntilWhole(records, area, minimumSideSeconds);
+    if (split.refused)
+        throw Error{"the area cannot be made into files that draw completely: even in the part " +
+                    areaText(split.refused->area) + ", " + shortViewText(*split.refusedView) +
+                    " (the drawing stops a scan after 100 records in a row that it does not draw or 26 past "
+                    "the window's edge); give a coarser resolution; nothing written"};
+    return split.tiles;
+}
+
+// The name of part i of count: the output's own name for a single part, else its stem (cut so that
+// an MS-DOS name stays 8.3) followed by the part's number.
+std::string tileFileName(const std::string& output, std::size_t i, std::size_t count, bool dosNames) {
+    if (count == 1) return output;
+    const fs::path path(output);
+    const std::string digits = std::to_string(count);
+    char number[16];
+    std::snprintf(number, sizeof number, "%0*zu", static_cast<int>(std::max<std::size_t>(2, digits.size())), i + 1);
+    std::string stem = path.stem().string();
+    if (dosNames) stem = stem.substr(0, 8 - std::min<std::size_t>(8, std::strlen(number)));
+    return (path.parent_path() / (stem + number + path.extension().string())).string();
+}
+
+// --check: each coastline file against the drawing's stop rules; 0 when all draw whole.
+int checkFiles(const Options& options) {
+    int shortFiles = 0;
+    for (const std::string& input : options.inputs) {
+        std::ifstream in(input, std::ios::binary);
+        if (!in) throw Error{input + ": cannot open: " + std::strerror(errno)};
+        std::ostringstream content;
+        content << in.rdbuf();
+        const std::string bytes = content.str();
+        if (bytes.size() % 12 != 0)
+            throw Error{input + ": " + std::to_string(bytes.size()) + " bytes, not a whole number of 12-byte records"};
+        std::vector<chart::CoastSegment> records;
+        coastcheck::Area extent{maxFieldValue, 0, maxFieldValue, 0};
+        auto field = [&](std::size_t at) {
+            return static_cast<unsigned char>(bytes[at]) * 10000 + static_cast<unsigned char>(bytes[at + 1]) * 100 +
+                   static_cast<unsigned char>(bytes[at + 2]);
+        };
+        for (std::size_t at = 0; at < bytes.size(); at += 12) {
+            records.push_back({{field(at), field(at + 3)}, {field(at + 6), field(at + 9)}});
+            const auto& r = records.back();
+            if (records.size() > 1 && r.a.latitude < records[records.size() - 2].a.latitude)
+                throw Error{input + ": record " + std::to_string(records.size()) +
+                            " is out of order: the file is not sorted by the latitude of end A"};
+            extent = {std::min({extent.west, r.a.longitude, r.b.longitude}),
+                      std::max({extent.east, r.a.longitude, r.b.longitude}),
+                      std::min({extent.south, r.a.latitude, r.b.latitude}),
+                      std::max({extent.north, r.a.latitude, r.b.latitude})};
+        }
+        const coastcheck::Area area = options.area ? coastcheck::Area{toSeconds(options.area->west),
+                                                                      toSeconds(options.area->east),
+                                                                      toSeconds(options.area->south),
+                                                                      toSeconds(options.area->north)}
+                                                   : extent;
+        const coastcheck::CheckResult check = coastcheck::checkDrawing(records, area, true);
+        if (check.shortView) {
+            ++shortFiles;
+            std::fprintf(stderr, "coastimport: %s draws short in %s: %s\n", input.c_str(), areaText(area).c_str(),
+                         shortViewText(*check.shortView).c_str());
+        } else if (!options.quiet) {
+            std::fprintf(stderr, "coastimport: %s draws completely in %s: %ld views at spans 1 to 1000 km\n",
+                         input.c_str(), areaText(area).c_str(), check.views);
+        }
+    }
+    return shortFiles > 0 ? 1 : 0;
+}
+
 int run(int argc, char** argv) {
     const Options options = parseCommandLine(argc, argv);
+    if (options.checkOnly) return checkFiles(options);
     const std::optional<std::string> fileName = dosName(fs::path(options.output).filename().string());
     if (!options.index.empty() && !fileName)
         throw Error{"the output's name '" + fs::path(options.output).filename().string() +
@@ -494,15 +519,24 @@ int run(int argc, char** argv) {
     segments.erase(last, segments.end());
     if (segments.empty()) throw Error{"no segment of the input reaches into the area; nothing written"};
 
-    // The index is checked before anything is written, so a refused index leaves both files as they were.
-    std::optional<IndexUpdate> index;
-    if (!options.index.empty()) index = prepareIndex(options, *fileName, area);
+    std::vector<chart::CoastSegment> records;
+    records.reserve(segments.size());
+    for (const Segment& s : segments) records.push_back({{s.lonA, s.latA}, {s.lonB, s.latB}});
+    std::vector<coastcheck::Tile> tiles = drawableTiles(options, records, {west, east, south, north});
 
-    std::string bytes;
-    bytes.reserve(segments.size() * 12);
-    for (const Segment& s : segments)
-        bytes += encodeField(s.lonA) + encodeField(s.latA) + encodeField(s.lonB) + encodeField(s.latB);
-    writeFileAtomically(options.output, bytes);
+    // The index is checked before anything is written, so a refused index leaves the files as they were.
+    std::vector<floppyindex::IndexEntry> entries;
+    const std::string displayName = options.name.value_or(fileName ? fs::path(*fileName).stem().string() : "");
+    for (std::size_t i = 0; i < tiles.size(); ++i) {
+        const std::string path = tileFileName(options.output, i, tiles.size(), !options.index.empty());
+        entries.push_back({path, degreesArea(tiles[i].area),
+                           tiles.size() == 1 ? displayName : displayName + std::to_string(i + 1)});
+    }
+    std::optional<floppyindex::IndexUpdate> index;
+    if (!options.index.empty()) {
+        for (floppyindex::IndexEntry& entry : entries) entry.fileName = *dosName(fs::path(entry.fileName).filename().string());
+        index = floppyindex::prepareIndex(options.index, entries);
+    }
 
     if (!options.quiet) {
         std::fprintf(stderr, "coastimport: read %ld polylines with %ld vertices\n", counts.polylines, counts.vertices);
@@ -513,16 +547,25 @@ int run(int argc, char** argv) {
                      "coastimport: kept %zu segments; dropped %ld outside the area, %ld along its edge, "
                      "%ld of zero length, %ld duplicates\n",
                      segments.size(), counts.outside, counts.alongEdge, counts.zeroLength, counts.duplicates);
-        std::fprintf(stderr, "coastimport: wrote %s: %zu records, %zu bytes\n", options.output.c_str(),
-                     segments.size(), bytes.size());
-        if (area.east - area.west > 1.5 || area.north - area.south > 1.5)
-            std::fprintf(stderr,
-                         "coastimport: note: areas much wider than about 1 degree may be drawn incompletely at "
-                         "small scales; several smaller areas draw better\n");
+        if (tiles.size() > 1)
+            std::fprintf(stderr, "coastimport: the whole area would draw short; split it into %zu areas\n",
+                         tiles.size());
+    }
+    for (std::size_t i = 0; i < tiles.size(); ++i) {
+        const std::string path = tileFileName(options.output, i, tiles.size(), !options.index.empty());
+        writeFileAtomically(path, encodeRecords(tiles[i].records));
+        if (!options.quiet) {
+            const Area& part = entries[i].area;
+            std::fprintf(stderr, "coastimport: wrote %s: %zu records, %zu bytes, area %s/%s/%s/%s; %ld views "
+                         "at spans 1 to 1000 km draw completely\n",
+                         path.c_str(), tiles[i].records.size(), tiles[i].records.size() * 12,
+                         degreesText(part.west).c_str(), degreesText(part.east).c_str(),
+                         degreesText(part.south).c_str(), degreesText(part.north).c_str(), tiles[i].views);
+        }
     }
     if (index) {
         writeFileAtomically(options.index, index->bytes);
-        if (!options.quiet) reportIndex(options, *fileName, *index);
+        if (!options.quiet) floppyindex::reportIndex(options.index, entries.size(), *index);
     }
     return 0;
 }

@@ -15,59 +15,12 @@ namespace {
 
 constexpr int coastChannel = 1;
 constexpr const char* coastFileName = "A:MAP.HEX";
-// A scan stops after this many records beyond the window edge it runs towards...
-constexpr int edgeLimit = 25;
-// ...or after this many records in a row that were not drawn.
-constexpr int missLimit = 100;
 
 long recordsRead = 0;
-
-struct Scan {
-    const ChartView& view;
-    int edgeCount = 0;
-    int missRun = 0;
-};
 
 CoastSegment readSegment(long number) {
     ++recordsRead;
     return decodeCoastRecord(platform::fileGetRecord(coastChannel, number));
-}
-
-// Draws the segment when its end A projects into the box 1..999 on both axes (end B may lie
-// anywhere; the view clips it) and returns the dot row of end A for the edge test.
-std::int32_t visit(Scan& scan, const CoastSegment& segment) {
-    const std::int32_t xA = chartX32(scan.view, segment.a.longitude);
-    const std::int32_t yA = chartY32(scan.view, segment.a.latitude);
-    const std::int32_t xB = chartX32(scan.view, segment.b.longitude);
-    const std::int32_t yB = chartY32(scan.view, segment.b.latitude);
-    if (xA >= 1000 || xA <= 0 || yA >= 1000 || yA <= 0) {
-        ++scan.missRun;
-    } else {
-        scan.missRun = 0;
-        platform::line(xA, yA, xB, yB, platform::colourWhite);
-    }
-    return yA;
-}
-
-bool scanOver(const Scan& scan) { return scan.edgeCount > edgeLimit || scan.missRun >= missLimit; }
-
-// The start record: the last record the search read, whichever side of the centre latitude it
-// lies. Needs at least two records.
-long searchStartRecord(long recordCount, std::int32_t centreLatitude) {
-    long lo = 1;
-    long hi = recordCount;
-    long mid = 1;
-    while (lo < hi) {
-        mid = (lo + hi) / 2;
-        const std::int32_t latA = readSegment(mid).a.latitude;
-        if (latA == centreLatitude) break;
-        if (latA > centreLatitude) {
-            hi = mid - 1;
-        } else {
-            lo = mid + 1;
-        }
-    }
-    return mid;
 }
 
 void drawFromFile(const ChartView& view) {
@@ -84,18 +37,9 @@ void drawFromFile(const ChartView& view) {
     // With fewer than two records the search reads nothing and there is no start record.
     if (recordCount < 2) return;
 
-    const long start = searchStartRecord(recordCount, view.centre.latitude);
-
-    // Each scan starts with its own miss run: a northward scan that ran out of hits says nothing
-    // about the records south of the start.
-    Scan north{view};
-    for (long number = start; number <= recordCount && !scanOver(north); ++number) {
-        if (visit(north, readSegment(number)) < 0) ++north.edgeCount;
-    }
-    Scan south{view};
-    for (long number = start; number >= 1 && !scanOver(south); --number) {
-        if (visit(south, readSegment(number)) > 400) ++south.edgeCount;
-    }
+    scanCoastline(view, recordCount, readSegment, [](long, const CoastDots& dots) {
+        platform::line(dots.xA, dots.yA, dots.xB, dots.yB, platform::colourWhite);
+    });
 }
 
 }  // namespace

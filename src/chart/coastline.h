@@ -5,16 +5,9 @@
 
 #include "../core/position.h"
 #include "chartview.h"
+#include "coastscan.h"
 
 namespace chart {
-
-// One record of A:MAP.HEX: a straight segment from end A to end B. The file is sorted by the
-// latitude of end A.
-struct CoastSegment {
-    core::Position a;
-    core::Position b;
-    friend bool operator==(const CoastSegment&, const CoastSegment&) = default;
-};
 
 constexpr int coastRecordLength = 12;
 

@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "../settings/settings.h"
+
 namespace core {
 
 struct MainLoopState {
@@ -23,5 +25,7 @@ struct StartPointParts {
 const StartPointParts& startPointParts();
 // Set by the settings menu from the (possibly changed) home harbour.
 void setStartPointParts(const StartPointParts& parts);
+// The home harbour of the settings as start point parts (its hundredths of a minute as seconds).
+StartPointParts startPointPartsOfHome(const settings::Settings& settings);
 
 }  // namespace core

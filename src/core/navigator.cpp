@@ -34,7 +34,10 @@ constexpr int failureInternalError = 51;
 // Every command leaves by a jump that the run loop catches; one that ended by returning would
 // resume navigation, as no command does.
 void runCommand(Command command, platform::EventKey key) {
-    // While a command runs its own key does not interrupt it; the resume point enables it again.
+    // A running command has every key of the table but its own, also when it abandoned another
+    // command that had switched its own key off or changed a caption; the resume point enables its
+    // key again.
+    if (bindings() == Bindings::Navigation) restoreNavigationKeys();
     platform::enableEvent(key, false);
     // A command abandoned while the cursor blinked left the background page drawn on and shown;
     // every command starts on the visible page.
@@ -57,14 +60,9 @@ void runCommand(Command command, platform::EventKey key) {
 // The reader's handling: the reader starts over and, once its fix arrives, the work goes on after
 // whoever called it last.
 [[noreturn]] void restartReader(bool showTimeoutMessage) {
-    using platform::EventKey;
-    if (bindings() == Bindings::Navigation) {
-        // A command abandoned by the failure kept its own key switched off, and so did an own-ship
-        // update abandoned while it drew the symbol; the reader's wait gives them all back.
-        for (EventKey key : {EventKey::F1, EventKey::F2, EventKey::F3, EventKey::F4, EventKey::F6,
-                             EventKey::F8, EventKey::F9, EventKey::F10})
-            platform::enableEvent(key, true);
-    }
+    // A command abandoned by the failure kept its own key switched off, and so did an own-ship
+    // update abandoned while it drew the symbol; the reader's wait gives them all back.
+    if (bindings() == Bindings::Navigation) restoreNavigationKeys();
     gps::restartReadFix(showTimeoutMessage);
     switch (readerCaller()) {
     case ReaderCaller::StartSequence:

@@ -19,6 +19,8 @@ namespace {
 constexpr int panelColumn = 64;
 constexpr int panelWidth = 17;
 constexpr int separatorRows[] = {4, 8, 13};
+// Whether the rules of the last frame drawing are still on the screen.
+bool separatorRulesShown = false;
 
 void write(int row, const char* utf8) { platform::textWrite(row, panelColumn, platform::sjis(utf8)); }
 
@@ -27,21 +29,33 @@ bool beginsWithKm(const std::string& unit) { return unit.rfind("Km", 0) == 0; }
 // The separators are two PC-98 graphic characters that our fonts have no glyph for; a rule across
 // the panel through the middle of the row stands for them. Text is never clipped, so neither is
 // the rule: it is drawn with the whole screen as the view, and the view is put back after.
-void drawSeparator(int row) {
-    platform::textWrite(row, panelColumn, std::string(16, ' '));
+void drawSeparatorRule(int row, int x0, int x1, int colour) {
     const platform::ViewRect saved = platform::view();
     platform::setViewWholeScreen();
     const int y = (row - 1) * 16 + 8;
-    platform::line(500, y, 639, y, platform::colourWhite);
+    platform::line(x0, y, x1, y, colour);
     platform::setView(saved.x0, saved.y0, saved.x1, saved.y1, platform::noBorder);
+}
+
+void drawSeparator(int row) {
+    platform::textWrite(row, panelColumn, std::string(16, ' '));
+    drawSeparatorRule(row, 500, 639, platform::colourWhite);
 }
 
 }  // namespace
 
 std::string timeOfDayText() {
     const platform::ClockReading clock = platform::clockNow();
-    char text[16];
-    std::snprintf(text, sizeof text, "%02d:%02d:%02d", clock.hour % 100, clock.minute % 100, clock.second % 100);
+    // The readers show the clock at every piece of input they wait for, many times a second: the
+    // text is made anew only when the second has changed.
+    static int shownHour = -1, shownMinute = -1, shownSecond = -1;
+    static std::string text;
+    if (clock.hour != shownHour || clock.minute != shownMinute || clock.second != shownSecond) {
+        char made[16];
+        std::snprintf(made, sizeof made, "%02d:%02d:%02d", clock.hour % 100, clock.minute % 100, clock.second % 100);
+        text = made;
+        shownHour = clock.hour, shownMinute = clock.minute, shownSecond = clock.second;
+    }
     return text;
 }
 
@@ -58,6 +72,13 @@ void setKeyCaptions() {
 void clearPanel() {
     const std::string blanks(panelWidth, ' ');
     for (int row = 1; row <= 24; ++row) platform::textWrite(row, panelColumn, blanks);
+    // The rules stand for characters of the text screen and go with the panel's text; the frame
+    // at both ends stays. Once gone they are not erased again, so that what a command has drawn in
+    // the panel since stays whole.
+    if (separatorRulesShown) {
+        for (int row : separatorRows) drawSeparatorRule(row, 501, 638, platform::colourBlack);
+        separatorRulesShown = false;
+    }
     platform::textWrite(1, 1, std::string(50, ' '));
 }
 
@@ -80,6 +101,7 @@ void drawPanelFrame(bool startFromHome, const std::string& distanceUnit, const s
     write(11, latitudeRow);
     write(12, longitudeRow);
     drawSeparator(separatorRows[2]);
+    separatorRulesShown = true;
     write(14, "次目標地");
     write(15, latitudeRow);
     write(16, longitudeRow);

@@ -63,9 +63,13 @@ bool hemispheres = false;
 void setHemispheresShown(bool shown) { hemispheres = shown; }
 bool hemispheresShown() { return hemispheres; }
 
+const char* hemisphereLetter(Axis axis, bool negative) {
+    const bool southOrWest = hemispheres && negative;
+    return axis == Axis::Latitude ? (southOrWest ? "S" : "N") : (southOrWest ? "W" : "E");
+}
+
 ShownAxis shownAxis(Axis axis, int degrees, int minutes, int hundredths) {
-    const bool negative = hemispheres && (degrees < 0 || minutes < 0 || hundredths < 0);
-    const char* letter = axis == Axis::Latitude ? (negative ? "S" : "N") : (negative ? "W" : "E");
+    const char* letter = hemisphereLetter(axis, degrees < 0 || minutes < 0 || hundredths < 0);
     if (hemispheres) return {std::abs(degrees), std::abs(minutes), std::abs(hundredths), letter};
     return {degrees, minutes, hundredths, letter};
 }

@@ -40,6 +40,8 @@ struct ShownAxis {
 ShownAxis shownAxis(Axis axis, int degrees, int minutes, int hundredths);
 // ...or from seconds of arc: degreesPart, minutesPart and hundredthsFromSeconds of secondsPart.
 ShownAxis shownAxis(Axis axis, std::int32_t seconds);
+// The letter alone, for an axis whose value is negative or not.
+const char* hemisphereLetter(Axis axis, bool negative);
 
 // The position of a receiver's fix, to the whole second.
 Position positionOfFix(const gps::Fix& fix);

@@ -13,6 +13,9 @@ namespace core {
 [[noreturn]] void runStartAfterFirstFix();
 // Page 0 copied to page 1, the navigation keys bound and enabled, then the main loop.
 [[noreturn]] void runResumePoint();
+// Switches on every key that the navigation table binds to a command, and puts back the
+// function-key captions that a command abandoned half way may have left changed.
+void restoreNavigationKeys();
 // The main loop from its first step, without the resume point's page copy.
 [[noreturn]] void runMainLoop();
 

@@ -140,10 +140,7 @@ void runChoiceLoop() {
 
     if (state.startChoice == 32) {
         state.startFromHome = true;
-        parts = {static_cast<float>(s.homeLatDegrees), static_cast<float>(s.homeLatMinutes),
-                 static_cast<float>(s.homeLatHundredths) * 60.0f / 100.0f,
-                 static_cast<float>(s.homeLonDegrees), static_cast<float>(s.homeLonMinutes),
-                 static_cast<float>(s.homeLonHundredths) * 60.0f / 100.0f};
+        parts = startPointPartsOfHome(s);
         const Position home = homeHarbour(s);
         chart::placeOwnShip(home);
         drawFirstChart(home);
@@ -158,6 +155,13 @@ void runChoiceLoop() {
 const MainLoopState& mainLoopState() { return state; }
 const StartPointParts& startPointParts() { return parts; }
 void setStartPointParts(const StartPointParts& newParts) { parts = newParts; }
+
+StartPointParts startPointPartsOfHome(const settings::Settings& s) {
+    return {static_cast<float>(s.homeLatDegrees), static_cast<float>(s.homeLatMinutes),
+            static_cast<float>(s.homeLatHundredths) * 60.0f / 100.0f,
+            static_cast<float>(s.homeLonDegrees), static_cast<float>(s.homeLonMinutes),
+            static_cast<float>(s.homeLonHundredths) * 60.0f / 100.0f};
+}
 
 void runStartSequence() {
     setHandling(Handling::None);
@@ -199,13 +203,18 @@ void runStartAfterFirstFix() {
     drawFirstChart(positionOfFix(fix));
 }
 
-void runResumePoint() {
+void restoreNavigationKeys() {
     using platform::EventKey;
-    platform::copyPage(0, 1);
-    setBindings(Bindings::Navigation);
     for (EventKey key : {EventKey::F1, EventKey::F2, EventKey::F3, EventKey::F4, EventKey::F6,
                          EventKey::F8, EventKey::F9, EventKey::F10})
         platform::enableEvent(key, true);
+    setKeyCaptions();
+}
+
+void runResumePoint() {
+    platform::copyPage(0, 1);
+    setBindings(Bindings::Navigation);
+    restoreNavigationKeys();
     runMainLoop();
 }
 

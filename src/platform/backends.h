@@ -34,4 +34,7 @@ int runDesktop(const Options& options, Entry entry);
 // True when a window can be opened (a display is reachable).
 bool desktopAvailable();
 
+// For work on the drives' files without either backend (the GPX exchange): where drive A: lives.
+void useDriveA(const std::string& hostDirectory);
+
 }  // namespace platform

@@ -8,6 +8,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -49,6 +50,10 @@ std::string fileGetRecord(int channel, long number);
 // missing, 58 when the new name exists, 52 for a name that is not a valid DOS name.
 void fileRename(std::string_view from, std::string_view to);
 bool fileExists(std::string_view name);
+// The names ("A:NAME.EXT") of a drive's files that match a DOS wildcard pattern ("A:D*.*", "SP*"
+// for names without an extension), in the order of their names; directories are left out. A
+// pattern with bytes no DOS name may hold fails with 52.
+std::vector<std::string> fileNames(std::string_view pattern);
 
 // Runs a command line of the built-in interpreter (never a system shell): "DIR A:D* > A:TEMPF",
 // or a batch file name ("MAPCPY.BAT", on the working drive A:). Waits until it has finished. Output

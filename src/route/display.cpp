@@ -49,11 +49,19 @@ std::string labelText(int number) { return "WP" + platform::numberText(number); 
 
 std::int32_t nearestSecond(float seconds) { return static_cast<std::int32_t>(std::nearbyint(seconds)); }
 
-void showStartAxis(int row, float degrees, float minutes, float seconds, const char* letter) {
+// The parts carry the sign of the angle; with hemispheres shown (core::shownAxis) they show
+// without it, and the letter tells it.
+void showStartAxis(int row, core::Axis axis, float degrees, float minutes, float seconds) {
+    const bool negative = degrees < 0 || minutes < 0 || seconds < 0;
+    if (core::hemispheresShown()) {
+        degrees = std::fabs(degrees);
+        minutes = std::fabs(minutes);
+        seconds = std::fabs(seconds);
+    }
     platform::textWrite(row, 70, platform::formatUsing("###", degrees));
     platform::textWrite(row, 74, platform::formatUsing("##", minutes));
     platform::textWrite(row, 77, platform::formatUsing("##", seconds * 100.0f / 60.0f));
-    platform::textWrite(row, 79, letter);
+    platform::textWrite(row, 79, core::hemisphereLetter(axis, negative));
 }
 
 void ringOnBothPages(core::Position waypoint, Ink ink) {
@@ -97,11 +105,12 @@ void waypointLabel(int number, core::Position waypoint, Ink ink) {
     platform::textWrite(row, column, ink == Ink::Draw ? text : std::string(text.size(), ' '));
 }
 
-void showPositionFields(int row, std::int32_t seconds, const char* letter) {
-    platform::textWrite(row, 70, platform::formatUsing("###", core::degreesPart(seconds)));
-    platform::textWrite(row, 74, platform::formatUsing("##", core::minutesPart(seconds)));
-    platform::textWrite(row, 77, platform::formatUsing("##", core::hundredthsFromSeconds(core::secondsPart(seconds))));
-    platform::textWrite(row, 79, letter);
+void showPositionFields(int row, std::int32_t seconds, core::Axis axis) {
+    const core::ShownAxis shown = core::shownAxis(axis, seconds);
+    platform::textWrite(row, 70, platform::formatUsing("###", shown.degrees));
+    platform::textWrite(row, 74, platform::formatUsing("##", shown.minutes));
+    platform::textWrite(row, 77, platform::formatUsing("##", shown.hundredths));
+    platform::textWrite(row, 79, shown.letter);
 }
 
 void drawWaypoint(int number, Waypoint waypoint) {
@@ -135,8 +144,8 @@ void placeNewWaypoint(int number, Waypoint waypoint, int& panelRow, const Destin
     lastDot = dot;
     if (number == 1) editActiveRoute().nextTarget = waypoint;
     platform::textWrite(panelRow, 64, "WP-" + std::to_string(number));
-    showPositionFields(panelRow, waypoint.latitude, "N");
-    showPositionFields(panelRow + 1, waypoint.longitude, "E");
+    showPositionFields(panelRow, waypoint.latitude, core::Axis::Latitude);
+    showPositionFields(panelRow + 1, waypoint.longitude, core::Axis::Longitude);
     panelRow += 2;
     appendWaypoint(file, waypoint);
 }
@@ -150,8 +159,8 @@ void setNextTarget(int k) {
 
 void showStartPoint(float latDegrees, float latMinutes, float latSeconds,
                     float lonDegrees, float lonMinutes, float lonSeconds) {
-    showStartAxis(2, latDegrees, latMinutes, latSeconds, "N");
-    showStartAxis(3, lonDegrees, lonMinutes, lonSeconds, "E");
+    showStartAxis(2, core::Axis::Latitude, latDegrees, latMinutes, latSeconds);
+    showStartAxis(3, core::Axis::Longitude, lonDegrees, lonMinutes, lonSeconds);
     theLeg.startPoint = {nearestSecond(lonDegrees * 3600.0f + lonMinutes * 60.0f + lonSeconds),
                          nearestSecond(latDegrees * 3600.0f + latMinutes * 60.0f + latSeconds)};
     waypointMark(theLeg.startPoint, Ink::Draw);
@@ -165,8 +174,8 @@ void showStartPoint(float latDegrees, float latMinutes, float latSeconds,
 void showNextTarget() {
     const ActiveRoute& route = activeRoute();
     writeCut(14, 73, "WP-" + platform::numberText(route.nextIndex) + platform::sjis("の"));
-    showPositionFields(15, route.nextTarget.latitude, "N");
-    showPositionFields(16, route.nextTarget.longitude, "E");
+    showPositionFields(15, route.nextTarget.latitude, core::Axis::Latitude);
+    showPositionFields(16, route.nextTarget.longitude, core::Axis::Longitude);
     computeLeg();
 }
 
@@ -174,8 +183,8 @@ void showFinalDestination() {
     const ActiveRoute& route = activeRoute();
     writeCut(9, 75, "WP-" + platform::numberText(route.count));
     platform::textWrite(10, 66, route.name);
-    showPositionFields(11, route.finalDestination.latitude, "N");
-    showPositionFields(12, route.finalDestination.longitude, "E");
+    showPositionFields(11, route.finalDestination.latitude, core::Axis::Latitude);
+    showPositionFields(12, route.finalDestination.longitude, core::Axis::Longitude);
 }
 
 void computeLeg() {

@@ -41,7 +41,7 @@ void legLine(Dot from, Dot to, Ink ink);
 void waypointLabel(int number, core::Position waypoint, Ink ink);
 // A position in the four fields of a panel row: degrees at column 70, minutes at 74, hundredths
 // at 77 and the letter at 79.
-void showPositionFields(int row, std::int32_t seconds, const char* letter);
+void showPositionFields(int row, std::int32_t seconds, core::Axis axis);
 
 // A loaded waypoint: its mark, the leg from the previous dot, and its label.
 void drawWaypoint(int number, Waypoint waypoint);

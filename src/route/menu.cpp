@@ -85,10 +85,10 @@ std::array<SlotRow, DESTINATION_SLOTS + 1> listSlots() {
 }
 
 void writePositionRows(int row, Waypoint waypoint) {
-    showPositionFields(row, waypoint.latitude, "N");
+    showPositionFields(row, waypoint.latitude, core::Axis::Latitude);
     write(row, 73, "ﾟ");
     write(row, 76, ".");
-    showPositionFields(row + 1, waypoint.longitude, "E");
+    showPositionFields(row + 1, waypoint.longitude, core::Axis::Longitude);
     write(row + 1, 73, "ﾟ");
     write(row + 1, 76, ".");
 }

@@ -1,13 +1,292 @@
-// The settings menu: for now f8 only leaves at once, to the resume point during navigation and to
-// the restart point (which reads the settings file anew) before it.
+// The settings menu in the right-hand panel: seven items, a highlight moved with the up and down
+// arrows, Return changing the item under it. Every change goes straight into the Settings record,
+// so it is in force at once; the last item writes the settings file and leaves.
 #include "menu.h"
+
+#include <algorithm>
+#include <cmath>
 
 #include "../core/control.h"
 #include "../core/mainloop.h"
+#include "../core/panel.h"
+#include "../platform/failure.h"
+#include "../platform/graphics.h"
+#include "../platform/keyboard.h"
+#include "../platform/text.h"
+#include "floppy.h"
+#include "settings.h"
 
 namespace settings {
 
+namespace {
+
+constexpr int panelColumn = 64;
+constexpr int panelLeft = 501, panelRight = 639;
+constexpr int maximumInterval = 60;
+constexpr int messageRow = 23;
+const char* const kilometres = "Km(ｷﾛﾒ-ﾄﾙ)";
+
+void writeAt(int row, int column, const char* utf8) { platform::textWrite(row, column, platform::sjis(utf8)); }
+void writePanel(int row, const char* utf8) { writeAt(row, panelColumn, utf8); }
+
+enum class Key { None, Up, Down, Left, Right, Return, Other };
+
+Key keyOf(const std::string& code) {
+    if (code.empty()) return Key::None;
+    if (code == "\r") return Key::Return;
+    if (code.size() != 2) return Key::Other;
+    switch (code[1]) {
+    case platform::keyUp: return Key::Up;
+    case platform::keyDown: return Key::Down;
+    case platform::keyLeft: return Key::Left;
+    case platform::keyRight: return Key::Right;
+    default: return Key::Other;
+    }
+}
+
+Key pollKey() {
+    for (;;) {
+        const Key key = keyOf(platform::inkey());
+        if (key != Key::None) return key;
+    }
+}
+
+void drawHighlight(int itemTop) {
+    platform::fillBox(panelLeft, itemTop, panelRight, itemTop + itemHeight, platform::colourBlue);
+    platform::box(panelLeft, itemTop, panelRight, itemTop + itemHeight, platform::colourWhite);
+}
+
+void clearHighlight(int itemTop) {
+    platform::fillBox(panelLeft, itemTop, panelRight, itemTop + itemHeight, platform::colourBlack);
+    platform::box(panelLeft, itemTop, panelRight, itemTop + itemHeight, platform::colourWhite);
+}
+
+// Leaves the frame lines of the band standing.
+void removeFill(int itemTop) {
+    platform::fillBox(panelLeft + 1, itemTop + 1, panelRight - 1, itemTop + itemHeight - 1, platform::colourBlack);
+}
+
+// The degree, minute and hundredths fields of a home harbour row.
+struct HomeField {
+    std::int16_t Settings::*value;
+    std::int16_t minimum, maximum;
+    int column;
+    const char* format;
+    int boxLeft;
+};
+
+constexpr HomeField latitudeFields[] = {
+    {&Settings::homeLatDegrees, 25, 50, 69, "##", 542},
+    {&Settings::homeLatMinutes, 0, 59, 72, "##", 566},
+    {&Settings::homeLatHundredths, 0, 99, 75, "##", 590},
+};
+constexpr HomeField longitudeFields[] = {
+    {&Settings::homeLonDegrees, 120, 150, 68, "###", 542},
+    {&Settings::homeLonMinutes, 0, 59, 72, "##", 566},
+    {&Settings::homeLonHundredths, 0, 99, 75, "##", 590},
+};
+constexpr int fieldBoxWidth = 16;
+
+void showHomeRow(int row, const HomeField (&fields)[3]) {
+    const Settings& s = current();
+    for (const HomeField& field : fields)
+        platform::textWrite(row, field.column, platform::formatUsing(field.format, s.*field.value));
+    writeAt(row, 71, "ﾟ");
+    writeAt(row, 74, ".");
+    writeAt(row, 77, " ");
+}
+
+void showMenu() {
+    const Settings& s = current();
+    platform::setViewWholeScreen();
+    core::clearPanel();
+    writePanel(1, " 環境メニュー  ");
+    writePanel(2, "               ");
+    writePanel(3, " ");
+    writePanel(4, " 1.使用海図領域");
+    platform::textWrite(5, 65, s.chartAreaName);
+    writePanel(6, " 2.ﾎ-ﾑﾊ-ﾊﾞ-の緯度");
+    showHomeRow(7, latitudeFields);
+    writePanel(8, " 3.ﾎ-ﾑﾊ-ﾊﾞ-の経度");
+    showHomeRow(9, longitudeFields);
+    writePanel(10, " 4.軌跡記録間隔");
+    platform::textWrite(11, 66, platform::formatUsing("###", trackIntervalValue()));
+    writeAt(11, 69, "分毎");
+    writeAt(11, 74, "MAX=60");
+    writePanel(12, " 5.距離表示単位");
+    platform::textWrite(13, 68, s.distanceUnit);
+    writePanel(14, " 6.速度表示単位");
+    platform::textWrite(15, 68, s.speedUnit);
+    writePanel(16, " 7.環境設定の");
+    writePanel(17, "      終了     ");
+    writePanel(18, " ");
+    writePanel(19, "↑↓ｷｰで選択後");
+    writePanel(20, "    ﾘﾀ-ﾝ ");
+    writePanel(21, "   して下さい ");
+    for (int row = 22; row <= 24; ++row) writePanel(row, " ");
+    for (int y = firstItemTop; y <= lastItemTop; y += itemHeight)
+        platform::line(panelLeft, y, panelRight, y, platform::colourWhite);
+}
+
+void highlightField(int itemTop, const HomeField& field) {
+    platform::fillBox(542, itemTop + 16, 606, itemTop + 31, platform::colourBlack);
+    platform::fillBox(field.boxLeft, itemTop + 16, field.boxLeft + fieldBoxWidth, itemTop + 31, platform::colourBlue);
+}
+
+// Items 2 and 3: the degrees, minutes and hundredths of the home harbour, one field at a time.
+void editHomeHarbour(int item, int& itemTop) {
+    const HomeField (&fields)[3] = item == 2 ? latitudeFields : longitudeFields;
+    const int row = item == 2 ? 7 : 9;
+    removeFill(itemTop);
+    int selected = 0;
+    highlightField(itemTop, fields[selected]);
+    writePanel(19, "↑↓ｷｰで数値変更");
+    writePanel(20, "←→ｷｰで単位変更");
+    writePanel(21, "後ﾘﾀｰﾝして下さい");
+    for (;;) {
+        const Key key = pollKey();
+        const HomeField& field = fields[selected];
+        std::int16_t& value = edit().*field.value;
+        if (key == Key::Up || key == Key::Down) {
+            value = key == Key::Up ? fieldAfterUp(value, field.maximum) : fieldAfterDown(value, field.minimum);
+            platform::textWrite(row, field.column, platform::formatUsing(field.format, value));
+        } else if (key == Key::Left || key == Key::Right) {
+            selected = key == Key::Right ? std::min(selected + 1, 2) : std::max(selected - 1, 0);
+            highlightField(itemTop, fields[selected]);
+        } else if (key == Key::Return) {
+            break;
+        }
+    }
+    removeFill(itemTop);
+    itemTop = item == 2 ? firstItemTop + 2 * itemHeight : lastItemTop;
+    writePanel(19, "↑↓ｷｰで選択後  ");
+    writePanel(20, "    ﾘﾀ-ﾝ        ");
+    writePanel(21, "   して下さい   ");
+}
+
+// Item 4: the recording interval in whole minutes, 0 (no recording) to 60.
+void editInterval(int& itemTop) {
+    writePanel(19, "↑↓ｷｰで変更後  ");
+    const double value = trackIntervalValue();
+    int counter = value >= maximumInterval ? maximumInterval : value <= 0 ? 0 : static_cast<int>(std::nearbyint(value));
+    for (;;) {
+        const Key key = pollKey();
+        if (key == Key::Return) break;
+        if (key == Key::Up) counter = std::min(counter + 1, maximumInterval);
+        if (key == Key::Down) counter = std::max(counter - 1, 0);
+        if (key == Key::Up || key == Key::Down) platform::textWrite(11, 66, platform::formatUsing("###", counter));
+    }
+    edit().trackIntervalMinutes = platform::signedNumberText(counter);
+    removeFill(itemTop);
+    itemTop = lastItemTop;
+    writePanel(19, "↑↓ｷｰで選択後");
+}
+
+// Items 5 and 6: the distance unit (kilometres or nautical miles) and the speed unit (km/h or
+// knots).
+void editUnit(int item, int& itemTop) {
+    const int row = item == 5 ? 13 : 15;
+    std::string& unit = item == 5 ? edit().distanceUnit : edit().speedUnit;
+    const char* other = item == 5 ? "NM(ﾏｲﾙ)" : "Kt(ﾉｯﾄ)";
+    writePanel(19, "↑↓ｷｰで変更後");
+    for (;;) {
+        const Key key = pollKey();
+        if (key == Key::Return) break;
+        if (key == Key::Up) {
+            unit = platform::sjis(kilometres);
+            platform::textWrite(row, 68, unit);
+        } else if (key == Key::Down) {
+            unit = platform::sjis(other);
+            platform::textWrite(row, 68, unit + "   ");
+        }
+    }
+    removeFill(itemTop);
+    itemTop = lastItemTop;
+    writePanel(19, "↑↓ｷｰで選択後");
+}
+
+// Item 7. The file is replaced whole or not at all; when it cannot be written the menu says so
+// and stays, so that nothing the user set is lost without a word.
+bool saveAndLeave() {
+    try {
+        saveSettings();
+        return true;
+    } catch (const platform::Failure&) {
+        std::string message = platform::sjis("保存できません");
+        message.resize(17, ' ');
+        platform::textWrite(messageRow, panelColumn, message);
+        return false;
+    }
+}
+
+enum class MenuEnd { Saved, Cancelled };
+
+MenuEnd runMenu() {
+    const bool navigationRunning = core::mainLoopState().navigationRunning;
+    for (;;) {
+        showMenu();
+        int itemTop = lastItemTop;
+        for (bool again = false; !again;) {
+            const std::string code = platform::inkey();
+            drawHighlight(itemTop);
+            const Key key = keyOf(code);
+            if (key == Key::Up || key == Key::Down) {
+                clearHighlight(itemTop);
+                itemTop = key == Key::Up ? itemTopAfterUp(itemTop, navigationRunning)
+                                         : itemTopAfterDown(itemTop, navigationRunning);
+                continue;
+            }
+            if (key != Key::Return) continue;
+            switch ((itemTop - firstItemTop) / itemHeight + 1) {
+            case 1:
+                if (changeCoastlineFloppy() == FloppyChange::Cancelled) return MenuEnd::Cancelled;
+                again = true;
+                break;
+            case 2: editHomeHarbour(2, itemTop); break;
+            case 3: editHomeHarbour(3, itemTop); break;
+            case 4: editInterval(itemTop); break;
+            case 5: editUnit(5, itemTop); break;
+            case 6: editUnit(6, itemTop); break;
+            default:
+                if (saveAndLeave()) return MenuEnd::Saved;
+                break;
+            }
+        }
+    }
+}
+
+}  // namespace
+
+int itemTopAfterUp(int itemTop, bool navigationRunning) {
+    itemTop -= itemHeight;
+    if (itemTop <= firstItemTop - itemHeight / 2) itemTop = lastItemTop;
+    if (itemTop == firstItemTop + 2 * itemHeight && navigationRunning) itemTop = firstItemTop;
+    return itemTop;
+}
+
+int itemTopAfterDown(int itemTop, bool navigationRunning) {
+    itemTop += itemHeight;
+    if (itemTop >= lastItemTop + itemHeight) itemTop = firstItemTop;
+    if (itemTop == firstItemTop + itemHeight && navigationRunning) itemTop = firstItemTop + 3 * itemHeight;
+    return itemTop;
+}
+
+std::int16_t fieldAfterUp(std::int16_t value, std::int16_t maximum) {
+    return value + 1 > maximum ? maximum : static_cast<std::int16_t>(value + 1);
+}
+
+std::int16_t fieldAfterDown(std::int16_t value, std::int16_t minimum) {
+    return value - 1 < minimum ? minimum : static_cast<std::int16_t>(value - 1);
+}
+
 void openSettingsMenu() {
+    runMenu();
+    // The panel's start point follows the home harbour only when the voyage started there; a
+    // voyage that started at a fix keeps showing where it started.
+    if (core::mainLoopState().startFromHome) {
+        core::setStartPointParts(core::startPointPartsOfHome(current()));
+    }
+    core::refreshPanelNow();
     if (core::mainLoopState().navigationRunning) throw core::JumpToResume{};
     throw core::JumpToRestart{};
 }

@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # The cursor of f4 in a real X window (Xvfb), moved with real arrow keys (xdotool): eight presses
 # of the right arrow put the cross-hair 40 dots right of the chart's centre, and screenshots taken
-# over a second see it blink there, on in some and off in others.
+# over a second see it blink there, on in some and off in others; a held arrow key stops moving it
+# when it is released.
 # Usage: cursor_xvfb.sh NAVIGATOR SOURCE_DIR
 set -u
 navigator=$1
 source_dir=$2
 . "$source_dir/tests/system/xvfb.inc"
-require_tools Xvfb xdotool import convert
+require_tools Xvfb xdotool import convert compare
 
 work=$(mktemp -d)
 program_pid=
@@ -58,6 +59,20 @@ for i in $(seq 20); do
 done
 [ "$most" -ge 21 ] || fail "the cross-hair was never seen at (290, 200): at most $most white dots there"
 [ "$least" -le 2 ] || fail "the cross-hair never blinked off: at least $least white dots there"
+
+# An arrow key held down moves the cursor while it is held and no further once it is released: the
+# latitude shown (row 3) stays as it was when the key came up.
+xdotool keydown Up
+sleep 0.8
+xdotool keyup Up
+# A blinking screen is drawn ten times a second: give the window a few pictures to show the
+# cursor where the last key left it.
+sleep 0.5
+shot released || fail "no screenshot after the key was released"
+sleep 0.8
+shot later || fail "no screenshot a little later"
+[ "$(differing "$work/released.png" "$work/later.png" 80x16+0+32)" = 0 ] ||
+  fail "the cursor went on moving after the arrow key was released"
 
 xdotool key Return
 sleep 0.5

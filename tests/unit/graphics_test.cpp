@@ -219,6 +219,47 @@ TEST_F(GraphicsTest, PagesAreDrawnShownAndCopiedApart) {
     EXPECT_EQ(platform::pointColour(0, 640, 5), 0);
 }
 
+// A copy moves only the parts where the pages may differ; after any mix of drawing on both pages
+// and copies either way, each copy must leave the pages equal everywhere.
+TEST_F(GraphicsTest, EveryPageCopyLeavesThePagesEqual) {
+    auto pagesEqual = [] {
+        for (int y = 0; y < platform::screenHeight; ++y)
+            for (int x = 0; x < platform::screenWidth; ++x)
+                if (platform::pointColour(0, x, y) != platform::pointColour(1, x, y)) return false;
+        return true;
+    };
+    struct Step {
+        const char* name;
+        int page;
+        void (*draw)();
+        int from;
+    };
+    const std::vector<Step> steps = {
+        {"a line on page 0 copied to 1", 0, [] { platform::line(0, 10, 639, 30, 7); }, 0},
+        {"a circle on page 1 copied to 0", 1, [] { platform::circle(320, 200, 150, 5); }, 1},
+        {"a filled box on page 0 copied to 1", 0, [] { platform::fillBox(10, 390, 600, 399, 2); }, 0},
+        {"a dot on page 1 copied back over it from 0", 1, [] { platform::pset(300, 150, 6); }, 0},
+        {"a flood fill on page 0 copied to 1", 0, [] { platform::paint(320, 200, 3, 5); }, 0},
+        {"a clear of the view on page 1 copied to 0",
+         1, [] {
+             platform::setView(50, 50, 200, 120, platform::noBorder);
+             platform::clearView();
+             platform::setViewWholeScreen();
+         },
+         1},
+        {"a turtle string on page 0 copied to 1", 0, [] { platform::turtle("BM100,300S8TA45U5R5D5L5", 7); }, 0},
+        {"nothing drawn since the last copy", 0, [] {}, 1},
+    };
+    for (const Step& step : steps) {
+        platform::setDrawPage(step.page);
+        step.draw();
+        platform::copyPage(step.from, 1 - step.from);
+        EXPECT_TRUE(pagesEqual()) << step.name;
+    }
+    // The copies went the right way: the fill of the circle's inside was drawn on page 0 only.
+    EXPECT_EQ(platform::pointColour(1, 320, 200), 3);
+}
+
 TEST_F(GraphicsTest, TurtleDrawsTheOwnShipWithItsBowAlongTheTurn) {
     struct Case {
         const char* name;

@@ -161,6 +161,58 @@ TEST(HeadlessReceiver, SendsAtWireSpeed) {
     EXPECT_EQ(headless::nextArrival(r), headless::never);
 }
 
+// A recorded log is read from its file in pieces as it goes out: longer than a piece, it still
+// arrives whole, in order and at wire speed, and bytes the script gives meanwhile follow its end.
+TEST(HeadlessReceiver, SendsALogFromItsFileAndWhatIsQueuedAfterIt) {
+    std::string log;
+    for (int i = 0; log.size() < 200000; ++i) log += "$GPTXT,01,01,02,line " + std::to_string(i) + "*00\r\n";
+    std::FILE* file = std::tmpfile();
+    ASSERT_NE(file, nullptr);
+    std::fwrite(log.data(), 1, log.size(), file);
+    std::rewind(file);
+    Receiver r;
+    headless::openPort(r);
+    headless::queueLog(r, file);
+    headless::startSending(r, 0);
+    headless::queueBytes(r, "after");
+    std::string arrived;
+    const auto total = static_cast<headless::Tick>(log.size() + 5);
+    for (headless::Tick tick = 0; tick <= total; tick += 997) {
+        headless::advanceReceiver(r, tick, nullptr);
+        EXPECT_EQ(arrived.size() + r.port.size(), static_cast<std::size_t>(tick)) << "one byte a tick, at tick " << tick;
+        arrived += portBytes(r);
+        r.port.clear();
+    }
+    headless::advanceReceiver(r, total, nullptr);
+    arrived += portBytes(r);
+    EXPECT_TRUE(arrived == log + "after") << "the log in order, then what was queued behind it";
+    EXPECT_FALSE(r.sending);
+    EXPECT_EQ(r.bytesLost, 0);
+}
+
+// Faster than the wire (a replay at a factor) bytes still arrive at the ticks of their own times,
+// however far one step of time goes.
+TEST(HeadlessReceiver, ArrivalTimesAtASpeedFactorDoNotDependOnTheStep) {
+    for (double factor : {0.5, 1.0, 3.0, 7.5}) {
+        Receiver stepped, jumped;
+        for (Receiver* r : {&stepped, &jumped}) {
+            r->speedFactor = factor;
+            headless::openPort(*r);
+            headless::queueBytes(*r, std::string(5000, 'x'));
+            headless::startSending(*r, 10);
+        }
+        for (headless::Tick tick = 10; tick <= 2000; ++tick) {
+            headless::advanceReceiver(stepped, tick, nullptr);
+            if (tick % 333 == 0 || tick == 2000) {
+                headless::advanceReceiver(jumped, tick, nullptr);
+                EXPECT_EQ(jumped.port.size(), stepped.port.size()) << "factor " << factor << " at tick " << tick;
+            }
+        }
+        EXPECT_EQ(stepped.port.size(), std::min<std::size_t>(5000, static_cast<std::size_t>(1990 * factor + 1e-9)))
+            << "factor " << factor;
+    }
+}
+
 TEST(HeadlessReceiver, StartsWhenTheProgramListensAndGoesOnRegardless) {
     Receiver r;
     headless::openPort(r);

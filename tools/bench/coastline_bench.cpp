@@ -1,12 +1,15 @@
-// How long one coastline drawing takes and how many records it reads, for coastline files of
-// different sizes over the same window. Run through tools/bench/coastline_bench.sh.
+// How long one coastline drawing takes, how many records it reads and how many dots of coast it
+// leaves on the window, for coastline files drawn over the same view. Run by tools/bench/compare.sh.
 //
-//   coastline_bench MAP_FILE... [benchmark options]
+//   coastline_bench LONGITUDE LATITUDE SPAN_KM MAP_FILE...      (seconds of arc, kilometres)
 //
-// Each MAP_FILE is drawn at span 50 km centred on Osaka Bay (34°39.50' N, 135°25.80' E). The
-// records read depend on the window's latitude band, not on the size of the file.
-#include <benchmark/benchmark.h>
-
+// Each file is drawn again and again for about half a second, in batches; the report gives the
+// median time of one drawing over the batches and the fastest and slowest batch. Two drawings
+// are the same work only when they leave the same dots: the records read depend on the window's
+// latitude band, not on the size of the file, but a file whose drawing stops early reads fewer.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -20,48 +23,57 @@
 namespace {
 
 namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
 
-const chart::ChartView osakaBay{{135 * 3600 + 25 * 60 + 48, 34 * 3600 + 39 * 60 + 30}, 50};
-
-void drawOnce(benchmark::State& state, fs::path drive) {
-    platform::setDriveDirectory('A', drive.string());
-    for (auto _ : state) {
-        platform::graphicsReset();
-        chart::drawCoastline(osakaBay);
-    }
-    state.counters["records_read"] = static_cast<double>(chart::coastlineRecordsRead());
-    long dots = 0;
+// The window's dots of the drawing colour, as one string of 0 and 1 per dot, and their number.
+std::pair<std::string, long> windowDots() {
+    std::string dots;
+    long count = 0;
     for (int y = 0; y < 400; ++y)
-        for (int x = 0; x <= 500; ++x) dots += platform::pointColour(0, x, y) == platform::colourWhite;
-    state.counters["coast_dots"] = static_cast<double>(dots);
-    state.counters["records_in_file"] = static_cast<double>(fs::file_size(drive / "MAP.HEX") / 12);
+        for (int x = 0; x <= 500; ++x) {
+            const bool lit = platform::pointColour(0, x, y) == platform::colourWhite;
+            dots += lit ? '1' : '0';
+            count += lit;
+        }
+    return {dots, count};
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::vector<char*> benchmarkArgs{argv[0]};
-    std::vector<fs::path> maps;
-    for (int i = 1; i < argc; ++i) {
-        if (argv[i][0] == '-') {
-            benchmarkArgs.push_back(argv[i]);
-        } else {
-            maps.emplace_back(argv[i]);
-        }
+    if (argc < 5) {
+        std::fprintf(stderr, "usage: coastline_bench LONGITUDE LATITUDE SPAN_KM MAP_FILE...\n");
+        return 2;
     }
+    const chart::ChartView view{{std::atoi(argv[1]), std::atoi(argv[2])}, static_cast<float>(std::atof(argv[3]))};
     char pattern[] = "/tmp/coastline-bench-XXXXXX";
     const fs::path work = mkdtemp(pattern);
-    for (std::size_t i = 0; i < maps.size(); ++i) {
+    std::string firstDots;
+    for (int i = 4; i < argc; ++i) {
         const fs::path drive = work / std::to_string(i);
         fs::create_directories(drive);
-        fs::copy_file(maps[i], drive / "MAP.HEX");
-        benchmark::RegisterBenchmark(("drawCoastline/" + maps[i].filename().string()).c_str(), drawOnce, drive)
-            ->Unit(benchmark::kMillisecond);
+        fs::copy_file(argv[i], drive / "MAP.HEX");
+        platform::setDriveDirectory('A', drive.string());
+        std::vector<double> perDrawing;
+        const auto start = Clock::now();
+        while (perDrawing.size() < 5 || (Clock::now() - start < std::chrono::milliseconds(500) && perDrawing.size() < 200)) {
+            constexpr int batch = 10;
+            const auto batchStart = Clock::now();
+            for (int n = 0; n < batch; ++n) {
+                platform::graphicsReset();
+                chart::drawCoastline(view);
+            }
+            perDrawing.push_back(std::chrono::duration<double>(Clock::now() - batchStart).count() / batch);
+        }
+        std::sort(perDrawing.begin(), perDrawing.end());
+        const auto [dots, dotCount] = windowDots();
+        if (i == 4) firstDots = dots;
+        std::printf("file=%s records_in_file=%ju records_read=%ld dots=%ld same_dots_as_first=%s median_us=%.1f "
+                    "fastest_us=%.1f slowest_us=%.1f\n",
+                    fs::path(argv[i]).filename().c_str(), static_cast<std::uintmax_t>(fs::file_size(argv[i]) / 12),
+                    chart::coastlineRecordsRead(), dotCount, dots == firstDots ? "yes" : "no",
+                    perDrawing[perDrawing.size() / 2] * 1e6, perDrawing.front() * 1e6, perDrawing.back() * 1e6);
     }
-    int count = static_cast<int>(benchmarkArgs.size());
-    benchmark::Initialize(&count, benchmarkArgs.data());
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
     fs::remove_all(work);
     return 0;
 }

@@ -1,5 +1,7 @@
 #include "drives.h"
 
+#include "../backends.h"
+
 #include "../failure.h"
 
 namespace platform {
@@ -31,5 +33,7 @@ char driveOfLetter(char letter) {
 void setDriveDirectory(char drive, const std::string& hostDirectory) { directories[driveIndex(drive)] = hostDirectory; }
 
 std::string driveDirectory(char drive) { return directories[driveIndex(drive)]; }
+
+void useDriveA(const std::string& hostDirectory) { setDriveDirectory('A', hostDirectory); }
 
 }  // namespace platform

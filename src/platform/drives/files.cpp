@@ -28,6 +28,7 @@
 #include "../failure.h"
 #include "../keyboard.h"
 #include "../serial.h"
+#include "dirpattern.h"
 #include "drivefiles.h"
 #include "drives.h"
 #include "../common/items.h"
@@ -415,6 +416,16 @@ bool fileExists(std::string_view name) {
     stepBoundary();
     LocatedFile located = locateFile(checkedDosName(name));
     return located.exists && !located.isDirectory;
+}
+
+std::vector<std::string> fileNames(std::string_view pattern) {
+    stepBoundary();
+    const std::optional<DirPattern> parsed = parseDirPattern(pattern, DirExtension::AsWritten);
+    if (!parsed) throw Failure{failureBadFileName, std::string(pattern)};
+    std::vector<std::string> names;
+    for (const DriveEntry& entry : listDrive(parsed->drive))
+        if (!entry.isDirectory && parsed->matches(entry.name)) names.push_back(entry.name.text());
+    return names;
 }
 
 }  // namespace platform

@@ -8,17 +8,66 @@ namespace headless {
 
 namespace {
 
-// The tick at which the next byte of the current burst arrives.
-Tick nextByteTick(const Receiver& receiver) {
-    double offset = std::ceil((receiver.burstSent + 1) / receiver.speedFactor - 1e-9);
+
+// The tick at which byte `number` (from 1) of the current burst arrives.
+Tick byteTick(const Receiver& receiver, long number) {
+    // At the wire's own speed a byte takes one tick: no floating point for the common case.
+    if (receiver.speedFactor == 1) return receiver.burstStart + std::max<Tick>(1, number);
+    double offset = std::ceil(number / receiver.speedFactor - 1e-9);
     return receiver.burstStart + std::max<Tick>(1, static_cast<Tick>(offset));
 }
 
-void deliver(Receiver& receiver, unsigned char byte) {
-    if (receiver.portOpen && receiver.port.size() < portBufferBytes)
-        receiver.port.push_back(byte);
-    else
-        ++receiver.bytesLost;
+// How many bytes of the current burst have arrived by `until`, counting those already sent.
+long bytesArrivedBy(const Receiver& receiver, Tick until) {
+    if (until - receiver.burstStart < 1) return 0;
+    auto count = static_cast<long>(std::floor((until - receiver.burstStart + 1e-9) * receiver.speedFactor));
+    // The floating-point guess settled against the exact arrival times.
+    while (count > 0 && byteTick(receiver, count) > until) --count;
+    while (byteTick(receiver, count + 1) <= until) ++count;
+    return count;
+}
+
+// Moves the next `count` queued bytes into the port's buffer, or loses them when the port is
+// closed or full.
+void deliver(Receiver& receiver, std::size_t count) {
+    std::size_t room = receiver.portOpen && receiver.port.size() < portBufferBytes
+                           ? portBufferBytes - receiver.port.size()
+                           : 0;
+    std::size_t kept = std::min(count, room);
+    if (count == 1) {
+        // A program that reads as fast as the bytes come takes them one at a time.
+        if (kept == 1) receiver.port.push_back(receiver.queue.front());
+        receiver.queue.pop_front();
+    } else {
+        auto first = receiver.queue.begin();
+        receiver.port.insert(receiver.port.end(), first, first + static_cast<std::ptrdiff_t>(kept));
+        receiver.queue.erase(first, first + static_cast<std::ptrdiff_t>(count));
+    }
+    receiver.bytesLost += static_cast<long>(count - kept);
+    receiver.burstSent += static_cast<long>(count);
+}
+
+constexpr std::size_t logPieceBytes = 1 << 16;
+
+// Keeps a piece of the log in the queue while the log lasts; at its end, what waited behind it
+// follows.
+void refill(Receiver& receiver) {
+    if (!receiver.log || receiver.queue.size() >= logPieceBytes / 4) return;
+    unsigned char piece[logPieceBytes];
+    std::size_t got = std::fread(piece, 1, sizeof piece, receiver.log.get());
+    receiver.queue.insert(receiver.queue.end(), piece, piece + got);
+    if (got < sizeof piece) {
+        receiver.log.reset();
+        receiver.queue.insert(receiver.queue.end(), receiver.afterLog.begin(), receiver.afterLog.end());
+        receiver.afterLog.clear();
+    }
+}
+
+// Bytes for the transmitter's queue: behind the log while it is still being read.
+template <typename Iterator>
+void appendToQueue(Receiver& receiver, Iterator first, Iterator last) {
+    auto& target = receiver.log ? receiver.afterLog : receiver.queue;
+    target.insert(target.end(), first, last);
 }
 
 }  // namespace
@@ -30,8 +79,16 @@ Tick ticksFromSeconds(double seconds) {
 }
 
 void queueBytes(Receiver& receiver, const std::string& bytes, Listening listening) {
-    auto& target = receiver.sending && listening == Listening::No ? receiver.held : receiver.queue;
-    target.insert(target.end(), bytes.begin(), bytes.end());
+    if (receiver.sending && listening == Listening::No) {
+        receiver.held.insert(receiver.held.end(), bytes.begin(), bytes.end());
+    } else {
+        appendToQueue(receiver, bytes.begin(), bytes.end());
+    }
+}
+
+void queueLog(Receiver& receiver, std::FILE* log) {
+    receiver.log.reset(log);
+    refill(receiver);
 }
 
 void startSending(Receiver& receiver, Tick now) {
@@ -42,8 +99,10 @@ void startSending(Receiver& receiver, Tick now) {
 }
 
 void noteEmptyRead(Receiver& receiver, Tick now) {
-    receiver.queue.insert(receiver.queue.end(), receiver.held.begin(), receiver.held.end());
-    receiver.held.clear();
+    if (!receiver.held.empty()) {
+        appendToQueue(receiver, receiver.held.begin(), receiver.held.end());
+        receiver.held.clear();
+    }
     startSending(receiver, now);
 }
 
@@ -83,13 +142,14 @@ bool byteWaiting(const Receiver& receiver) { return !receiver.port.empty(); }
 
 Tick nextArrival(const Receiver& receiver) {
     Tick next = never;
-    if (receiver.sending && !receiver.queue.empty()) next = nextByteTick(receiver);
+    if (receiver.sending && !receiver.queue.empty()) next = byteTick(receiver, receiver.burstSent + 1);
     if (receiver.simulated) next = std::min(next, receiver.nextSimSecond * ticksPerSecond);
     return next;
 }
 
 void advanceReceiver(Receiver& receiver, Tick until, std::string (*simulatedSecond)(long, long, long)) {
     for (;;) {
+        refill(receiver);
         if (receiver.sending && receiver.queue.empty()) receiver.sending = false;
         Tick next = nextArrival(receiver);
         if (next > until) return;
@@ -103,10 +163,10 @@ void advanceReceiver(Receiver& receiver, Tick until, std::string (*simulatedSeco
             ++receiver.nextSimSecond;
             continue;
         }
-        unsigned char byte = receiver.queue.front();
-        receiver.queue.pop_front();
-        ++receiver.burstSent;
-        deliver(receiver, byte);
+        // Every byte that arrives before the simulator's next second (or by `until`) at once.
+        Tick last = std::min(until, simTick == never ? never : simTick - 1);
+        long due = bytesArrivedBy(receiver, last) - receiver.burstSent;
+        deliver(receiver, std::min<std::size_t>(std::max<long>(due, 1), receiver.queue.size()));
     }
 }
 

@@ -6,8 +6,10 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <deque>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -24,6 +26,10 @@ Tick ticksFromSeconds(double seconds);
 struct Receiver {
     // What waits to be sent, and whether the transmitter is sending it.
     std::deque<unsigned char> queue;
+    // A recorded log is read from its file a piece at a time as it is sent, so that a long log
+    // is never held whole; what the script gives meanwhile waits behind the rest of the log.
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> log{nullptr, std::fclose};
+    std::deque<unsigned char> afterLog;
     // What the script gave while the transmitter was still busy with an earlier burst and the
     // program was not listening: it waits for the next read that finds the port empty, so that a
     // reopening of the port cannot swallow it.
@@ -53,6 +59,8 @@ enum class Listening { Yes, No };
 // Appends bytes to the queue. A transmitter that is sending goes on with them when the program
 // listens; otherwise they are held until it does.
 void queueBytes(Receiver& receiver, const std::string& bytes, Listening listening = Listening::Yes);
+// Sends the file that is open for reading (a recorded log) next, read as it goes out.
+void queueLog(Receiver& receiver, std::FILE* log);
 // Starts sending at `now` (the file source, and a read that finds the port empty).
 void startSending(Receiver& receiver, Tick now);
 // A read found the port empty: the transmitter starts on what is queued.

@@ -97,6 +97,7 @@ public:
         if (!(timeoutSeconds > 0)) return device ? device->readByte(0) : std::nullopt;
         Tick deadline = now_ + std::max<Tick>(1, ticksFromSeconds(timeoutSeconds));
         if (device) return readDevice(deadline);
+        if (std::optional<unsigned char> byte = nextByteBeforeAnythingElse(deadline)) return byte;
         waitUntil(deadline, Wake::SerialByte);
         return takeByte(receiver);
     }
@@ -169,6 +170,19 @@ private:
             if (wake == Wake::SerialByte) until = std::min(until, nextArrival(receiver));
             advance(until);
         }
+    }
+
+    // A replay reads a byte at a time, each as it arrives: when the next byte comes before the
+    // time the script let pass runs out (so no script line can run first) and before the read's
+    // deadline, the wait is the jump to its arrival and nothing else. Otherwise, or when that
+    // tick brings no byte (a simulated second beginning), the full wait follows.
+    std::optional<unsigned char> nextByteBeforeAnythingElse(Tick deadline) {
+        if (stopping || budget_.kind != Budget::Kind::Time || now_ >= budget_.end) return std::nullopt;
+        const Tick next = nextArrival(receiver);
+        if (next > deadline || next >= budget_.end) return std::nullopt;
+        platform::takeEventsWhileWaitingForReceiver();
+        advance(next);
+        return takeByte(receiver);
     }
 
     // A real device in virtual time: the clock moves on by the real time each read waited.
@@ -290,11 +304,14 @@ void setUpReceiver(Harness& harness, const platform::Options& options) {
         return;
     }
     case Kind::File:
-        queueBytes(harness.receiver, platform::readRecordedLog(choice.path));
+        queueLog(harness.receiver, platform::openRecordedLog(choice.path));
         harness.receiver.speedFactor = choice.speedFactor;
         startSending(harness.receiver, 0);
         return;
     case Kind::Device: harness.device = platform::makeDeviceSource(choice.path); return;
+    case Kind::Gpsd:
+    case Kind::Tcp:
+    case Kind::Udp: harness.device = platform::makeNetworkSource(choice); return;
     }
 }
 

@@ -4,7 +4,10 @@
 namespace platform {
 
 namespace {
-const std::string cue = "$GPRMB";
+// "$GPRMB" as six bytes of a number, the first the most significant: the watch looks at every
+// byte the reader takes, so it compares one number rather than strings.
+constexpr std::uint64_t cue = 0x244750524D42;
+constexpr std::uint64_t sixBytes = 0xFFFFFFFFFFFF;
 }  // namespace
 
 const char* const cuelessReceiverAdvice =
@@ -13,8 +16,7 @@ const char* const cuelessReceiverAdvice =
     "the program with --nmea any to read them.";
 
 bool noteReceiverByte(CueWatch& watch, unsigned char byte, double seconds) {
-    watch.recent += static_cast<char>(byte);
-    if (watch.recent.size() > cue.size()) watch.recent.erase(0, watch.recent.size() - cue.size());
+    watch.recent = (watch.recent << 8 | byte) & sixBytes;
     if (watch.recent == cue) {
         watch.uncuedSince.reset();
         return false;

@@ -6,15 +6,15 @@
 // stays as it is) that the receiver sends no cue and that --nmea any reads it.
 #pragma once
 
+#include <cstdint>
 #include <optional>
-#include <string>
 
 namespace platform {
 
 constexpr double cuelessSecondsBeforeAdvice = 30;
 
 struct CueWatch {
-    std::string recent;                 // the last bytes, so that a cue is found across reads
+    std::uint64_t recent = 0;           // the last six bytes, one a byte, so that a cue is found across reads
     std::optional<double> uncuedSince;  // when the first sentence after the last cue began
     bool told = false;
 };

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
@@ -40,6 +41,8 @@ std::unique_ptr<GpsSource> makeFileSource(const std::string& path, double speedF
 // The bytes of a recorded NMEA log; std::runtime_error with a message for the user when the file
 // cannot be read.
 std::string readRecordedLog(const std::string& path);
+// The same log opened for reading as it is sent (never null; throws as readRecordedLog does).
+std::FILE* openRecordedLog(const std::string& path);
 // The simulated receiver: a vessel sailing out of `start`.
 std::unique_ptr<GpsSource> makeSimSource(SimulatorStart start);
 

@@ -68,6 +68,14 @@ std::string readRecordedLog(const std::string& path) {
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
+std::FILE* openRecordedLog(const std::string& path) {
+    std::error_code error;
+    if (std::filesystem::is_directory(path, error)) throw std::runtime_error(path + " is a directory, not an NMEA log");
+    std::FILE* log = std::fopen(path.c_str(), "rb");
+    if (!log) throw std::runtime_error("cannot read the NMEA log " + path);
+    return log;
+}
+
 std::unique_ptr<GpsSource> makeFileSource(const std::string& path, double speedFactor) {
     if (!(speedFactor > 0)) throw std::runtime_error("the speed factor of " + path + " must be above 0");
     return std::make_unique<FileSource>(readRecordedLog(path), speedFactor);

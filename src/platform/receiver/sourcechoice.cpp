@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "netsource.h"
+
 namespace platform {
 
 namespace {
@@ -28,12 +30,71 @@ GpsChoice fileChoice(const std::string& source) {
     return choice;
 }
 
+int portNumber(const std::string& text, const std::string& source) {
+    char* end = nullptr;
+    const long port = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || *end || port < 1 || port > 65535)
+        throw std::runtime_error("the port in '" + source + "' must be a number from 1 to 65535");
+    return static_cast<int>(port);
+}
+
+// "HOST", "HOST:PORT", "[IPV6]" or "[IPV6]:PORT" into its host and port (`port` kept when none).
+void splitHostPort(const std::string& text, const std::string& source, std::string& host, int& port) {
+    std::string rest;
+    if (!text.empty() && text[0] == '[') {
+        const std::size_t close = text.find(']');
+        if (close == std::string::npos) throw std::runtime_error("'" + source + "' opens a [ for an address it never closes");
+        host = text.substr(1, close - 1);
+        rest = text.substr(close + 1);
+        if (!rest.empty() && rest[0] != ':') throw std::runtime_error("'" + source + "' has text after its ]");
+    } else {
+        const std::size_t colon = text.find(':');
+        host = text.substr(0, colon);
+        rest = colon == std::string::npos ? "" : text.substr(colon);
+    }
+    if (!rest.empty()) port = portNumber(rest.substr(1), source);
+}
+
+GpsChoice networkChoice(const std::string& source) {
+    GpsChoice choice;
+    if (source == "gpsd" || source.rfind("gpsd:", 0) == 0) {
+        choice.kind = GpsChoice::Kind::Gpsd;
+        choice.port = gpsdDefaultPort;
+        splitHostPort(source.size() > 5 ? source.substr(5) : "", source, choice.path, choice.port);
+        if (choice.path.empty()) choice.path = "localhost";
+    } else if (source.rfind("tcp:", 0) == 0) {
+        choice.kind = GpsChoice::Kind::Tcp;
+        splitHostPort(source.substr(4), source, choice.path, choice.port);
+        if (choice.path.empty() || choice.port == 0)
+            throw std::runtime_error("'" + source + "' needs a host and a port (tcp:HOST:PORT, the usual port is 10110)");
+    } else {
+        choice.kind = GpsChoice::Kind::Udp;
+        const std::string rest = source.substr(4);
+        // "udp:PORT" listens on every address; "udp:ADDRESS:PORT" on one.
+        if (rest.find_first_not_of("0123456789") == std::string::npos) choice.port = portNumber(rest, source);
+        else splitHostPort(rest, source, choice.path, choice.port);
+        if (choice.port == 0) throw std::runtime_error("'" + source + "' needs a port (udp:PORT or udp:ADDRESS:PORT)");
+    }
+    return choice;
+}
+
 }  // namespace
+
+std::unique_ptr<GpsSource> makeNetworkSource(const GpsChoice& choice) {
+    switch (choice.kind) {
+    case GpsChoice::Kind::Gpsd: return makeTcpSource(choice.path, choice.port, NetworkProtocol::Gpsd);
+    case GpsChoice::Kind::Tcp: return makeTcpSource(choice.path, choice.port, NetworkProtocol::Nmea);
+    case GpsChoice::Kind::Udp: return makeUdpSource(choice.path, choice.port);
+    default: return nullptr;
+    }
+}
 
 GpsChoice parseGpsChoice(const std::string& source) {
     if (source.empty() || source == "script") return {GpsChoice::Kind::Script, "", 1};
     if (source == "sim") return {GpsChoice::Kind::Sim, "", 1};
     if (source.rfind("file:", 0) == 0) return fileChoice(source);
+    if (source == "gpsd" || source.rfind("gpsd:", 0) == 0 || source.rfind("tcp:", 0) == 0 || source.rfind("udp:", 0) == 0)
+        return networkChoice(source);
     return {GpsChoice::Kind::Device, source, 1};
 }
 
@@ -47,9 +108,12 @@ std::unique_ptr<GpsSource> makeGpsSource(const std::string& source, const Option
     case GpsChoice::Kind::Sim: return makeSimSource(simulatorStartOf(options));
     case GpsChoice::Kind::File: return makeFileSource(choice.path, choice.speedFactor);
     case GpsChoice::Kind::Device: return makeDeviceSource(choice.path);
+    case GpsChoice::Kind::Gpsd:
+    case GpsChoice::Kind::Tcp:
+    case GpsChoice::Kind::Udp: return makeNetworkSource(choice);
     case GpsChoice::Kind::Script: break;
     }
-    throw std::runtime_error("'" + source + "' is not a receiver of the desktop program (a device path, file:PATH[@FACTOR] or sim)");
+    throw std::runtime_error("'" + source + "' is not a receiver of the desktop program (a device path, file:PATH[@FACTOR], sim, gpsd[:HOST[:PORT]], tcp:HOST:PORT or udp:PORT)");
 }
 
 }  // namespace platform

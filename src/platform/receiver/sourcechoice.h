@@ -1,6 +1,7 @@
 // The receiver a --gps argument names. Both backends read it by these rules: "sim", "file:PATH" or
-// "file:PATH@FACTOR", "script" (or nothing) for the headless harness's script, and anything else
-// a device path.
+// "file:PATH@FACTOR", "gpsd[:HOST[:PORT]]", "tcp:HOST:PORT", "udp:[ADDRESS:]PORT" (an IPv6 address
+// in brackets), "script" (or nothing) for the headless harness's script, and anything else a
+// device path.
 #pragma once
 
 #include <memory>
@@ -11,14 +12,18 @@
 namespace platform {
 
 struct GpsChoice {
-    enum class Kind { Script, Sim, File, Device };
+    enum class Kind { Script, Sim, File, Device, Gpsd, Tcp, Udp };
     Kind kind = Kind::Script;
-    std::string path;        // the log of File, the device of Device
+    std::string path;        // the log of File, the device of Device; the host of Gpsd, Tcp, Udp
     double speedFactor = 1;  // File: times the wire speed
+    int port = 0;            // Gpsd, Tcp, Udp
 };
 
-// Throws std::runtime_error with a message for the user for a bad factor or a file: without a name.
+// Throws std::runtime_error with a message for the user for a bad factor, a file: without a name,
+// or a network source without its host or with a bad port.
 GpsChoice parseGpsChoice(const std::string& source);
+// The source of a network choice (Gpsd, Tcp, Udp), for both backends; nullptr for other kinds.
+std::unique_ptr<GpsSource> makeNetworkSource(const GpsChoice& choice);
 
 // The start the program gives for the simulated receiver (the origin when it gives none).
 SimulatorStart simulatorStartOf(const Options& options);

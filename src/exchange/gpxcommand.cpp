@@ -1,0 +1,127 @@
+// The GPX mode's command line, and the export's output file.
+#include "gpxcommand.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+
+#include "../platform/backends.h"
+#include "../platform/failure.h"
+#include "gpx.h"
+
+namespace exchange {
+
+namespace {
+
+struct UsageError {
+    std::string message;
+};
+
+// The document goes to a new file beside FILE that then takes FILE's place, so a reader of FILE
+// sees the old document or the new one, never a part.
+void writeWhole(const std::string& path, const std::string& document) {
+    const std::string temporary = path + ".part-" + std::to_string(::getpid());
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        out << document;
+        out.flush();
+        if (!out) {
+            std::error_code ignored;
+            std::filesystem::remove(temporary, ignored);
+            throw std::runtime_error("cannot write " + path);
+        }
+    }
+    std::error_code error;
+    std::filesystem::rename(temporary, path, error);
+    if (error) {
+        std::filesystem::remove(temporary, error);
+        throw std::runtime_error("cannot write " + path + ": " + error.message());
+    }
+}
+
+void requireDirectory(const std::string& directory) {
+    std::error_code error;
+    if (!std::filesystem::is_directory(directory, error))
+        throw std::runtime_error("drive directory " + directory + " does not exist");
+}
+
+int exportCommand(const std::vector<std::string>& arguments) {
+    std::string directory, output;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        if (arguments[i] == "--output" && i + 1 < arguments.size()) output = arguments[++i];
+        else if (arguments[i].rfind("--output=", 0) == 0) output = arguments[i].substr(9);
+        else if (directory.empty() && arguments[i].rfind("--", 0) != 0) directory = arguments[i];
+        else throw UsageError{"gpx export: unexpected '" + arguments[i] + "'"};
+    }
+    if (directory.empty()) throw UsageError{"gpx export needs the directory of drive A:"};
+    requireDirectory(directory);
+    platform::useDriveA(directory);
+    const std::string document = gpxOfDriveA();
+    if (output.empty()) {
+        std::fwrite(document.data(), 1, document.size(), stdout);
+        if (std::fflush(stdout) != 0) throw std::runtime_error("cannot write the GPX to standard output");
+    } else {
+        writeWhole(output, document);
+    }
+    return 0;
+}
+
+int slotNumber(const std::string& text) {
+    char* end = nullptr;
+    const long slot = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || *end || slot < 1 || slot > 12) throw UsageError{"--slot takes a destination slot from 1 to 12, not '" + text + "'"};
+    return static_cast<int>(slot);
+}
+
+int importCommand(const std::vector<std::string>& arguments, const std::string& defaultDriveA) {
+    std::string file, directory = defaultDriveA;
+    int slot = 0;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        const bool hasNext = i + 1 < arguments.size();
+        if (argument == "--slot" && hasNext) slot = slotNumber(arguments[++i]);
+        else if (argument.rfind("--slot=", 0) == 0) slot = slotNumber(argument.substr(7));
+        else if (argument == "--drive-a" && hasNext) directory = arguments[++i];
+        else if (argument.rfind("--drive-a=", 0) == 0) directory = argument.substr(10);
+        else if (file.empty() && argument.rfind("--", 0) != 0) file = argument;
+        else throw UsageError{"gpx import: unexpected '" + argument + "'"};
+    }
+    if (file.empty()) throw UsageError{"gpx import needs the GPX file"};
+    if (slot == 0) throw UsageError{"gpx import needs --slot N (the destination slot, 1 to 12)"};
+    requireDirectory(directory);
+    platform::useDriveA(directory);
+    const GpxRoute route = routeOfGpx(file);
+    saveAsDestination(route, slot);
+    std::fprintf(stderr, "navigator gpx: %zu points of %s written to A:MOKU%d\n", route.points.size(), file.c_str(), slot);
+    return 0;
+}
+
+}  // namespace
+
+int runGpxCommand(const std::vector<std::string>& arguments, const std::string& defaultDriveA) {
+    try {
+        if (arguments.empty() || arguments[0] == "--help" || arguments[0] == "-h") {
+            std::fputs(gpxUsageText, arguments.empty() ? stderr : stdout);
+            return arguments.empty() ? 2 : 0;
+        }
+        const std::vector<std::string> rest(arguments.begin() + 1, arguments.end());
+        if (arguments[0] == "export") return exportCommand(rest);
+        if (arguments[0] == "import") return importCommand(rest, defaultDriveA);
+        throw UsageError{"gpx takes export or import, not '" + arguments[0] + "'"};
+    } catch (const UsageError& error) {
+        std::fprintf(stderr, "navigator: %s\n%s", error.message.c_str(), gpxUsageText);
+        return 2;
+    } catch (const std::runtime_error& error) {
+        std::fprintf(stderr, "navigator gpx: %s\n", error.what());
+        return 1;
+    } catch (const platform::Failure& failure) {
+        std::fprintf(stderr, "navigator gpx: %s\n", platform::failureReport(failure).c_str());
+        return 1;
+    }
+}
+
+}  // namespace exchange

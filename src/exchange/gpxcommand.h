@@ -1,0 +1,26 @@
+// The command line of the GPX mode: "navigator gpx export DIR [--output FILE]" and
+// "navigator gpx import FILE.gpx --slot N [--drive-a DIR]".
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace exchange {
+
+constexpr const char* gpxUsageText =
+    "Usage: navigator gpx export DIR [--output FILE]\n"
+    "       navigator gpx import FILE.gpx --slot N [--drive-a DIR]\n"
+    "  export  writes one GPX 1.1 document of the drive A: in DIR: each track file D... as a\n"
+    "          track, each mark of the mark files SP... as a waypoint named with its date and\n"
+    "          time, each destination MOKU1 to MOKU12 as a route; to standard output, or to\n"
+    "          FILE (replaced whole, never left half written)\n"
+    "  import  writes the first route of FILE.gpx (without one, its waypoints; without those,\n"
+    "          its first track) into the destination file A:MOKU<N> of slot N (1 to 12); a\n"
+    "          route of more than 10 points is refused and nothing is written. Drive A: is DIR,\n"
+    "          or the program's own ($XDG_DATA_HOME/navigator/A)\n";
+
+// Runs the mode with the arguments after "gpx"; returns the exit status (0 done, 1 failed, 2 a
+// bad command line). Messages go to standard error.
+int runGpxCommand(const std::vector<std::string>& arguments, const std::string& defaultDriveA);
+
+}  // namespace exchange

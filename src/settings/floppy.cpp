@@ -1,0 +1,232 @@
+// The coastline floppy change. The index B:MAPINX.DAT lists the floppy's chart areas, six items a
+// record: the file name first and the area's name last. The chosen file is copied by a batch file
+// that the built-in command interpreter runs, which shows its own messages from row 18 on.
+#include "floppy.h"
+
+#include <cstring>
+#include <vector>
+
+#include "../core/panel.h"
+#include "../platform/failure.h"
+#include "../platform/files.h"
+#include "../platform/graphics.h"
+#include "../platform/keyboard.h"
+#include "../platform/text.h"
+#include "settings.h"
+
+namespace settings {
+
+namespace {
+
+constexpr int panelColumn = 64;
+constexpr int indexChannel = 1;
+constexpr int itemsPerRecord = 6;
+constexpr std::size_t maxIndexRecords = 10;
+constexpr int choosableRecords = 6;
+constexpr int firstBandTop = 80, lastBandTop = 240, bandHeight = 32;
+constexpr const char* indexFile = "B:MAPINX.DAT";
+constexpr const char* batchFile = "A:MAPCPY.BAT";
+constexpr const char* coastlineFile = "A:MAP.HEX";
+
+struct IndexRecord {
+    std::string fileName;
+    std::string areaName;
+};
+
+void writeAt(int row, int column, const char* utf8) { platform::textWrite(row, column, platform::sjis(utf8)); }
+
+std::string withoutLeadingBlanks(std::string text) {
+    text.erase(0, std::min(text.find_first_not_of(' '), text.size()));
+    return text;
+}
+
+// A line typed after "? " at the cursor; "/" cancels.
+bool answeredCancel() { return withoutLeadingBlanks(platform::inputLine("")) == "/"; }
+
+void showPrompt() {
+    core::clearPanel();
+    writeAt(1, panelColumn, " 環境メニュー  ");
+    writeAt(2, panelColumn, "               ");
+    writeAt(3, panelColumn, " ");
+    writeAt(4, panelColumn, " 1.使用海図領域");
+    writeAt(6, panelColumn, "海岸線ﾌﾛｯﾋﾟｨを");
+    writeAt(7, panelColumn, "B:ﾄﾞﾗｲﾌﾞに入れて");
+    writeAt(8, panelColumn, "準備ＯＫならﾘﾀｰﾝ");
+    writeAt(9, panelColumn, "して下さい");
+    writeAt(10, panelColumn, "/ﾘﾀ-ﾝで中止");
+}
+
+// The first ten whole records of the index; a record cut short by the end of the file is left
+// out.
+std::vector<IndexRecord> readIndex() {
+    if (platform::fileIsOpen(indexChannel)) platform::fileClose(indexChannel);
+    platform::fileOpen(indexChannel, indexFile, platform::FileMode::Input);
+    std::vector<IndexRecord> records;
+    while (records.size() < maxIndexRecords && !platform::fileEof(indexChannel)) {
+        std::string items[itemsPerRecord];
+        int read = 0;
+        while (read < itemsPerRecord && !platform::fileEof(indexChannel))
+            items[read++] = platform::fileReadItem(indexChannel);
+        if (read < itemsPerRecord) break;
+        records.push_back({items[0], items[itemsPerRecord - 1]});
+    }
+    platform::fileClose(indexChannel);
+    return records;
+}
+
+// The index, asked for again while it cannot be read; nothing when the user cancels.
+bool readIndexOrCancel(std::vector<IndexRecord>& records) {
+    for (;;) {
+        try {
+            records = readIndex();
+            return true;
+        } catch (const platform::Failure&) {
+            writeAt(19, 1, "地図目次ファイル(MAPINX.DAT)がありません");
+            writeAt(20, 1, "正しい海岸線フロッピィを入れてﾘﾀｰﾝして下さい");
+            platform::textWrite(21, 1, std::string(63, ' '));
+            platform::textLocate(21, 1);
+            if (answeredCancel()) return false;
+        }
+    }
+}
+
+void listRecords(const std::vector<IndexRecord>& records) {
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        const int row = 2 * static_cast<int>(i + 1) + 4;
+        platform::textWrite(row, panelColumn, std::string(17, ' '));
+        platform::textWrite(row + 1, panelColumn, std::string(17, ' '));
+        platform::textWrite(row, panelColumn, records[i].fileName);
+        platform::textWrite(row + 1, panelColumn, records[i].areaName);
+    }
+}
+
+void drawBand(int top, int fill) {
+    platform::fillBox(501, top, 639, top + bandHeight, fill);
+    platform::box(501, top, 639, top + bandHeight, platform::colourWhite);
+}
+
+// The band over the six choosable places; returns the place chosen with Return, 1 to 6.
+int chooseRecord(int& bandTop) {
+    for (;;) {
+        const std::string key = platform::inkey();
+        drawBand(bandTop, platform::colourBlue);
+        if (key == "\r") return (bandTop - 48) / bandHeight;
+        if (key.size() != 2 || (key[1] != platform::keyUp && key[1] != platform::keyDown)) continue;
+        drawBand(bandTop, platform::colourBlack);
+        if (key[1] == platform::keyUp) {
+            bandTop -= bandHeight;
+            if (bandTop <= firstBandTop - bandHeight) bandTop = lastBandTop;
+        } else {
+            bandTop += bandHeight;
+            if (bandTop >= lastBandTop + bandHeight) bandTop = firstBandTop;
+        }
+    }
+}
+
+long lengthOf(const std::string& name) {
+    platform::fileOpen(indexChannel, name, platform::FileMode::Records, 1);
+    const long length = platform::fileLength(indexChannel);
+    platform::fileClose(indexChannel);
+    return length;
+}
+
+// Writes and runs the batch file. The chart fields name the new area only once its file is on
+// drive A:; when the file is missing from the floppy they keep naming what A:MAP.HEX still holds.
+void copyCoastline(const IndexRecord& record) {
+    platform::textLocate(18, 1);
+    platform::fileOpen(indexChannel, batchFile, platform::FileMode::Output);
+    platform::fileWrite(indexChannel, copyBatchText(record.fileName));
+    platform::fileClose(indexChannel);
+    const std::string source = "B:" + record.fileName;
+    const bool onFloppy = platform::fileExists(source);
+    platform::runCommandLine("MAPCPY.BAT");
+    if (onFloppy && platform::fileExists(coastlineFile) && lengthOf(coastlineFile) == lengthOf(source)) {
+        edit().chartFileName = record.fileName;
+        edit().chartAreaName = record.areaName;
+    }
+}
+
+bool isNameCharacter(unsigned char byte) {
+    if ((byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9')) return true;
+    if (byte >= 0xA1 && byte <= 0xDF) return true;  // half-width katakana
+    return byte != 0 && std::strchr("!#$%&'()-@^_`{}~", byte) != nullptr;
+}
+
+bool isLeadByte(unsigned char byte) { return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC); }
+bool isTrailByte(unsigned char byte) { return byte >= 0x40 && byte <= 0xFC && byte != 0x7F; }
+
+}  // namespace
+
+bool isPlainFloppyFileName(std::string_view name) {
+    std::size_t base = 0, extension = 0;
+    bool inExtension = false;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        const unsigned char byte = static_cast<unsigned char>(name[i]);
+        std::size_t& part = inExtension ? extension : base;
+        if (byte == '.') {
+            if (inExtension || base == 0) return false;
+            inExtension = true;
+            continue;
+        }
+        if (isLeadByte(byte)) {
+            if (i + 1 >= name.size() || !isTrailByte(static_cast<unsigned char>(name[i + 1]))) return false;
+            ++i;
+            part += 2;
+        } else if (isNameCharacter(byte)) {
+            part += 1;
+        } else {
+            return false;
+        }
+        if (part > (inExtension ? 3u : 8u)) return false;
+    }
+    return base > 0 && (!inExtension || extension > 0);
+}
+
+std::string copyBatchText(const std::string& fileName) {
+    const char* const lines[] = {
+        "ECHO OFF", nullptr, "ECHO 地図ファイルがありません", "PAUSE", "GOTO END", ":CPY", "ECHO  コピィー中",
+        nullptr, ":END", "ECHO ON",
+    };
+    std::string text;
+    for (int i = 0; i < 10; ++i) {
+        if (i == 1) text += "IF EXIST B:" + fileName + "  GOTO CPY";
+        else if (i == 7) text += "COPY B:" + fileName + "  A:MAP.HEX";
+        else text += platform::sjis(lines[i]);
+        text += "\r\n";
+    }
+    return text;
+}
+
+FloppyChange changeCoastlineFloppy() {
+    showPrompt();
+    if (answeredCancel()) return FloppyChange::Cancelled;
+    for (int row : {20, 22, 23}) platform::textWrite(row, 1, std::string(63, ' '));
+    std::vector<IndexRecord> records;
+    if (!readIndexOrCancel(records)) return FloppyChange::Cancelled;
+    listRecords(records);
+    platform::fillBox(502, 49, 638, 79, platform::colourBlack);
+    int bandTop = firstBandTop;
+    for (;;) {
+        const int chosen = chooseRecord(bandTop);
+        // A place with no record leaves everything as it was.
+        if (chosen > static_cast<int>(records.size()) || chosen > choosableRecords) break;
+        const IndexRecord& record = records[static_cast<std::size_t>(chosen - 1)];
+        if (!isPlainFloppyFileName(record.fileName)) {
+            writeAt(19, 1, "地図ファイル名が正しくありません");
+            continue;
+        }
+        try {
+            copyCoastline(record);
+        } catch (const platform::Failure&) {
+            if (platform::fileIsOpen(indexChannel)) platform::fileClose(indexChannel);
+            writeAt(19, 1, "ｺﾋﾟｰできません。ｷｰを押して下さい");
+            platform::waitKey();
+        }
+        break;
+    }
+    platform::fillBox(502, bandTop + 1, 638, bandTop + 31, platform::colourBlack);
+    for (int row = 19; row <= 23; ++row) platform::textWrite(row, 1, std::string(41, ' '));
+    return FloppyChange::MenuAgain;
+}
+
+}  // namespace settings

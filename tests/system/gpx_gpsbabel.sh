@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# The GPX exchange against gpsbabel: gpsbabel reads the export of a drive back with every track
+# point, mark and route point at its position to the second of arc, and a route that gpsbabel made
+# from a CSV file is imported into the destination file byte for byte as expected.
+# Usage: gpx_gpsbabel.sh NAVIGATOR SOURCE_DIR
+set -u
+navigator=$1
+source_dir=$2
+. "$source_dir/tests/system/xvfb.inc"
+require_tools gpsbabel python3
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+mkdir -p "$work/A"
+printf '486000,126000\r\n486061,126031\r\n-100,-3601\r\n' >"$work/A/D261220"
+printf '501234,98765\r\n' >"$work/A/DTRIP"
+printf '486010,126010,"09:15"\r\n-486020,-126020,"10:30"\r\n' >"$work/A/SP261220"
+printf '"HOME         "\r\n486000,126000\r\n487001,127003\r\n' >"$work/A/MOKU3"
+printf '"\x83\x7a\x81\x5b\x83\x80       "\r\n1,2\r\n' >"$work/A/MOKU12"
+
+"$navigator" gpx export "$work/A" --output "$work/out.gpx" 2>"$work/err" || fail "export: $(cat "$work/err")"
+for kind in w r t; do
+  gpsbabel -$kind -i gpx -f "$work/out.gpx" -o unicsv -F "$work/back-$kind.csv" 2>"$work/err" ||
+    fail "gpsbabel cannot read the export (-$kind): $(cat "$work/err")"
+done
+# Every record of the drive's files, in seconds of arc, against what gpsbabel read back.
+python3 - "$work" <<'EOF' || fail "gpsbabel's reading differs from the drive's files"
+import csv, sys
+work = sys.argv[1]
+expected = [(486000, 126000), (486061, 126031), (-100, -3601), (501234, 98765),   # tracks
+            (486010, 126010), (-486020, -126020),                                  # marks
+            (486000, 126000), (487001, 127003), (1, 2)]                            # routes
+rows = [row for kind in "wrt" for row in csv.DictReader(open(f"{work}/back-{kind}.csv"))]
+got = [(round(float(r["Longitude"]) * 3600), round(float(r["Latitude"]) * 3600)) for r in rows]
+if sorted(got) != sorted(expected):
+    print("expected", sorted(expected)); print("got     ", sorted(got)); sys.exit(1)
+names = {r.get("Name") for r in rows}
+for name in ("2026-12-20 09:15", "2026-12-20 10:30", "WP-1", "WP-2"):
+    if name not in names:
+        print("no point named", name, "in", names); sys.exit(1)
+EOF
+grep -q '<name>ホーム</name>' "$work/out.gpx" || fail "the Shift-JIS name of MOKU12 is not in the export as UTF-8"
+
+# A route from a CSV file, made by gpsbabel, into slot 5.
+printf 'Name,Latitude,Longitude\nStart,34.5,135.25\nBuoy,34.6001389,135.3\nEnd,-0.5,-135.0002778\n' >"$work/route.csv"
+gpsbabel -i unicsv -f "$work/route.csv" -x transform,rte=wpt,del -o gpx -F "$work/route.gpx" 2>"$work/err" ||
+  fail "gpsbabel cannot make the route: $(cat "$work/err")"
+"$navigator" gpx import "$work/route.gpx" --slot 5 --drive-a "$work/A" 2>"$work/err" || fail "import: $(cat "$work/err")"
+printf '"route        "\r\n486900,124200\r\n487080,124561\r\n-486001,-1800\r\n' >"$work/MOKU5.expected"
+cmp -s "$work/A/MOKU5" "$work/MOKU5.expected" ||
+  fail "the imported destination file differs: $(od -c "$work/A/MOKU5" | head -5)"
+
+# Eleven points: refused with a message, and nothing written.
+{ echo 'Name,Latitude,Longitude'; for i in $(seq 0 10); do echo "P$i,34.$i,135.$i"; done; } >"$work/long.csv"
+gpsbabel -i unicsv -f "$work/long.csv" -x transform,rte=wpt,del -o gpx -F "$work/long.gpx"
+"$navigator" gpx import "$work/long.gpx" --slot 6 --drive-a "$work/A" 2>"$work/err"
+status=$?
+[ "$status" = 1 ] || fail "a route of 11 points: exit status $status, not 1"
+grep -q "11 points" "$work/err" || fail "a route of 11 points: the message does not say so: $(cat "$work/err")"
+[ -e "$work/A/MOKU6" ] && fail "a route of 11 points was written"
+
+# Bad command lines say what was wrong.
+"$navigator" gpx import "$work/route.gpx" --drive-a "$work/A" 2>"$work/err"
+[ "$?" = 2 ] && grep -q -- "--slot" "$work/err" || fail "an import without --slot: $(cat "$work/err")"
+"$navigator" gpx export "$work/nowhere" 2>"$work/err"
+[ "$?" = 1 ] && grep -q "nowhere" "$work/err" || fail "an export of a missing drive: $(cat "$work/err")"
+
+[ "$failures" = 0 ] || exit 1
+echo "gpx: gpsbabel reads the export back to the second, and its route imports byte for byte"

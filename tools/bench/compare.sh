@@ -1,0 +1,268 @@
+#!/usr/bin/env bash
+# The navigator beside general tools of the field, on this machine, in one run, as a table of
+# figures and ratios:
+#   - the title screen in a window under Xvfb: CPU share, pictures a second and peak RSS, beside a
+#     bare SDL window (tools/bench/bare_window.cpp) that redraws the same boxes at the same rate;
+#   - exec to window mapped (the X map event) and to first pixels, beside the same bare window;
+#   - navigating at one fix a second through a real pseudo-terminal: CPU share and peak RSS beside
+#     `gpsd -N` fed the same bytes at the same moments, the fixes that reached the screen and the
+#     time from a fix's last byte to the changed pixels (tools/bench/xprobe.cpp watches the window);
+#   - the headless replay of the first 200,000 lines of the recorded logs beside `gpsdecode` on the
+#     same lines, paired runs, median and spread; peak RSS of a replay of all the logs (14.6 MB);
+#   - the coastline drawing: records read, dots drawn and time per drawing of the sample file and of
+#     a file of a wider area that coastimport made from the same shoreline data, compared only when
+#     they leave the same dots.
+# Both readers are measured where a receiver is read: the original one and `--nmea any`.
+# A missing tool skips its part with a message. Takes about six minutes (--quick: about two).
+#
+#   tools/bench/compare.sh [--quick] [BUILD_DIR]       (default build/, made by scripts/build.sh)
+#
+# BENCH_PARTS="window replay coastline" chooses the parts (all three by default); NMEA_DIR is the
+# folder of recorded logs (default ../shared/data/nmea beside the source tree).
+# The anchors are installed by `scripts/deps.sh --bench`.
+set -u
+top=$(cd "$(dirname "$0")/../.." && pwd)
+source_dir=$top
+runs=5 title_runs=3 title_seconds=20 fixes=90
+if [ "${1:-}" = "--quick" ]; then
+  runs=3 title_runs=1 title_seconds=8 fixes=20
+  shift
+fi
+build=${1:-$top/build}
+navigator=$build/navigator
+nmea_dir=${NMEA_DIR:-$top/../shared/data/nmea}
+
+work=$(mktemp -d)
+xvfb_pid=
+cleanup() {
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+table=$work/table
+: >"$table"
+
+say() { echo "compare: $*" >&2; }
+have() { command -v "$1" >/dev/null 2>&1; }
+# row FIGURE NAVIGATOR ANCHOR RATIO
+row() { printf '| %s | %s | %s | %s |\n' "$1" "$2" "$3" "$4" >>"$table"; }
+value() { sed -n "s/^$1=//p" "$2" | head -n 1; }
+# Median, lowest and highest of the numbers on standard input.
+stats() { sort -g | awk '{ v[NR] = $1 } END { if (NR == 0) { print "- - -"; exit }
+  m = NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2; print m, v[1], v[NR] }'; }
+median() { stats | cut -d' ' -f1; }
+percent() { awk -v s="$1" 'BEGIN { printf "%.3f %%", s * 100 }'; }
+mib() { awk -v k="$1" 'BEGIN { printf "%.1f MiB", k / 1024 }'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2fx", a / b; else print "-" }'; }
+now_ns() { date +%s%N; }
+
+[ -x "$navigator" ] || { say "$navigator not found; build first (scripts/build.sh)"; exit 1; }
+make_drives() {
+  rm -rf "$work/$1" && mkdir -p "$work/$1/A" "$work/$1/B"
+  cp -r "$top/tests/scenarios/drives/default/." "$work/$1/A/"
+}
+
+# --- the window: title screen, start-up, navigating through a pseudo-terminal.
+window_part() {
+  for tool in Xvfb xdotool g++ pkg-config; do
+    have "$tool" || { say "skipped the window figures: $tool is not installed"; return; }
+  done
+  if ! g++ -std=c++20 -O2 "$top/tools/bench/xprobe.cpp" -o "$work/xprobe" -lX11 -lXdamage -lXfixes 2>"$work/cc.log" ||
+    ! g++ -std=c++20 -O2 "$top/tools/bench/bare_window.cpp" -o "$work/bare_window" \
+      $(pkg-config --cflags --libs sdl2) 2>>"$work/cc.log"; then
+    say "skipped the window figures: the probes do not build (libx11-dev, libxdamage-dev, libsdl2-dev?):"
+    head -n 5 "$work/cc.log" >&2
+    return
+  fi
+  . "$top/tests/system/xvfb.inc"
+  start_xvfb
+
+  say "title screen: $title_runs paired runs of $title_seconds s, navigator and bare SDL window"
+  local i
+  for i in $(seq "$title_runs"); do
+    make_drives title
+    "$work/xprobe" window 5 "$title_seconds" -- "$navigator" --gps sim --drive-a "$work/title/A" \
+      --drive-b "$work/title/B" >"$work/title$i.nav"
+    local size rate frame
+    size=$(value window_size "$work/title$i.nav")
+    rate=$(value frames_per_second "$work/title$i.nav")
+    frame=$(value commonest_frame "$work/title$i.nav")
+    "$work/xprobe" window 5 "$title_seconds" -- "$work/bare_window" "${size%x*}" "${size#*x}" "${rate:-10}" \
+      "${frame:-0,0,16,16}" >"$work/title$i.bare"
+  done
+  local nav bare
+  nav=$(cat "$work"/title*.nav | sed -n 's/^cpu_share=//p' | median)
+  bare=$(cat "$work"/title*.bare | sed -n 's/^cpu_share=//p' | median)
+  row "CPU, title screen in a window under Xvfb ($(value frames_per_second "$work/title1.nav") pictures/s, boxes $(value commonest_frame "$work/title1.nav"))" \
+    "$(percent "$nav") of a core" "bare SDL window, same boxes and rate: $(percent "$bare")" "$(ratio "$nav" "$bare")"
+  local mapped_nav pixels_nav mapped_bare pixels_bare
+  mapped_nav=$(cat "$work"/title*.nav | sed -n 's/^mapped_ms=//p' | median)
+  pixels_nav=$(cat "$work"/title*.nav | sed -n 's/^first_pixels_ms=//p' | median)
+  mapped_bare=$(cat "$work"/title*.bare | sed -n 's/^mapped_ms=//p' | median)
+  pixels_bare=$(cat "$work"/title*.bare | sed -n 's/^first_pixels_ms=//p' | median)
+  row "exec to window mapped / first pixels" "$mapped_nav ms / $pixels_nav ms" \
+    "bare SDL window: $mapped_bare ms / $pixels_bare ms" "$(ratio "$mapped_nav" "$mapped_bare") / $(ratio "$pixels_nav" "$pixels_bare")"
+  local rss_title
+  rss_title=$(cat "$work"/title*.nav | sed -n 's/^peak_rss_kib=//p' | median)
+  row "peak RSS, title screen" "$(mib "$rss_title")" \
+    "bare SDL window: $(mib "$(cat "$work"/title*.bare | sed -n 's/^peak_rss_kib=//p' | median)")" \
+    "$(ratio "$rss_title" "$(cat "$work"/title*.bare | sed -n 's/^peak_rss_kib=//p' | median)")"
+
+  local anchor=() anchor_name="no anchor (gpsd is not installed)"
+  if have gpsd; then
+    anchor=(--anchor "gpsd -N -n -b -S 29471 -F $work/gpsd.sock @PTY@")
+    anchor_name="gpsd -N"
+  else
+    say "gpsd is not installed: the pseudo-terminal runs have no anchor"
+  fi
+  local reader
+  for reader in original any; do
+    local options=()
+    [ "$reader" = any ] && options=(--nmea any)
+    say "navigating, $reader reader: $fixes fixes at 1 Hz through a pseudo-terminal, beside $anchor_name"
+    make_drives pty
+    "$work/xprobe" pty 8 "$fixes" --keys "Down Return" "${anchor[@]}" -- "$navigator" --gps @PTY@ \
+      "${options[@]}" --drive-a "$work/pty/A" --drive-b "$work/pty/B" >"$work/pty.$reader"
+    local out=$work/pty.$reader label="original reader"
+    [ "$reader" = any ] && label="reader --nmea any"
+    local cpu anchor_cpu
+    cpu=$(value cpu_share "$out")
+    anchor_cpu=$(value anchor_cpu_share "$out")
+    row "CPU, navigating at 1 Hz through a pty, $label" "$(percent "$cpu")" \
+      "$anchor_name: ${anchor_cpu:+$(percent "$anchor_cpu")}" "${anchor_cpu:+$(ratio "$cpu" "$anchor_cpu")}"
+    row "fixes on screen at 1 Hz, $label" "$(value fixes_on_screen "$out") of $(value fixes_sent "$out")" "-" "-"
+    row "last pty byte of a fix to changed pixels, $label (median; latest)" \
+      "$(value latency_median_ms "$out") ms; $(value latency_max_ms "$out") ms" "-" "-"
+    row "peak RSS, navigating, $label" "$(mib "$(value peak_rss_kib "$out")")" \
+      "$anchor_name: $(mib "$(value anchor_peak_rss_kib "$out")")" \
+      "$(ratio "$(value peak_rss_kib "$out")" "$(value anchor_peak_rss_kib "$out")")"
+  done
+  kill "$xvfb_pid" 2>/dev/null
+  xvfb_pid=
+}
+
+# --- the headless replay.
+replay_part() {
+  [ -d "$nmea_dir" ] || { say "skipped the replay: no recorded logs in $nmea_dir (set NMEA_DIR)"; return; }
+  local logs=("$nmea_dir"/*.nmea "$nmea_dir"/*.log "$nmea_dir"/*.txt)
+  cat $(printf '%s\n' "${logs[@]}" | sort) >"$work/all.nmea"
+  head -n 200000 "$work/all.nmea" >"$work/lines.nmea"
+  # The replay runs until the log has been sent (480 bytes a virtual second) and a little more.
+  replay_script() {
+    printf 'key DOWN RETURN\nrun %d\ndump-state %s\n' $(($(stat -c %s "$1") / 480 + 30)) "$2" >"$3"
+  }
+  replay_script "$work/lines.nmea" "$work/state.json" "$work/lines.nav"
+  replay_script "$work/all.nmea" "$work/state-all.json" "$work/all.nav"
+  replay() {  # LOG SCRIPT READER-OPTIONS...
+    local log=$1 script=$2
+    shift 2
+    make_drives replay
+    "$navigator" --headless --script "$script" --gps "file:$log" "$@" --drive-a "$work/replay/A" \
+      --drive-b "$work/replay/B" >/dev/null 2>&1
+  }
+  local have_gpsdecode=yes
+  have gpsdecode || { have_gpsdecode=; say "gpsdecode is not installed: the replay has no anchor"; }
+  local reader
+  for reader in original any; do
+    local options=() label="original reader"
+    [ "$reader" = any ] && options=(--nmea any) label="reader --nmea any"
+    say "replay, $label: $runs paired runs of 200,000 lines beside gpsdecode"
+    : >"$work/nav.times"
+    : >"$work/gpsdecode.times"
+    local i start
+    for i in $(seq "$runs"); do
+      # Paired runs, the order swapped every time, so that neither always runs on a warm cache.
+      local order="nav gpsdecode"
+      [ $((i % 2)) -eq 0 ] && order="gpsdecode nav"
+      for program in $order; do
+        start=$(now_ns)
+        if [ "$program" = nav ]; then
+          replay "$work/lines.nmea" "$work/lines.nav" "${options[@]}"
+          echo $(($(now_ns) - start)) >>"$work/nav.times"
+        elif [ -n "$have_gpsdecode" ]; then
+          gpsdecode <"$work/lines.nmea" >/dev/null 2>&1
+          echo $(($(now_ns) - start)) >>"$work/gpsdecode.times"
+        fi
+      done
+    done
+    local fixes_seen nav_stats gd_stats
+    fixes_seen=$(sed -n 's/.*"fixCount": *\([0-9]*\).*/\1/p' "$work/state.json")
+    read -r nav_med nav_low nav_high < <(awk '{ print $1 / 1e9 }' "$work/nav.times" | stats)
+    nav_stats=$(printf '%.3f s (%.3f-%.3f), %s fixes' "$nav_med" "$nav_low" "$nav_high" "$fixes_seen")
+    gd_stats=-
+    local speed=-
+    if [ -n "$have_gpsdecode" ]; then
+      read -r gd_med gd_low gd_high < <(awk '{ print $1 / 1e9 }' "$work/gpsdecode.times" | stats)
+      gd_stats=$(printf 'gpsdecode %.3f s (%.3f-%.3f)' "$gd_med" "$gd_low" "$gd_high")
+      speed="navigator $(ratio "$gd_med" "$nav_med") as fast"
+    fi
+    row "headless replay, 200,000 lines, wall, $label (median, lowest-highest)" "$nav_stats" "$gd_stats" "$speed"
+    local rss gd_rss=
+    make_drives replay
+    /usr/bin/time -o "$work/rss" -f '%M' "$navigator" --headless --script "$work/all.nav" --gps "file:$work/all.nmea" \
+      "${options[@]}" --drive-a "$work/replay/A" --drive-b "$work/replay/B" >/dev/null 2>&1
+    rss=$(tail -n 1 "$work/rss")
+    if [ -n "$have_gpsdecode" ]; then
+      /usr/bin/time -o "$work/rss" -f '%M' gpsdecode <"$work/all.nmea" >/dev/null 2>&1
+      gd_rss=$(tail -n 1 "$work/rss")
+    fi
+    row "peak RSS, replay of all logs ($(stat -c %s "$work/all.nmea") bytes), $label, $(sed -n 's/.*"fixCount": *\([0-9]*\).*/\1/p' "$work/state-all.json") fixes" \
+      "$(mib "$rss")" "gpsdecode: ${gd_rss:+$(mib "$gd_rss")}" "${gd_rss:+$(ratio "$rss" "$gd_rss")}"
+  done
+}
+
+# --- the coastline drawing.
+coastline_part() {
+  have gmt || { say "skipped the coastline: gmt is not installed"; return; }
+  for library in navigator_logic navigator_headless navigator_platform; do
+    [ -f "$build/lib$library.a" ] || { say "skipped the coastline: $build/lib$library.a missing"; return; }
+  done
+  if ! g++ -std=c++20 -O2 -I"$top/src" "$top/tools/bench/coastline_bench.cpp" -o "$work/coastline_bench" \
+    "$build/libnavigator_logic.a" "$build/libnavigator_headless.a" "$build/libnavigator_platform.a" \
+    "$build/libnavigator_logic.a" $(pkg-config --libs freetype2 libpng) 2>"$work/cc.log"; then
+    say "skipped the coastline: the benchmark does not build:"; head -n 5 "$work/cc.log" >&2; return
+  fi
+  # The sample Osaka Bay file, and the coast from Shikoku to Ise Bay from the same data (GSHHG at
+  # high resolution), which coastimport splits into files that draw whole.
+  say "coastline: importing 133-137.5 E, 33-35.5 N at high resolution"
+  mkdir -p "$work/wide"
+  (cd "$work" && gmt coast -R133/137.5/33/35.5 -Dh -W -M) >"$work/wide.txt"
+  "$build/coastimport" -R 133/137.5/33/35.5 -o "$work/wide/W.HEX" "$work/wide.txt" 2>"$work/wide.log"
+  # The view: span 5 km centred on the middle of the part that holds Osaka Bay's east shore
+  # at 34.60 N, 135.40 E, if that part is wide enough for it, else the part's own size.
+  local part
+  part=$(sed -n 's/^coastimport: wrote \([^:]*\): .* area \([0-9.]*\)\/\([0-9.]*\)\/\([0-9.]*\)\/\([0-9.]*\);.*/\1 \2 \3 \4 \5/p' \
+    "$work/wide.log" | awk '$2 <= 135.40 && 135.40 <= $3 && $4 <= 34.60 && 34.60 <= $5' | head -n 1)
+  read -r file west east south north <<<"$part"
+  [ -n "${file:-}" ] || { say "skipped the coastline: no part of the import holds Osaka Bay"; return; }
+  local lon lat span
+  lon=$(awk -v a="$west" -v b="$east" 'BEGIN { printf "%d", (a + b) / 2 * 3600 }')
+  lat=$(awk -v a="$south" -v b="$north" 'BEGIN { printf "%d", (a + b) / 2 * 3600 }')
+  # The window (span km tall, 1.25 span wide) inside the part and inside the sample's area.
+  span=$(awk -v w="$west" -v e="$east" -v s="$south" -v n="$north" 'BEGIN {
+    h = (n - s) * 111; x = (e - w) * 111 / 1.25; v = int((h < x ? h : x) * 0.9)
+    if (v < 1) v = 1; if (v > 20) v = 20; print v }')
+  "$work/coastline_bench" "$lon" "$lat" "$span" "$top/data/B/OSAKA.HEX" "$file" >"$work/coast.out"
+  local sample wide
+  sample=$(sed -n 1p "$work/coast.out")
+  wide=$(sed -n 2p "$work/coast.out")
+  field() { echo "$2" | tr ' ' '\n' | sed -n "s/^$1=//p"; }
+  local compared="not the same dots: not compared"
+  [ "$(field same_dots_as_first "$wide")" = yes ] &&
+    compared=$(ratio "$(field median_us "$sample")" "$(field median_us "$wide")")
+  row "coastline drawing at span $span km on $(awk -v a="$lat" -v b="$lon" 'BEGIN { printf "%.3f N %.3f E", a / 3600, b / 3600 }') (records read, dots, time per drawing)" \
+    "sample OSAKA.HEX ($(field records_in_file "$sample") records): $(field records_read "$sample") read, $(field dots "$sample") dots, $(field median_us "$sample") us" \
+    "part $(basename "$file") of $(grep -c ' wrote ' "$work/wide.log") made of the wider area ($(field records_in_file "$wide") records): $(field records_read "$wide") read, $(field dots "$wide") dots, $(field median_us "$wide") us" \
+    "$compared"
+}
+
+for part in ${BENCH_PARTS:-window replay coastline}; do
+  "${part}_part"
+done
+
+echo
+echo "navigator $(git -C "$top" describe --always --dirty 2>/dev/null) on $(uname -n), $(nproc) cores, $(date -u '+%Y-%m-%d %H:%M UTC')"
+echo
+echo "| figure | navigator | anchor | ratio |"
+echo "|---|---|---|---|"
+cat "$table"

@@ -1,0 +1,405 @@
+// xprobe: watches a program's window under an X server for tools/bench/compare.sh. It starts the
+// program itself, so it knows the moment of the exec, and takes everything else from X events:
+// the map of the window (MapNotify on the root), its first pixels and every later change of its
+// contents (the DAMAGE extension), and the program's CPU time and memory from /proc.
+//
+//   xprobe window SETTLE MEASURE -- COMMAND...
+//       exec to window mapped and to first pixels; then, after SETTLE seconds, over MEASURE
+//       seconds: the CPU share, the pictures a second, the pixels they change, the boxes of the
+//       commonest picture, and the peak RSS.
+//   xprobe pty SETTLE FIXES [--anchor ANCHOR_COMMAND] [--keys XDOTOOL_KEYS] -- COMMAND...
+//       makes a pseudo-terminal for COMMAND (and one for the anchor), each "@PTY@" in a command
+//       standing for its terminal's name; presses the keys, waits SETTLE seconds, then sends
+//       FIXES fixes at one a second, each a $GPRMB and a $GPRMC at 4800 baud (480 bytes a second),
+//       the same bytes to both. It reports the CPU shares, peak RSS, how many fixes changed the
+//       window's position rows, and how long after a fix's last byte they changed.
+//
+// Every report is a line KEY=VALUE on standard output.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/Xdamage.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+[[noreturn]] void die(const std::string& message) {
+    std::fprintf(stderr, "xprobe: %s\n", message.c_str());
+    std::exit(1);
+}
+
+pid_t launch(std::vector<std::string> command, const std::string& pty) {
+    for (auto& word : command)
+        for (auto at = word.find("@PTY@"); at != std::string::npos; at = word.find("@PTY@")) word.replace(at, 5, pty);
+    pid_t pid = fork();
+    if (pid < 0) die("fork failed");
+    if (pid == 0) {
+        std::vector<char*> argv;
+        for (auto& word : command) argv.push_back(word.data());
+        argv.push_back(nullptr);
+        int null = open("/dev/null", O_WRONLY);
+        dup2(null, 1);
+        dup2(null, 2);
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    return pid;
+}
+
+void stop(pid_t pid) {
+    if (pid <= 0) return;
+    kill(pid, SIGTERM);
+    for (int i = 0; i < 100; ++i) {
+        if (waitpid(pid, nullptr, WNOHANG) == pid) return;
+        usleep(20000);
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+}
+
+// The scheduler's running time of a process, all its threads, in seconds.
+double cpuSeconds(pid_t pid) {
+    double total = 0;
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    std::FILE* list = popen(("ls " + tasks + " 2>/dev/null").c_str(), "r");
+    char name[64];
+    while (list && std::fscanf(list, "%63s", name) == 1) {
+        std::ifstream stat(tasks + "/" + name + "/schedstat");
+        double nanoseconds = 0;
+        if (stat >> nanoseconds) total += nanoseconds / 1e9;
+    }
+    if (list) pclose(list);
+    return total;
+}
+
+long peakRssKib(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
+    return -1;
+}
+
+struct Display {
+    ::Display* x = nullptr;
+    int damageEvent = 0;
+    Window root = 0;
+};
+
+Display openDisplay() {
+    Display display;
+    display.x = XOpenDisplay(nullptr);
+    if (!display.x) die("cannot open the X display");
+    int error = 0;
+    if (!XDamageQueryExtension(display.x, &display.damageEvent, &error)) die("the X server has no DAMAGE extension");
+    display.root = DefaultRootWindow(display.x);
+    XSelectInput(display.x, display.root, SubstructureNotifyMask);
+    XSync(display.x, False);
+    return display;
+}
+
+// Waits for the next event up to `seconds`; false when none came.
+bool nextEvent(Display& display, XEvent& event, double seconds) {
+    if (XPending(display.x) == 0) {
+        pollfd connection{ConnectionNumber(display.x), POLLIN, 0};
+        if (poll(&connection, 1, std::max(0, static_cast<int>(seconds * 1000))) <= 0) return false;
+        if (XPending(display.x) == 0) return false;
+    }
+    XNextEvent(display.x, &event);
+    return true;
+}
+
+// The program's top-level window: the first window mapped on the root after the exec.
+Window waitForMap(Display& display, Clock::time_point start, double& mappedSeconds) {
+    XEvent event;
+    while (secondsSince(start) < 30) {
+        if (!nextEvent(display, event, 0.5)) continue;
+        if (event.type == MapNotify && event.xmap.event == display.root && !event.xmap.override_redirect) {
+            mappedSeconds = secondsSince(start);
+            return event.xmap.window;
+        }
+    }
+    die("no window was mapped within 30 seconds");
+}
+
+bool anyLitPixel(Display& display, Window window) {
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display.x, window, &attributes)) return false;
+    XImage* image = XGetImage(display.x, window, 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap);
+    if (!image) return false;
+    bool lit = false;
+    for (int y = 0; y < image->height && !lit; y += 2)
+        for (int x = 0; x < image->width && !lit; x += 2) lit = (XGetPixel(image, x, y) & 0xFFFFFF) != 0;
+    XDestroyImage(image);
+    return lit;
+}
+
+// The pixels of a box of the window, to tell whether they changed.
+std::string boxPixels(Display& display, Window window, int x, int y, int width, int height) {
+    XImage* image = XGetImage(display.x, window, x, y, width, height, AllPlanes, ZPixmap);
+    if (!image) return {};
+    std::string bytes(image->data, static_cast<std::size_t>(image->bytes_per_line) * image->height);
+    XDestroyImage(image);
+    return bytes;
+}
+
+struct Frames {
+    long count = 0;
+    long long pixels = 0;
+    std::string current;                // the boxes of the picture being counted, "x,y,w,h;..."
+    std::map<std::string, long> shapes;  // how often each picture's boxes came
+    void finish() {
+        if (!current.empty()) ++shapes[current];
+        current.clear();
+    }
+    std::string commonest() const {
+        auto best = std::max_element(shapes.begin(), shapes.end(),
+                                     [](const auto& a, const auto& b) { return a.second < b.second; });
+        return best == shapes.end() ? "" : best->first;
+    }
+};
+
+// Damage reports that come within a few milliseconds of each other belong to one picture.
+void countDamage(const XEvent& event, Display& display, Frames& frames, Clock::time_point& lastDamage) {
+    if (event.type != display.damageEvent + XDamageNotify) return;
+    const auto& damage = reinterpret_cast<const XDamageNotifyEvent&>(event);
+    if (std::chrono::duration<double>(Clock::now() - lastDamage).count() > 0.004) {
+        frames.finish();
+        ++frames.count;
+    }
+    lastDamage = Clock::now();
+    char box[64];
+    std::snprintf(box, sizeof box, "%s%d,%d,%d,%d", frames.current.empty() ? "" : ";", damage.area.x, damage.area.y,
+                  damage.area.width, damage.area.height);
+    frames.current += box;
+    frames.pixels += static_cast<long long>(damage.area.width) * damage.area.height;
+}
+
+Damage watchDamage(Display& display, Window window) {
+    Damage damage = XDamageCreate(display.x, window, XDamageReportRawRectangles);
+    XSync(display.x, False);
+    return damage;
+}
+
+int windowMode(double settle, double measure, const std::vector<std::string>& command) {
+    Display display = openDisplay();
+    const auto start = Clock::now();
+    const pid_t pid = launch(command, "");
+    double mapped = 0;
+    const Window window = waitForMap(display, start, mapped);
+    std::printf("mapped_ms=%.1f\n", mapped * 1000);
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes(display.x, window, &attributes))
+        std::printf("window_size=%dx%d\n", attributes.width, attributes.height);
+    Damage damage = watchDamage(display, window);
+    XEvent event;
+    double firstPixels = -1;
+    if (anyLitPixel(display, window)) firstPixels = secondsSince(start);
+    while (firstPixels < 0 && secondsSince(start) < 30) {
+        if (nextEvent(display, event, 0.05) && event.type == display.damageEvent + XDamageNotify) {
+            XDamageSubtract(display.x, damage, None, None);
+            if (anyLitPixel(display, window)) firstPixels = secondsSince(start);
+        }
+    }
+    std::printf("first_pixels_ms=%.1f\n", firstPixels * 1000);
+    const auto settleStart = Clock::now();
+    while (secondsSince(settleStart) < settle)
+        if (nextEvent(display, event, 0.1) && event.type == display.damageEvent + XDamageNotify)
+            XDamageSubtract(display.x, damage, None, None);
+    Frames frames;
+    auto lastDamage = Clock::now() - std::chrono::seconds(1);
+    const double cpuBefore = cpuSeconds(pid);
+    const auto measureStart = Clock::now();
+    while (secondsSince(measureStart) < measure) {
+        if (!nextEvent(display, event, 0.1)) continue;
+        countDamage(event, display, frames, lastDamage);
+    }
+    const double seconds = secondsSince(measureStart);
+    std::printf("cpu_share=%.6f\n", (cpuSeconds(pid) - cpuBefore) / seconds);
+    frames.finish();
+    std::printf("frames_per_second=%.3f\n", frames.count / seconds);
+    std::printf("pixels_per_second=%.0f\n", frames.pixels / seconds);
+    std::printf("commonest_frame=%s\n", frames.commonest().c_str());
+    std::printf("peak_rss_kib=%ld\n", peakRssKib(pid));
+    XDamageDestroy(display.x, damage);
+    stop(pid);
+    return 0;
+}
+
+struct Pty {
+    int master = -1;
+    std::string name;
+};
+
+Pty openPty() {
+    Pty pty;
+    pty.master = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
+    if (pty.master < 0 || grantpt(pty.master) != 0 || unlockpt(pty.master) != 0) die("no pseudo-terminal");
+    pty.name = ptsname(pty.master);
+    // No echo of what is sent, before the program sets its own modes.
+    int slave = open(pty.name.c_str(), O_RDWR | O_NOCTTY);
+    termios modes{};
+    tcgetattr(slave, &modes);
+    cfmakeraw(&modes);
+    cfsetspeed(&modes, B4800);
+    tcsetattr(slave, TCSANOW, &modes);
+    close(slave);
+    return pty;
+}
+
+std::string withChecksum(const std::string& body) {
+    unsigned char sum = 0;
+    for (char c : body) sum ^= static_cast<unsigned char>(c);
+    char tail[8];
+    std::snprintf(tail, sizeof tail, "*%02X\r\n", sum);
+    return "$" + body + tail;
+}
+
+// Fix i: a vessel sailing east off Osaka at about 6 knots, a hundredth of a minute a second.
+std::string fixBytes(int i) {
+    const int hundredths = 3000 + i;
+    char rmb[128], rmc[160];
+    std::snprintf(rmb, sizeof rmb, "GPRMB,A,0.00,L,,HOME,3440.500,N,13530.000,E,001.0,090.0,006.0,V");
+    std::snprintf(rmc, sizeof rmc, "GPRMC,%02d%02d%02d,A,3440.500,N,135%02d.%03d,E,006.0,090.0,211226,,", 9 + i / 3600,
+                  i / 60 % 60, i % 60, hundredths / 100, hundredths % 100 * 10);
+    return withChecksum(rmb) + withChecksum(rmc);
+}
+
+void drain(int fd) {
+    char buffer[4096];
+    while (read(fd, buffer, sizeof buffer) > 0) {
+    }
+}
+
+double median(std::vector<double> values) {
+    if (values.empty()) return -1;
+    std::sort(values.begin(), values.end());
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+int ptyMode(double settle, int fixes, const std::string& anchorCommand, const std::string& keys,
+            const std::vector<std::string>& command) {
+    Display display = openDisplay();
+    Pty navigatorPty = openPty(), anchorPty = openPty();
+    const auto start = Clock::now();
+    const pid_t pid = launch(command, navigatorPty.name);
+    pid_t anchor = -1;
+    if (!anchorCommand.empty()) anchor = launch({"/bin/sh", "-c", "exec " + anchorCommand}, anchorPty.name);
+    double mapped = 0;
+    const Window window = waitForMap(display, start, mapped);
+    XEvent event;
+    while (secondsSince(start) < mapped + 1) nextEvent(display, event, 0.1);
+    if (!keys.empty())
+        std::system(("xdotool key --window " + std::to_string(window) + " " + keys + " >/dev/null 2>&1").c_str());
+    const auto settleStart = Clock::now();
+    while (secondsSince(settleStart) < settle) {
+        nextEvent(display, event, 0.1);
+        drain(navigatorPty.master);
+        drain(anchorPty.master);
+    }
+    XWindowAttributes attributes;
+    XGetWindowAttributes(display.x, window, &attributes);
+    const int scale = std::max(1, attributes.width / 640);
+    // Text rows 6 and 7 of the status panel (columns 64 to 80) show the position of each fix.
+    const int boxX = 504 * scale, boxY = 80 * scale, boxWidth = 136 * scale, boxHeight = 32 * scale;
+    Damage damage = watchDamage(display, window);
+    std::string shown = boxPixels(display, window, boxX, boxY, boxWidth, boxHeight);
+
+    std::vector<double> latencies;
+    const double cpuBefore = cpuSeconds(pid), anchorBefore = anchor > 0 ? cpuSeconds(anchor) : 0;
+    const auto feedStart = Clock::now();
+    // The first change of the position rows while fix i is being sent or before the next one.
+    bool changed = false;
+    Clock::time_point changedAt;
+    auto watch = [&](double untilSeconds) {
+        XEvent event;
+        while (secondsSince(feedStart) < untilSeconds) {
+            if (!nextEvent(display, event, untilSeconds - secondsSince(feedStart))) continue;
+            if (event.type != display.damageEvent + XDamageNotify) continue;
+            XDamageSubtract(display.x, damage, None, None);
+            if (changed) continue;
+            std::string now = boxPixels(display, window, boxX, boxY, boxWidth, boxHeight);
+            if (now != shown) {
+                changedAt = Clock::now();
+                shown = now;
+                changed = true;
+            }
+        }
+    };
+    for (int i = 0; i < fixes; ++i) {
+        const std::string bytes = fixBytes(i);
+        changed = false;
+        // The bytes at the wire's pace, each when it is due.
+        for (std::size_t b = 0; b < bytes.size(); ++b) {
+            watch(i + (b + 1) / 480.0);
+            if (write(navigatorPty.master, &bytes[b], 1) < 0) {
+            }
+            if (anchor > 0 && write(anchorPty.master, &bytes[b], 1) < 0) {
+            }
+        }
+        const auto lastByte = Clock::now();
+        drain(navigatorPty.master);
+        drain(anchorPty.master);
+        watch(i + 1);
+        // A reader that takes the fix from its items may show it before the line's last bytes.
+        if (changed) latencies.push_back(std::chrono::duration<double>(changedAt - lastByte).count());
+    }
+    const double seconds = secondsSince(feedStart);
+    std::printf("fixes_sent=%d\n", fixes);
+    std::printf("fixes_on_screen=%zu\n", latencies.size());
+    std::printf("latency_median_ms=%.2f\n", median(latencies) * 1000);
+    if (!latencies.empty())
+        std::printf("latency_max_ms=%.2f\n", *std::max_element(latencies.begin(), latencies.end()) * 1000);
+    std::printf("cpu_share=%.6f\n", (cpuSeconds(pid) - cpuBefore) / seconds);
+    std::printf("peak_rss_kib=%ld\n", peakRssKib(pid));
+    if (anchor > 0) {
+        std::printf("anchor_cpu_share=%.6f\n", (cpuSeconds(anchor) - anchorBefore) / seconds);
+        std::printf("anchor_peak_rss_kib=%ld\n", peakRssKib(anchor));
+    }
+    XDamageDestroy(display.x, damage);
+    stop(pid);
+    stop(anchor);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    const auto separator = std::find(args.begin(), args.end(), "--");
+    if (args.size() < 3 || separator == args.end() || separator + 1 == args.end())
+        die("usage: xprobe window SETTLE MEASURE -- COMMAND... | xprobe pty SETTLE FIXES [--anchor CMD] "
+            "[--keys KEYS] -- COMMAND...");
+    const std::vector<std::string> command(separator + 1, args.end());
+    signal(SIGPIPE, SIG_IGN);
+    if (args[0] == "window") return windowMode(std::atof(args[1].c_str()), std::atof(args[2].c_str()), command);
+    if (args[0] == "pty") {
+        std::string anchor, keys;
+        for (auto it = args.begin() + 3; it < separator; ++it) {
+            if (*it == "--anchor" && it + 1 < separator) anchor = *++it;
+            else if (*it == "--keys" && it + 1 < separator) keys = *++it;
+        }
+        return ptyMode(std::atof(args[1].c_str()), std::atoi(args[2].c_str()), anchor, keys, command);
+    }
+    die("unknown mode " + args[0]);
+}
