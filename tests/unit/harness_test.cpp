@@ -130,6 +130,11 @@ TEST(ScriptParser, MalformedLinesNameFileAndLine) {
         {"expect-file A:X.DAT no-such-file", "no such file"},
         {"send-file no-such-file", "no such file"},
         {"\"key\"", "must start with a command"},
+        {"\f", "control characters only"},
+        {"\v", "control characters only"},
+        {"\r\r", "control characters only"},
+        {"send-file " + std::string(5000, 'x'), "cannot use"},
+        {"expect-file A:X.DAT " + std::string(300, 'y') + "/z", "cannot use"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
@@ -137,6 +142,22 @@ TEST(ScriptParser, MalformedLinesNameFileAndLine) {
         EXPECT_EQ(error.rfind("t.nav:3: ", 0), 0u) << error;
         EXPECT_NE(error.find(c.message), std::string::npos) << error;
     }
+}
+
+// A path that loops through links cannot be read, and says so on its line.
+TEST(ScriptParser, ALoopOfLinksIsAMalformedLine) {
+    auto folder = std::filesystem::temp_directory_path() /
+                  ("harness-loop-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+    std::filesystem::create_directories(folder);
+    std::filesystem::create_symlink("loop", folder / "loop");
+    std::string error;
+    try {
+        headless::parseScript("send-file loop\n", "t.nav", folder.string());
+    } catch (const headless::ScriptError& e) {
+        error = e.what();
+    }
+    EXPECT_EQ(error.rfind("t.nav:1: cannot use ", 0), 0u) << error;
+    std::filesystem::remove_all(folder);
 }
 
 std::string portBytes(const Receiver& receiver) { return std::string(receiver.port.begin(), receiver.port.end()); }

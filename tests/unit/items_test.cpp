@@ -33,6 +33,10 @@ TEST(Items, SplitAsReadersTakeThem) {
         {"NMEA sentence after its cue", "\n$GPRMC,1,A,3512.34,N*6A\r\n", {"$GPRMC", "1", "A", "3512.34", "N*6A"}},
         {"long unquoted item capped", longItem + ",y", {std::string(255, 'x'), "y"}},
         {"long quoted item capped", "\"" + longItem + "\",y", {std::string(255, 'x'), "y"}},
+        // As the file reader does: a cap that falls inside a double-byte character drops its
+        // first half too.
+        {"cap inside a double-byte character", std::string(254, 'x') + platform::sjis("海") + "z,y",
+         {std::string(254, 'x'), "y"}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(platform::splitItems(c.text), c.expected) << c.label;

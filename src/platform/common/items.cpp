@@ -73,11 +73,13 @@ std::vector<std::string> splitItems(std::string_view text) {
     ItemScanner scanner;
     for (char c : text) {
         if (scanner.feed(static_cast<unsigned char>(c))) {
+            dropCutCharacter(scanner.item, maxItemBytes);
             items.push_back(scanner.item);
             scanner = ItemScanner{};
         }
     }
     if (scanner.finish()) {
+        dropCutCharacter(scanner.item, maxItemBytes);
         items.push_back(scanner.item);
     }
     return items;

@@ -223,7 +223,11 @@ void textAt(Command& c, const Line& l, const Token& row, const Token& col, const
 
 void existingFile(Command& c, const Line& l, const Token& token) {
     c.path = resolvePath(l.folder, token.text);
-    if (!std::filesystem::is_regular_file(c.path)) l.p.fail("no such file: " + c.path);
+    // A path the host cannot look at (too long, a loop of links) is as unusable as a missing one.
+    std::error_code error;
+    bool regular = std::filesystem::is_regular_file(c.path, error);
+    if (error && error != std::errc::no_such_file_or_directory) l.p.fail("cannot use " + c.path + ": " + error.message());
+    if (!regular) l.p.fail("no such file: " + c.path);
 }
 
 int page(const Line& l, const Token& token) { return static_cast<int>(l.p.integer(token, "PAGE", 0, 1)); }
@@ -395,6 +399,9 @@ Script parseScript(const std::string& text, const std::string& file, const std::
         if (first == std::string::npos || line[first] == '#') continue;
         LineParser parser(script, lineNumber);
         std::vector<Token> tokens = parser.tokenize(line);
+        // Only a form feed, a vertical tab or a stray carriage return: no blank line, and most
+        // likely a file that is not a script.
+        if (tokens.empty()) parser.fail("a line of control characters only (a form feed, a vertical tab or a CR)");
         if (tokens[0].quoted) parser.fail("a line must start with a command");
         script.commands.push_back(parseLine(folder, lineNumber, tokens, parser));
     }
@@ -437,11 +444,15 @@ Script demoScript(double seconds, const std::string& screenshot) {
 }
 
 Script loadScript(const std::string& file) {
+    std::error_code error;
+    if (std::filesystem::is_directory(file, error)) throw ScriptError(file + ": cannot read the script: it is a directory");
     std::ifstream in(file, std::ios::binary);
     if (!in) throw ScriptError(file + ": cannot read the script");
     std::ostringstream text;
     text << in.rdbuf();
-    std::string folder = std::filesystem::absolute(std::filesystem::path(file)).parent_path().string();
+    if (in.bad()) throw ScriptError(file + ": cannot read the script");
+    std::filesystem::path absolute = std::filesystem::absolute(std::filesystem::path(file), error);
+    std::string folder = (error ? std::filesystem::path(file) : absolute).parent_path().string();
     return parseScript(text.str(), file, folder);
 }
 

@@ -1,0 +1,76 @@
+// The whole program on the headless harness: a scenario script of any text runs the navigator
+// on copies of the sample drives to the script's end, with the harness's exit statuses and never
+// a crash. Runs are kept short: virtual time is capped, and pictures are not written.
+#include "fuzz_support.h"
+
+#include <algorithm>
+
+#include "core/navigator.h"
+#include "platform/backends.h"
+#include "platform/headless/runner.h"
+#include "platform/headless/script.h"
+
+namespace {
+
+constexpr double virtualSecondsPerInput = 20;
+
+struct Setup {
+    fuzzing::Drives drives;
+    std::filesystem::path files, sample = NAVIGATOR_DATA_DIR;
+
+    Setup() : files(drives.root / "files") {
+        std::filesystem::copy(sample / "B", drives.b, std::filesystem::copy_options::recursive);
+    }
+
+    void freshDriveA() const {
+        std::error_code error;
+        std::filesystem::remove_all(drives.a, error);
+        std::filesystem::remove_all(files, error);
+        std::filesystem::create_directories(files);
+        std::filesystem::copy(sample / "A", drives.a, std::filesystem::copy_options::recursive);
+    }
+};
+
+// Keeps what the script does but not how long it takes or the pictures it writes.
+void shorten(headless::Script& script, const std::filesystem::path& files) {
+    using headless::CommandKind;
+    double left = virtualSecondsPerInput;
+    std::vector<headless::Command> kept;
+    for (headless::Command command : script.commands) {
+        switch (command.kind) {
+        case CommandKind::Screenshot:
+        case CommandKind::DumpPage: continue;
+        case CommandKind::DumpText:
+        case CommandKind::DumpState: command.path = (files / "dump").string(); break;
+        case CommandKind::Run:
+        case CommandKind::RunUntilFix:
+        case CommandKind::RunUntilText:
+            command.seconds = std::min(command.seconds, left);
+            left -= command.seconds;
+            break;
+        default: break;
+        }
+        kept.push_back(command);
+    }
+    script.commands = kept;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static Setup setup;
+    setup.freshDriveA();
+    headless::Script script;
+    try {
+        script = headless::parseScript(std::string(fuzzing::asText(data, size)), "fuzz.nav", setup.files.string());
+    } catch (const headless::ScriptError&) {
+        return 0;
+    }
+    shorten(script, setup.files);
+    platform::Options options;
+    options.driveA = setup.drives.a.string();
+    options.driveB = setup.drives.b.string();
+    int status = headless::runScript(options, script, core::runNavigator);
+    if (status < 0 || status > 3) __builtin_trap();
+    return 0;
+}

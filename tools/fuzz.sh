@@ -1,0 +1,117 @@
+#!/usr/bin/env bash
+# Runs a fuzz target of tests/fuzz for SECONDS: tools/fuzz.sh TARGET SECONDS [libFuzzer options]
+# TARGET is nmea, items, coastline, script, drives or program; "all" runs every target at once,
+# each for SECONDS. The targets are built with clang, libFuzzer, AddressSanitizer and
+# UndefinedBehaviorSanitizer in build-fuzz/. Each starts from the seeds (the real NMEA logs, the
+# sample drives, the test scenarios) and from what earlier runs kept in build-fuzz/fuzz/corpus/.
+# A finding is written to build-fuzz/fuzz/findings/ and makes the exit status 1; without clang the
+# run is skipped with a message.
+# More cores for one target: add -fork=N (libFuzzer runs N processes and goes on after a finding
+# with -ignore_crashes=1).
+set -eu
+top=$(cd "$(dirname "$0")/.." && pwd)
+targets=(nmea items coastline script drives program)
+if [ $# -lt 2 ]; then
+  echo "usage: tools/fuzz.sh TARGET|all SECONDS [libFuzzer options]   (targets: ${targets[*]})" >&2
+  exit 2
+fi
+target=$1 seconds=$2
+shift 2
+case " ${targets[*]} all " in *" $target "*) ;; *) echo "tools/fuzz.sh: no fuzz target '$target' (${targets[*]})" >&2; exit 2 ;; esac
+
+if ! command -v clang++ >/dev/null 2>&1 ||
+   ! ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a >/dev/null 2>&1; then
+  echo "skipped: fuzzing needs clang and libFuzzer (Debian packages clang-14 and libclang-rt-14-dev)"
+  exit 0
+fi
+
+build=$top/build-fuzz
+work=$build/fuzz
+CXX=clang++ cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNAVIGATOR_FUZZ=ON >/dev/null
+if [ "$target" = all ]; then
+  cmake --build "$build" -j "$(nproc)" --target "${targets[@]/#/fuzz_}" >/dev/null
+else
+  cmake --build "$build" -j "$(nproc)" --target "fuzz_$target" >/dev/null
+fi
+
+# The seeds of a target, made afresh from the tree (and the shared NMEA logs, where they are).
+seed() {
+  local name=$1 seeds=$work/seeds/$1 file i=0
+  rm -rf "$seeds"
+  mkdir -p "$seeds"
+  case $name in
+  nmea)
+    # Slices of every log, each read by both rules (the first byte chooses).
+    for file in "$top"/../shared/data/nmea/*.{log,nmea,txt} "$top"/tests/scenarios/*/*.nmea; do
+      [ -f "$file" ] || continue
+      case $file in */SOURCES.md) continue ;; esac
+      for offset in 0 20000 200000; do
+        i=$((i + 1))
+        { printf '\0'; tail -c +$((offset + 1)) "$file" | head -c 3000; } >"$seeds/log$i"
+        { printf '\1'; tail -c +$((offset + 1)) "$file" | head -c 3000; } >"$seeds/any$i"
+      done
+    done ;;
+  items)
+    for file in "$top"/data/A/KANKYO.DAT "$top"/data/B/MAPINX.DAT "$top"/tests/scenarios/drives/*/* \
+                "$top"/tests/scenarios/*/expected/*; do
+      [ -f "$file" ] || continue
+      case $file in *.HEX) continue ;; esac
+      i=$((i + 1))
+      { printf '\0'; head -c 4000 "$file"; } >"$seeds/items$i"
+      { printf '\1'; head -c 4000 "$file"; } >"$seeds/lines$i"
+    done ;;
+  coastline)
+    # The view: centre longitude and latitude (seconds of arc, 4 bytes little-endian each) and a
+    # span; Osaka Bay at 50 km, then the sample and test coastlines.
+    for file in "$top"/data/A/MAP.HEX "$top"/tests/scenarios/drives/*/MAP.HEX; do
+      i=$((i + 1))
+      { printf '\xb4\x71\x07\x00\x80\xe7\x01\x00\x05'; head -c 6000 "$file"; } >"$seeds/coast$i"
+    done ;;
+  script | program)
+    for file in "$top"/tests/scenarios/*/*.nav; do
+      i=$((i + 1))
+      cp "$file" "$seeds/scenario$i.nav"
+    done ;;
+  drives)
+    printf '\x06DIR A:D* > A:TEMPF\n\x03A:TEMPF\n' >"$seeds/dir"
+    printf '\x08MAPCPY.BAT COPY B:OSAKA.HEX A:MAP.HEX|IF EXIST A:MAP.HEX GOTO DONE|ECHO none|PAUSE|:DONE\n\x07A:MAP.HEX\n' >"$seeds/batch"
+    printf '\x01D261219 1,2\r\n\x02D261219 3,4\r\n\x04D261219 DTITLE\n\x05a:dtitle\n\x03DTITLE\n' >"$seeds/files"
+    printf '\x00D\xed\x40\n\x00SP261219.\x87\x90\n\x00B:..\\\\X\n\x00A:CON\n' >"$seeds/names" ;;
+  esac
+}
+
+# Runs one target; prints its executions and whether it found anything.
+run() {
+  local name=$1 log=$work/logs/$1.log status=0
+  shift
+  seed "$name"
+  mkdir -p "$work/corpus/$name" "$work/findings" "$work/logs"
+  "$build/tests/fuzz/fuzz_$name" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 -close_fd_mask=3 \
+      -artifact_prefix="$work/findings/$name-" "$@" "$work/corpus/$name" "$work/seeds/$name" >"$log" 2>&1 || status=$?
+  local runs
+  runs=$(sed -n 's/^Done \([0-9]*\) runs.*/\1/p' "$log" | tail -n 1)
+  [ -n "$runs" ] || runs=$(grep -oE '^#[0-9]+' "$log" | tail -n 1 | tr -d '#')
+  if [ "$status" = 0 ]; then
+    echo "fuzz $name: ${runs:-0} executions in $seconds s, no finding"
+  else
+    echo "fuzz $name: FINDING after ${runs:-0} executions (status $status); see $log and $work/findings/"
+    grep -m 3 -E 'ERROR|SUMMARY|runtime error' "$log" | sed 's/^/  /'
+  fi
+  return "$status"
+}
+
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$top/tests/sanitizers/lsan.supp}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1}
+if [ "$target" != all ]; then
+  run "$target" "$@"
+  exit
+fi
+pids=()
+for name in "${targets[@]}"; do
+  run "$name" "$@" &
+  pids+=($!)
+done
+failed=0
+for pid in "${pids[@]}"; do wait "$pid" || failed=1; done
+exit "$failed"
