@@ -46,8 +46,16 @@ void drawSeparator(int row) {
 
 std::string timeOfDayText() {
     const platform::ClockReading clock = platform::clockNow();
-    char text[16];
-    std::snprintf(text, sizeof text, "%02d:%02d:%02d", clock.hour % 100, clock.minute % 100, clock.second % 100);
+    // The readers show the clock at every piece of input they wait for, many times a second: the
+    // text is made anew only when the second has changed.
+    static int shownHour = -1, shownMinute = -1, shownSecond = -1;
+    static std::string text;
+    if (clock.hour != shownHour || clock.minute != shownMinute || clock.second != shownSecond) {
+        char made[16];
+        std::snprintf(made, sizeof made, "%02d:%02d:%02d", clock.hour % 100, clock.minute % 100, clock.second % 100);
+        text = made;
+        shownHour = clock.hour, shownMinute = clock.minute, shownSecond = clock.second;
+    }
     return text;
 }
 

@@ -55,8 +55,18 @@ ViewRect clip() {
 
 bool inside(const ViewRect& r, int x, int y) { return x >= r.x0 && x <= r.x1 && y >= r.y0 && y <= r.y1; }
 
+// Whether the primitive now drawing has changed any dot. Screens redraw the same figures over and
+// over (the title screen's choice box at every frame): when no dot changes, nothing is marked as
+// changed, and neither the screen nor the next page copy has anything to do for it.
+bool dotChanged = false;
+
 void plot(const ViewRect& r, int x, int y, int colour) {
-    if (inside(r, x, y)) drawing()[y * screenWidth + x] = static_cast<std::uint8_t>(colour & 7);
+    if (!inside(r, x, y)) return;
+    std::uint8_t& dot = drawing()[y * screenWidth + x];
+    const auto value = static_cast<std::uint8_t>(colour & 7);
+    if (dot == value) return;
+    dot = value;
+    dotChanged = true;
 }
 
 // Marks the bands of the drawing page that dot rows y0 to y1 (either way round) cross.
@@ -74,6 +84,12 @@ void touch(long long y0, long long y1) {
 void changed(long long y0, long long y1) {
     touch(y0, y1);
     if (graphics.drawPage == graphics.shownPage) notifyScreenChanged();
+}
+
+// After a primitive that draws through plot(): only if it changed a dot.
+void changedIfPlotted(long long y0, long long y1) {
+    if (dotChanged) changed(y0, y1);
+    dotChanged = false;
 }
 
 // Bresenham's choice of dots, worked out for each step in closed form: at step i along the major
@@ -163,8 +179,9 @@ void setView(int x0, int y0, int x1, int y1, int borderColour) {
     if (y0 > y1) std::swap(y0, y1);
     graphics.view = {x0, y0, x1, y1};
     if (borderColour != noBorder) {
+        dotChanged = false;
         drawBox({0, 0, screenWidth - 1, screenHeight - 1}, x0 - 1, y0 - 1, x1 + 1, y1 + 1, borderColour);
-        changed(y0 - 1LL, y1 + 1LL);
+        changedIfPlotted(y0 - 1LL, y1 + 1LL);
     }
 }
 
@@ -185,8 +202,9 @@ void clearView() {
 
 void pset(int x, int y, int colour) {
     stepBoundary();
+    dotChanged = false;
     plot(clip(), x, y, colour);
-    changed(y, y);
+    changedIfPlotted(y, y);
 }
 
 int pointColour(int page, int x, int y) {
@@ -196,14 +214,16 @@ int pointColour(int page, int x, int y) {
 
 void line(int x0, int y0, int x1, int y1, int colour, std::uint16_t pattern) {
     stepBoundary();
+    dotChanged = false;
     drawLine(clip(), x0, y0, x1, y1, colour, pattern);
-    changed(y0, y1);
+    changedIfPlotted(y0, y1);
 }
 
 void box(int x0, int y0, int x1, int y1, int colour) {
     stepBoundary();
+    dotChanged = false;
     drawBox(clip(), x0, y0, x1, y1, colour);
-    changed(y0, y1);
+    changedIfPlotted(y0, y1);
 }
 
 void fillBox(int x0, int y0, int x1, int y1, int colour) {
@@ -223,6 +243,7 @@ void circle(int x, int y, int r, int colour) {
     stepBoundary();
     if (r < 0) return;
     ViewRect c = clip();
+    dotChanged = false;
     int dx = r, dy = 0, d = 1 - r;
     while (dx >= dy) {
         const int offsets[8][2] = {{dx, dy}, {dy, dx}, {-dy, dx}, {-dx, dy}, {-dx, -dy}, {-dy, -dx}, {dy, -dx}, {dx, -dy}};
@@ -235,7 +256,7 @@ void circle(int x, int y, int r, int colour) {
             d += 2 * (dy - dx) + 1;
         }
     }
-    changed(static_cast<long long>(y) - r, static_cast<long long>(y) + r);
+    changedIfPlotted(static_cast<long long>(y) - r, static_cast<long long>(y) + r);
 }
 
 // Scanline flood fill with an explicit stack of seeds. Every dot reachable from the seed through
@@ -283,8 +304,10 @@ void paint(int x, int y, int fillColour, int borderColour) {
 const std::uint8_t* pageDots(int page) { return graphics.pages[checkedPage(page)].data(); }
 
 void drawClippedLine(int x0, int y0, int x1, int y1, int colour) {
+    dotChanged = false;
     drawLine(clip(), x0, y0, x1, y1, colour, 0xFFFF);
-    touch(y0, y1);
+    if (dotChanged) touch(y0, y1);
+    dotChanged = false;
 }
 
 void drawingChanged() {
