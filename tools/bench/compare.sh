@@ -13,7 +13,7 @@
 #     a file of a wider area that coastimport made from the same shoreline data, compared only when
 #     they leave the same dots.
 # Both readers are measured where a receiver is read: the original one and `--nmea any`.
-# A missing tool skips its part with a message. Takes about six minutes (--quick: about two).
+# A missing tool skips its part with a message. Takes about seven minutes (--quick: about three).
 #
 #   tools/bench/compare.sh [--quick] [BUILD_DIR]       (default build/, made by scripts/build.sh)
 #
