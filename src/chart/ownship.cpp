@@ -7,6 +7,7 @@
 // showed, they would take it into the background for good.
 #include "ownship.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -46,6 +47,18 @@ void showPositionRow(int row, const core::ShownAxis& shown) {
     platform::textWrite(row, 74, platform::formatUsing("##", shown.minutes));
     platform::textWrite(row, 77, platform::formatUsing("##", shown.hundredths));
     platform::textWrite(row, 79, shown.letter);
+}
+
+// The symbol shows for a second. With the reader of receivers of today it shows until a little
+// less than a second after the fix was taken instead: the rest of the pass (the route step, the
+// track record, the main loop's look at the keyboard) then still ends before a receiver that
+// reports once a second sends its next report, so every pass takes that report as it comes, and
+// the passes keep step with the receiver instead of falling behind it by their own work.
+constexpr double anyReceiverSymbolSeconds = 0.9;
+
+double symbolPauseSeconds() {
+    if (gps::readingRule() != gps::ReadingRule::AnyRmc) return 1;
+    return std::max(0.0, anyReceiverSymbolSeconds - gps::secondsSinceFix());
 }
 
 void takeSymbolSizeFromKey(const std::string& key) {
@@ -117,7 +130,7 @@ void updateOwnShipAfterFix() {
         platform::setDrawPage(visiblePage);
         platform::setShowPage(visiblePage);
         platform::turtle(symbolTurtle(theShip.symbolScale, course, x, y), platform::colourWhite);
-        platform::pauseSeconds(1);
+        platform::pauseSeconds(symbolPauseSeconds());
     }
     if (movedToAnotherDot(view, theShip.ownShipPosition, x, y)) theShip.ownShipPosition = theShip.fixPosition;
     if (drawable) {

@@ -30,7 +30,6 @@ constexpr std::size_t maxWaitingBytes = 1 << 20;
 constexpr double staleAfterSeconds = 3;
 
 LineAssembler assembler;
-std::optional<double> lastFixAt;
 
 // The newest report among the lines that `bytes` complete, or `newest` as it was.
 void takeLines(const std::string& bytes, std::optional<RmcReport>& newest) {
@@ -46,9 +45,6 @@ void discardWaiting() {
     }
     assembler = LineAssembler{};
 }
-
-// Seconds since `then` on the platform's steady clock.
-double secondsSince(double then) { return platform::steadySeconds() - then; }
 
 // The fix's parts of a signed angle: each part carries the sign (see Fix).
 void splitAngle(std::int32_t seconds, std::int16_t& degrees, std::int16_t& minutes, std::int16_t& wholeSeconds,
@@ -77,7 +73,7 @@ Fix readNewestRmc(PortStart start) {
         if (platform::serialIsOpen()) platform::serialClose();
         platform::serialOpen();
         assembler = LineAssembler{};
-    } else if (lastFixAt && secondsSince(*lastFixAt) > staleAfterSeconds) {
+    } else if (secondsSinceFix() > staleAfterSeconds) {
         discardWaiting();
     }
     core::showClock();
@@ -95,7 +91,6 @@ Fix readNewestRmc(PortStart start) {
         platform::textWrite(1, 1, notice);
         takeLines(bytes, newest);
     }
-    lastFixAt = platform::steadySeconds();
     return fixOf(*newest);
 }
 

@@ -6,11 +6,13 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
 #include <string>
 
 #include "../core/control.h"
 #include "../core/panel.h"
 #include "../core/position.h"
+#include "../platform/clock.h"
 #include "../platform/keyboard.h"
 #include "../platform/program.h"
 #include "../platform/serial.h"
@@ -27,6 +29,7 @@ enum Item { Name = 0, Time, Status, Latitude, NorthSouth, Longitude, EastWest, S
 
 Fix fix;
 ReadingRule rule = ReadingRule::CueThenRmc;
+std::optional<double> fixTakenAt;
 // The items of the last sentence read; they outlive a pass, so the first one is forgotten at the
 // start of every read lest a stale $GPRMC count.
 std::array<std::string, itemCount> items;
@@ -69,6 +72,7 @@ void showSpeed() {
 // Steps 9, 13 and 14, which both rules end with: the notice cleared, the speed shown.
 void finishFix() {
     showSpeed();
+    fixTakenAt = platform::steadySeconds();
     platform::noteFixReturned();
 }
 
@@ -113,6 +117,8 @@ void chooseReadingRule(ReadingRule chosen) {
 }
 
 ReadingRule readingRule() { return rule; }
+
+double secondsSinceFix() { return fixTakenAt ? platform::steadySeconds() - *fixTakenAt : 1e9; }
 
 void readFix() {
     core::setHandling(core::Handling::ReaderRestart);

@@ -29,6 +29,9 @@ enum class ReadingRule {
 // Also makes positions show their hemisphere letters (core::setHemispheresShown).
 void chooseReadingRule(ReadingRule rule);
 ReadingRule readingRule();
+// Seconds on the platform's steady clock since the reader last returned a fix (a large number
+// before the first).
+double secondsSinceFix();
 
 // Blocks until the receiver has delivered a new valid fix; installs the reader's failure handling.
 void readFix();

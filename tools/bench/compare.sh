@@ -13,7 +13,7 @@
 #     a file of a wider area that coastimport made from the same shoreline data, compared only when
 #     they leave the same dots.
 # Both readers are measured where a receiver is read: the original one and `--nmea any`.
-# A missing tool skips its part with a message. Takes about six minutes (--quick: about two).
+# A missing tool skips its part with a message. Takes about seven minutes (--quick: about three).
 #
 #   tools/bench/compare.sh [--quick] [BUILD_DIR]       (default build/, made by scripts/build.sh)
 #
@@ -131,7 +131,7 @@ window_part() {
     row "CPU, navigating at 1 Hz through a pty, $label" "$(percent "$cpu")" \
       "$anchor_name: ${anchor_cpu:+$(percent "$anchor_cpu")}" "${anchor_cpu:+$(ratio "$cpu" "$anchor_cpu")}"
     row "fixes on screen at 1 Hz, $label" "$(value fixes_on_screen "$out") of $(value fixes_sent "$out")" "-" "-"
-    row "last pty byte of a fix to changed pixels, $label (median; latest)" \
+    row "last pty byte of a fix to changed pixels, $label (median; latest; below 0: shown before the line's last bytes)" \
       "$(value latency_median_ms "$out") ms; $(value latency_max_ms "$out") ms" "-" "-"
     row "peak RSS, navigating, $label" "$(mib "$(value peak_rss_kib "$out")")" \
       "$anchor_name: $(mib "$(value anchor_peak_rss_kib "$out")")" \

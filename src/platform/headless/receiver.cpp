@@ -20,6 +20,7 @@ Tick byteTick(const Receiver& receiver, long number) {
 // How many bytes of the current burst have arrived by `until`, counting those already sent.
 long bytesArrivedBy(const Receiver& receiver, Tick until) {
     if (until - receiver.burstStart < 1) return 0;
+    if (receiver.speedFactor == 1) return static_cast<long>(until - receiver.burstStart);
     auto count = static_cast<long>(std::floor((until - receiver.burstStart + 1e-9) * receiver.speedFactor));
     // The floating-point guess settled against the exact arrival times.
     while (count > 0 && byteTick(receiver, count) > until) --count;
@@ -139,6 +140,20 @@ std::optional<unsigned char> takeByte(Receiver& receiver) {
 }
 
 bool byteWaiting(const Receiver& receiver) { return !receiver.port.empty(); }
+
+std::optional<unsigned char> takeNextArrival(Receiver& receiver, Tick& now, Tick until) {
+    // Only the plain case: one burst at the wire's speed into an open, empty port, nothing else.
+    if (receiver.simulated || !receiver.sending || receiver.queue.empty() || receiver.speedFactor != 1 ||
+        !receiver.portOpen || !receiver.port.empty())
+        return std::nullopt;
+    const Tick arrival = byteTick(receiver, receiver.burstSent + 1);
+    if (arrival > until) return std::nullopt;
+    now = arrival;
+    const unsigned char byte = receiver.queue.front();
+    receiver.queue.pop_front();
+    ++receiver.burstSent;
+    return byte;
+}
 
 Tick nextArrival(const Receiver& receiver) {
     Tick next = never;

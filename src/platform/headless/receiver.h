@@ -73,6 +73,11 @@ void closePort(Receiver& receiver);
 std::optional<unsigned char> takeByte(Receiver& receiver);
 bool byteWaiting(const Receiver& receiver);
 
+// When the next thing the receiver does is a byte arriving by `until`, into an empty port that
+// nothing else will fill first: moves `now` to its arrival and returns it, as advanceReceiver and
+// takeByte would. Otherwise nothing changes and it returns nothing.
+std::optional<unsigned char> takeNextArrival(Receiver& receiver, Tick& now, Tick until);
+
 // The tick of the next thing the receiver does (a byte arrives, a simulated second begins).
 Tick nextArrival(const Receiver& receiver);
 // Lets time pass up to `until`: every byte that arrives by then is delivered (or lost).

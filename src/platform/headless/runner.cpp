@@ -178,9 +178,11 @@ private:
     // tick brings no byte (a simulated second beginning), the full wait follows.
     std::optional<unsigned char> nextByteBeforeAnythingElse(Tick deadline) {
         if (stopping || budget_.kind != Budget::Kind::Time || now_ >= budget_.end) return std::nullopt;
-        const Tick next = nextArrival(receiver);
-        if (next > deadline || next >= budget_.end) return std::nullopt;
+        const Tick latest = std::min(deadline, budget_.end - 1);
         platform::takeEventsWhileWaitingForReceiver();
+        if (std::optional<unsigned char> byte = takeNextArrival(receiver, now_, latest)) return byte;
+        const Tick next = nextArrival(receiver);
+        if (next > latest) return std::nullopt;
         advance(next);
         return takeByte(receiver);
     }
