@@ -1,9 +1,11 @@
 // Files on drives A: and B: through channels, in real temporary directories.
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -121,6 +123,50 @@ TEST_F(Files, OpeningFailures) {
     EXPECT_EQ(failureOf([] { platform::fileReadItem(3); }), 52);
     EXPECT_EQ(failureOf([] { platform::fileReadItem(4); }), 52);
     platform::fileClose(4);  // closing a channel that is not open does nothing
+}
+
+// Entries that are not regular files, also behind a link: /dev/zero would be an endless file and a
+// FIFO without a writer (or reader) would hold the open for ever. Each fails at once with 57.
+TEST_F(Files, EntriesThatAreNotRegularFilesFailAtOnce) {
+    ASSERT_EQ(mkfifo((driveA / "MAP.HEX").c_str(), 0600), 0);
+    ASSERT_EQ(mkfifo((driveA / "RUN.BAT").c_str(), 0600), 0);
+    ASSERT_EQ(mkfifo((root / "OUTSIDE").c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", driveA / "KANKYO.DAT");
+    std::filesystem::create_symlink(root / "OUTSIDE", driveA / "LINKED.DAT");
+    std::filesystem::create_symlink("/dev/null", driveA / "SP261219");
+    struct Case {
+        const char* label;
+        std::function<void()> operation;
+        std::string file;
+        std::string reason = "not a regular file";
+    };
+    const std::vector<Case> cases = {
+        {"/dev/zero for input", [] { platform::fileOpen(1, "KANKYO.DAT", FileMode::Input); }, "A:KANKYO.DAT"},
+        {"a FIFO for records", [] { platform::fileOpen(1, "MAP.HEX", FileMode::Records, 12); }, "A:MAP.HEX"},
+        {"a link to a FIFO for input", [] { platform::fileOpen(1, "LINKED.DAT", FileMode::Input); }, "A:LINKED.DAT"},
+        {"a FIFO to append to", [] { platform::fileOpen(1, "MAP.HEX", FileMode::Append); }, "A:MAP.HEX"},
+        // Appending never follows a link at all: the link itself is refused.
+        {"/dev/null to append to", [] { platform::fileOpen(1, "SP261219", FileMode::Append); }, "A:SP261219",
+         "Too many levels of symbolic links"},
+        {"a FIFO to write anew",
+         [] {
+             platform::fileOpen(1, "MAP.HEX", FileMode::Output);
+             platform::fileClose(1);
+         },
+         "A:MAP.HEX"},
+        {"a FIFO to copy", [] { platform::runCommandLine("COPY A:MAP.HEX A:COPY.HEX"); }, "A:MAP.HEX"},
+        {"a FIFO as a batch file", [] { platform::runCommandLine("RUN.BAT"); }, "A:RUN.BAT"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::string detail;
+        EXPECT_EQ(failureOf(c.operation, &detail), 57);
+        EXPECT_EQ(detail, c.file + ": " + c.reason);
+        platform::fileCloseAll();
+    }
+    // The special files are left as they were.
+    EXPECT_TRUE(std::filesystem::is_fifo(driveA / "MAP.HEX"));
+    EXPECT_TRUE(std::filesystem::is_symlink(driveA / "SP261219"));
 }
 
 TEST_F(Files, AppendCreatesAndAddsWholeRecordsAtClose) {

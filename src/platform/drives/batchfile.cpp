@@ -20,7 +20,7 @@ constexpr std::size_t maxBatchFileBytes = 256 * 1024;
 
 std::optional<std::vector<std::string>> loadBatch(const DosName& name) {
     LocatedFile located = locateFile(name);
-    int fd = (located.exists && !located.isDirectory) ? open(located.path.c_str(), O_RDONLY | O_CLOEXEC) : -1;
+    int fd = (located.exists && !located.isDirectory) ? openRegularForReading(located, name) : -1;
     if (fd < 0) {
         return std::nullopt;
     }

@@ -18,7 +18,7 @@ constexpr std::size_t copyChunkBytes = 64 * 1024;
 // Copies a file byte for byte; the target is replaced in one piece and keeps the source's date.
 void copyFile(const DosName& source, const DosName& target, Output& output) {
     LocatedFile from = locateFile(source);
-    int fd = (from.exists && !from.isDirectory) ? open(from.path.c_str(), O_RDONLY | O_CLOEXEC) : -1;
+    int fd = (from.exists && !from.isDirectory) ? openRegularForReading(from, source) : -1;
     if (fd < 0) {
         output.line(std::string(fileNotFoundMessage) + " - " + source.text());
         output.line("        0 File(s) copied");

@@ -49,6 +49,30 @@ std::string driveHostDirectory(char drive) {
     throw Failure{number, name.text() + ": " + std::strerror(errorNumber)};
 }
 
+void requireRegularFile(int fd, const DosName& name) {
+    struct stat info;
+    if (fstat(fd, &info) != 0) {
+        int error = errno;
+        close(fd);
+        failHostError(error, name);
+    }
+    if (!S_ISREG(info.st_mode)) {
+        close(fd);
+        throw Failure{failureDeviceIo, name.text() + ": not a regular file"};
+    }
+}
+
+int openRegularForReading(const LocatedFile& located, const DosName& name) {
+    int fd = open(located.path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        return -1;
+    }
+    requireRegularFile(fd, name);
+    // Reads of a regular file never wait anyway; the flag goes so that none is ever refused.
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
 std::vector<DriveEntry> listDrive(char drive) {
     std::string directory = driveHostDirectory(drive);
     DIR* stream = opendir(directory.c_str());
@@ -133,6 +157,11 @@ ReplacingWriter::ReplacingWriter(const DosName& name) : name_(name), directory_(
     if (target.isDirectory) {
         failHostError(EISDIR, name_);
     }
+    // A device or a FIFO under the name is not a file to be replaced.
+    struct stat existing;
+    if (target.exists && stat(target.path.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode)) {
+        throw Failure{failureDeviceIo, name_.text() + ": not a regular file"};
+    }
     // A leading dot makes the temporary name invisible on the drive: it is no DOS name.
     std::string pattern = directory_ + "/.~writing.XXXXXX";
     fd_ = mkostemp(pattern.data(), O_CLOEXEC);
@@ -216,10 +245,17 @@ int openForAppend(const DosName& name) {
     if (target.isDirectory) {
         failHostError(EISDIR, name);
     }
-    int fd = open(target.path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
+    // Without a reader a FIFO would hold the open for ever: O_NONBLOCK makes it fail at once.
+    int fd = open(target.path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY,
+                  0666);
     if (fd < 0) {
+        if (errno == ENXIO) {
+            throw Failure{failureDeviceIo, name.text() + ": not a regular file"};
+        }
         failHostError(errno, name);
     }
+    requireRegularFile(fd, name);
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     if (!target.exists) {
         syncDirectory(driveHostDirectory(name.drive));
     }

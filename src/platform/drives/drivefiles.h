@@ -39,6 +39,14 @@ LocatedFile locateFile(const DosName& name);
 // The host directory of a drive; fails with 57 when the drive has none.
 std::string driveHostDirectory(char drive);
 
+// Opens an existing entry of a drive for reading. An entry that is not a regular file (a device,
+// a FIFO, a socket), also through a link, fails with 57 naming the file ("not a regular file"):
+// /dev/zero would be an endless file, and opening a FIFO would wait for a writer that may never
+// come, so the open never blocks. Other errors return -1 with errno set.
+int openRegularForReading(const LocatedFile& located, const DosName& name);
+// Fails with 57 naming the file unless the descriptor is a regular file (it is closed then).
+void requireRegularFile(int fd, const DosName& name);
+
 // A host error as a failure: 61 when the disk is full, 57 otherwise, naming the file.
 [[noreturn]] void failHostError(int errorNumber, const DosName& name);
 

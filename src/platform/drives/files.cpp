@@ -188,7 +188,7 @@ int openForReading(const DosName& name) {
     if (!located.exists || located.isDirectory) {
         throw Failure{failureFileNotFound, name.text()};
     }
-    int fd = open(located.path.c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = openRegularForReading(located, name);
     if (fd < 0) {
         if (errno == ENOENT) {
             throw Failure{failureFileNotFound, name.text()};
