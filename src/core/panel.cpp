@@ -61,7 +61,13 @@ std::string timeOfDayText() {
 
 void showClock() {
     static const std::string label = platform::sjis("    時刻=");
-    platform::textWrite(23, panelColumn, label + timeOfDayText());
+    // Shown for every byte a reader waits for: the line is put together only when the time changed.
+    static std::string time, line;
+    if (std::string now = timeOfDayText(); now != time || line.empty()) {
+        time = std::move(now);
+        line = label + time;
+    }
+    platform::textWrite(23, panelColumn, line);
 }
 
 void setKeyCaptions() {

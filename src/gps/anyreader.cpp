@@ -87,7 +87,7 @@ Fix readNewestRmc(PortStart start) {
     const std::string notice = platform::sjis("位置計測中");
     while (!newest) {
         core::showClock();
-        const std::string bytes = platform::serialReadArrived(pieceBytes);
+        const std::string bytes = platform::serialReadArrivedToLineEnd(pieceBytes);
         platform::textWrite(1, 1, notice);
         takeLines(bytes, newest);
     }

@@ -27,6 +27,12 @@ std::string serialReadWaiting(std::size_t maxBytes);
 // Waits for the next byte as the line and item reads do (failure 24 after the time-out, the
 // function-key events taken meanwhile) and returns it with what else has arrived, up to maxBytes.
 std::string serialReadArrived(std::size_t maxBytes);
+// As serialReadArrived; but where the backend can tell that more bytes arrive before anything else
+// could be noticed (a replay in virtual time), it goes on taking them until the next byte is a CR
+// or LF, which it leaves to the next read. A reader that shows the clock before every read leaves
+// the screen as it would with a serialReadArrived for each of those bytes: the clock it shows
+// before the line's end is that of the byte before, and nothing can look at it in between.
+std::string serialReadArrivedToLineEnd(std::size_t maxBytes);
 
 // Whether closing every file (fileCloseAll) closes the port too, as the old receivers' reader
 // expects, or leaves it open, as the reader of receivers of today keeps it between fixes.

@@ -5,6 +5,7 @@
 // receiver's bytes, and shows the screen. Exactly one backend is installed at start.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -35,6 +36,11 @@ public:
     virtual void serialClose() = 0;
     virtual std::optional<unsigned char> serialReadByte(double timeoutSeconds) = 0;
     virtual double serialTimeoutSeconds() = 0;
+    // Appends, up to maxBytes, the bytes that arrive each within timeoutSeconds of the one before
+    // and before anything else the program or its user could notice can happen (a key, a line of
+    // a script), stopping before a CR or LF. A replay in virtual time can tell, and its clock
+    // moves on to the last byte's arrival; a backend that cannot tell appends nothing.
+    virtual void serialReadUnnoticedBeforeLineEnd(std::string&, std::size_t, double) {}
     // A read that waits is cut into slices this long, and the function keys are taken between
     // them. A backend that takes them during its own wait for the receiver may have it longer.
     virtual double receiverSliceSeconds() { return 0.1; }

@@ -155,6 +155,24 @@ std::optional<unsigned char> takeNextArrival(Receiver& receiver, Tick& now, Tick
     return byte;
 }
 
+void takeArrivalsBeforeLineEnd(Receiver& receiver, Tick& now, Tick wait, Tick latest, std::string& bytes,
+                               std::size_t maxBytes) {
+    // The same plain case as takeNextArrival's.
+    if (receiver.simulated || !receiver.sending || receiver.speedFactor != 1 || !receiver.portOpen ||
+        !receiver.port.empty())
+        return;
+    while (bytes.size() < maxBytes && !receiver.queue.empty()) {
+        const unsigned char byte = receiver.queue.front();
+        if (byte == '\r' || byte == '\n') return;
+        const Tick arrival = byteTick(receiver, receiver.burstSent + 1);
+        if (arrival > std::min(now + wait, latest)) return;
+        now = arrival;
+        receiver.queue.pop_front();
+        ++receiver.burstSent;
+        bytes += static_cast<char>(byte);
+    }
+}
+
 Tick nextArrival(const Receiver& receiver) {
     Tick next = never;
     if (receiver.sending && !receiver.queue.empty()) next = byteTick(receiver, receiver.burstSent + 1);

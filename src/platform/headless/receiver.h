@@ -77,6 +77,10 @@ bool byteWaiting(const Receiver& receiver);
 // nothing else will fill first: moves `now` to its arrival and returns it, as advanceReceiver and
 // takeByte would. Otherwise nothing changes and it returns nothing.
 std::optional<unsigned char> takeNextArrival(Receiver& receiver, Tick& now, Tick until);
+// takeNextArrival again and again while each byte arrives within `wait` of the time before and
+// by `latest`, appending the bytes, until `bytes` holds maxBytes or the next byte is a CR or LF.
+void takeArrivalsBeforeLineEnd(Receiver& receiver, Tick& now, Tick wait, Tick latest, std::string& bytes,
+                               std::size_t maxBytes);
 
 // The tick of the next thing the receiver does (a byte arrives, a simulated second begins).
 Tick nextArrival(const Receiver& receiver);

@@ -104,6 +104,19 @@ public:
 
     double serialTimeoutSeconds() override { return options_.serialTimeoutSeconds; }
 
+    // What reads of a byte at a time with that time-out would take, each jumping to its byte as
+    // nextByteBeforeAnythingElse does, in the common case of a burst into an empty port. The rest
+    // (the log's next piece, a burst's first byte, the end of the time let pass) is left to
+    // those reads.
+    void serialReadUnnoticedBeforeLineEnd(std::string& bytes, std::size_t maxBytes, double timeoutSeconds) override {
+        if (device || stopping || budget_.kind != Budget::Kind::Time || now_ >= budget_.end || byteWaiting(receiver))
+            return;
+        noteEmptyRead(receiver, now_);
+        platform::takeEventsWhileWaitingForReceiver();
+        const Tick wait = std::max<Tick>(1, ticksFromSeconds(timeoutSeconds));
+        takeArrivalsBeforeLineEnd(receiver, now_, wait, budget_.end - 1, bytes, maxBytes);
+    }
+
     void bell() override { ++observed.bells; }
 
     void unhandledFailure(const std::string& report) override {
@@ -327,7 +340,14 @@ long long secondsFromDateTime(const DateTime& time) {
 platform::ClockReading clockReadingAt(long long seconds, int hundredths) {
     long long days = seconds >= 0 ? seconds / 86400 : (seconds - 86399) / 86400;
     long long ofDay = seconds - days * 86400;
-    platform::CivilDate date = platform::civilFromDays(days);
+    // The readers look at the clock for every byte they wait for: the date is worked out anew only
+    // when the day has changed.
+    static long long datedDay = 0;
+    static platform::CivilDate date = platform::civilFromDays(0);
+    if (days != datedDay) {
+        date = platform::civilFromDays(days);
+        datedDay = days;
+    }
     return platform::ClockReading{date.year,
                                   date.month,
                                   date.day,

@@ -116,6 +116,17 @@ std::string serialReadArrived(std::size_t maxBytes) {
     return bytes;
 }
 
+std::string serialReadArrivedToLineEnd(std::size_t maxBytes) {
+    std::string bytes = serialReadArrived(maxBytes);
+    auto endsLine = [](char byte) { return byte == '\r' || byte == '\n'; };
+    if (std::any_of(bytes.begin(), bytes.end(), endsLine)) return bytes;
+    // The wait of a read's first slice: a byte that takes longer is left to the next read, whose
+    // wait may let keys and script lines in.
+    Backend& port = backend();
+    port.serialReadUnnoticedBeforeLineEnd(bytes, maxBytes, std::min(port.receiverSliceSeconds(), port.serialTimeoutSeconds()));
+    return bytes;
+}
+
 void setPortWithFiles(PortWithFiles rule) { portWithFiles = rule; }
 
 void serialCloseWithFiles() {

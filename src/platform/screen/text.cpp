@@ -35,6 +35,8 @@ struct TextPlane {
     // The rows (bit 0 row 1) whose shown cells, or for row 25 the function-key row, changed since
     // the screen was last composed.
     std::uint32_t changedRows = allRows;
+    // Counts the writes that changed a cell; a clear counts too.
+    std::uint64_t edits = 0;
 
     TextPlane() {
         for (auto& row : cells) row.fill(' ');
@@ -43,9 +45,43 @@ struct TextPlane {
 
 TextPlane plane;
 
+// The last few writes, each with the count of edits that stood after it. A reader waiting for
+// its receiver writes the clock and its notice again for every byte that arrives, hundreds of
+// times a second: a write that repeats one of these with no edit since changes nothing, and it
+// is known without looking at the cells.
+struct RecentWrite {
+    int row = 0, column = 0;
+    std::string bytes;
+    std::uint64_t edits = 0;
+};
+std::array<RecentWrite, 4> recentWrites;
+std::size_t nextRecentWrite = 0;
+
+bool repeatsRecentWrite(int row, int column, std::string_view bytes) {
+    for (const RecentWrite& write : recentWrites)
+        if (write.edits == plane.edits && write.row == row && write.column == column && write.bytes == bytes) return true;
+    return false;
+}
+
+void rememberWrite(int row, int column, std::string_view bytes) {
+    RecentWrite& write = recentWrites[nextRecentWrite];
+    nextRecentWrite = (nextRecentWrite + 1) % recentWrites.size();
+    write.row = row, write.column = column, write.edits = plane.edits;
+    write.bytes.assign(bytes);
+}
+
+void placeCursorAfter(int row, int column, std::string_view bytes) {
+    plane.cursorRow = std::clamp(row, 1, textRows);
+    plane.cursorColumn = std::clamp(column + static_cast<int>(bytes.size()), 1, textColumns + 1);
+}
+
 // Writes without a step boundary; bytes that fall outside the plane are cut.
 // Returns whether any cell changed (screens rewrite the same texts over and over).
 bool put(int row, int column, std::string_view bytes) {
+    if (repeatsRecentWrite(row, column, bytes)) {
+        placeCursorAfter(row, column, bytes);
+        return false;
+    }
     auto inPlane = [row](int c) { return row >= 1 && row <= textRows && c >= 1 && c <= textColumns; };
     bool changed = false;
     for (std::size_t i = 0; i < bytes.size(); ++i) {
@@ -77,8 +113,9 @@ bool put(int row, int column, std::string_view bytes) {
             ++i;
         }
     }
-    plane.cursorRow = std::clamp(row, 1, textRows);
-    plane.cursorColumn = std::clamp(column + static_cast<int>(bytes.size()), 1, textColumns + 1);
+    placeCursorAfter(row, column, bytes);
+    if (changed) ++plane.edits;
+    rememberWrite(row, column, bytes);
     return changed;
 }
 
@@ -137,6 +174,7 @@ void textClear() {
     for (auto& row : plane.cells) row.fill(' ');
     for (auto& row : plane.shown) row.fill(TextCell{});
     plane.changedRows = allRows;
+    ++plane.edits;
     notifyScreenChanged();
 }
 
