@@ -234,6 +234,38 @@ TEST(HeadlessReceiver, ArrivalTimesAtASpeedFactorDoNotDependOnTheStep) {
     }
 }
 
+// A burst taken at once ends as byte-by-byte takes would: before a line's end (left for the
+// next read), at the time let pass, at a gap longer than the wait, and with the clock at the
+// last byte's arrival.
+TEST(HeadlessReceiver, BurstTakenAtOnceStopsBeforeTheLineEnd) {
+    struct Case {
+        const char* name;
+        headless::Tick wait, latest;
+        std::size_t maxBytes;
+        const char* taken;
+        headless::Tick now;
+    };
+    const std::vector<Case> cases = {
+        {"line end", 48, 1000, 4096, "$GPRMC,1", 108},
+        {"time let pass", 48, 104, 4096, "$GPR", 104},
+        {"bytes wanted", 48, 1000, 3, "$GP", 103},
+        {"first byte later than the wait", 1, 1000, 4096, "", 50},
+    };
+    for (const Case& c : cases) {
+        Receiver r;
+        headless::openPort(r);
+        headless::queueBytes(r, "$GPRMC,1\r\n$GP");
+        headless::startSending(r, c.now == 50 ? 60 : 100);
+        headless::Tick now = c.now == 50 ? 50 : 100;
+        std::string bytes;
+        headless::takeArrivalsBeforeLineEnd(r, now, c.wait, c.latest, bytes, c.maxBytes);
+        EXPECT_EQ(bytes, c.taken) << c.name;
+        EXPECT_EQ(now, c.now) << c.name;
+        EXPECT_EQ(std::string(r.queue.begin(), r.queue.end()), std::string("$GPRMC,1\r\n$GP").substr(bytes.size()))
+            << c.name << ": the rest waits, in order";
+    }
+}
+
 TEST(HeadlessReceiver, StartsWhenTheProgramListensAndGoesOnRegardless) {
     Receiver r;
     headless::openPort(r);

@@ -141,6 +141,30 @@ TEST_F(TextPlaneTest, DoubleByteCharacterTakesTwoCells) {
     EXPECT_EQ(platform::textRow(4).substr(0, 4), platform::sjis("ﾎ-ﾑ") + " ");
 }
 
+// A write that repeats an earlier one is known to change nothing only while nothing has changed
+// since: after an overlapping write, a clear or a write out of step with a double-byte character,
+// the same write again must show again.
+TEST_F(TextPlaneTest, RepeatedWritesShowAgainAfterAnythingChangedTheirCells) {
+    const std::string clock = "12:00:00", notice = platform::sjis("位置計測中");
+    platform::textWrite(23, 60, clock);
+    platform::textWrite(1, 1, notice);
+    platform::textWrite(23, 60, clock);
+    platform::textWrite(1, 1, notice);
+    EXPECT_EQ(platform::textCursorColumn(), 11) << "the cursor goes after a repeated write too";
+    platform::textWrite(23, 62, "X");
+    platform::textWrite(23, 60, clock);
+    EXPECT_EQ(platform::textRow(23).substr(59, 8), clock) << "after an overlapping write";
+    platform::textClear();
+    platform::textWrite(1, 1, notice);
+    EXPECT_EQ(platform::textRow(1).substr(0, 10), notice) << "after a clear";
+    // The same bytes written one cell later take the characters apart; written again where they
+    // were, they show whole characters again although the cells hold the same bytes.
+    platform::textWrite(1, 2, notice.substr(1, 9));
+    platform::textWrite(1, 1, notice);
+    EXPECT_EQ(platform::textCell(1, 1).half, platform::TextCell::Half::Left);
+    EXPECT_EQ(platform::textCell(1, 2).half, platform::TextCell::Half::Right);
+}
+
 TEST_F(TextPlaneTest, CursorMovesOnWithPrintAndStaysOnTheLastRow) {
     platform::textLocate(5, 10);
     platform::textPrint("AB");
