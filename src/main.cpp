@@ -164,10 +164,16 @@ const Option optionTable[] = {
     {"--help", false, showHelp},
     {"-h", false, showHelp},
     {"--version", false, showVersion},
+    {"-v", false, showVersion},
     {"--drive-a", true, [](CommandLine& l, const std::string& v) { l.options.driveA = nonEmpty(v, "--drive-a needs a directory"); }},
     {"--drive-b", true, [](CommandLine& l, const std::string& v) { l.options.driveB = nonEmpty(v, "--drive-b needs a directory"); }},
     {"--gps", true, [](CommandLine& l, const std::string& v) {
          l.options.gps = nonEmpty(v, "--gps needs a source (a device path, file:PATH[@FACTOR], sim, gpsd, tcp:HOST:PORT or udp:PORT)");
+         try {
+             platform::checkGpsSource(l.options.gps);
+         } catch (const std::exception& error) {
+             usageError(std::string("--gps: ") + error.what());
+         }
      }},
     {"--nmea", true, [](CommandLine& l, const std::string& v) { l.readingRule = readingRuleNamed(v); }},
     {"--scale", true, [](CommandLine& l, const std::string& v) { l.options.scale = windowScale(v); }},
@@ -177,6 +183,14 @@ const Option optionTable[] = {
     {"--clock", true, [](CommandLine& l, const std::string& v) { l.options.clock = v; l.clockGiven = true; }},
     {"--serial-timeout", true, [](CommandLine& l, const std::string& v) { l.options.serialTimeoutSeconds = positiveSeconds(v); }},
 };
+
+// Whether an argument is one of the options (also in the --option=VALUE form).
+bool namesOption(std::string_view arg) {
+    std::string_view name = arg.rfind("--", 0) == 0 ? arg.substr(0, arg.find('=')) : arg;
+    for (const Option& option : optionTable)
+        if (name == option.name) return true;
+    return false;
+}
 
 // Both "--option VALUE" and "--option=VALUE".
 CommandLine parseCommandLine(int argc, char** argv) {
@@ -198,6 +212,10 @@ CommandLine parseCommandLine(int argc, char** argv) {
                 value = *inlineValue;
             } else {
                 if (i + 1 >= argc) usageError("option " + arg + " needs a value");
+                // "--gps --drive-a X": the value was left out, and the next option is no value.
+                // (A value that starts with "--" is given as --gps=VALUE.)
+                if (namesOption(argv[i + 1]))
+                    usageError("option " + arg + " needs a value (" + argv[i + 1] + " is the next option)");
                 value = argv[++i];
             }
         } else if (inlineValue) {
@@ -239,11 +257,16 @@ bool prepareDrives(platform::Options& options, DemoDrives& demoDrives) {
         }
     }
     for (const std::string* drive : {&options.driveA, &options.driveB}) {
-        if (!fs::is_directory(*drive)) {
-            std::fprintf(stderr, "navigator: drive directory %s does not exist (create it, or name another with --drive-a / --drive-b)\n",
-                         drive->c_str());
-            return false;
-        }
+        std::error_code error;
+        if (fs::is_directory(*drive, error)) continue;
+        const char* option = drive == &options.driveA ? "--drive-a" : "--drive-b";
+        if (fs::exists(*drive, error))
+            std::fprintf(stderr, "navigator: %s %s is not a directory (a drive is a directory that holds its files)\n",
+                         option, drive->c_str());
+        else
+            std::fprintf(stderr, "navigator: drive directory %s does not exist (create it, or name another with %s)\n",
+                         drive->c_str(), option);
+        return false;
     }
     return true;
 }
