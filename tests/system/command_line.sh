@@ -81,5 +81,24 @@ status=$?
 "$navigator" --headless --script "$work/title.nav" --drive-a "$work/nowhere" >"$work/out" 2>"$work/err"
 [ "$?" = 1 ] && grep -q "$work/nowhere" "$work/err" || fail "a missing --drive-a is not reported: $(cat "$work/err")"
 
+# The demo without a display: its drives are kept under the state directory with what it recorded,
+# and their path is told; nothing is left in the temporary folder but the screenshot it names. The
+# next demo starts from a fresh copy of the samples.
+mkdir -p "$work/tmp"
+demo() {
+  env -u DISPLAY -u WAYLAND_DISPLAY XDG_STATE_HOME="$work/state" TMPDIR="$work/tmp" "$navigator" --demo \
+    >"$work/demo.out" 2>"$work/demo.err" || fail "the demo failed: $(cat "$work/demo.err")"
+}
+demo
+kept=$work/state/navigator/demo
+grep -q "the demo's drives, with what it recorded, are in $kept " "$work/demo.out" ||
+  fail "the demo does not tell where its drives are: $(cat "$work/demo.out")"
+[ -f "$kept/A/KANKYO.DAT" ] && ls "$kept/A" | grep -q '^D[0-9]' || fail "the demo's drives were not kept with its track: $(ls "$kept/A" 2>&1)"
+shot=$(sed -n "s/.*the demo's screen after a minute: //p" "$work/demo.out")
+[ "$(ls "$work/tmp")" = "$(basename "$shot")" ] || fail "the temporary folder holds more than the screenshot: $(ls "$work/tmp")"
+touch "$kept/A/EXTRA"
+demo
+[ -e "$kept/A/EXTRA" ] && fail "the next demo did not start from a fresh copy of the samples"
+
 [ "$failures" = 0 ] || exit 1
 echo "command line: help, version, errors and default drives as documented"
