@@ -7,7 +7,7 @@ packages=(g++ cmake make pkg-config libsdl2-dev libfreetype-dev libpng-dev libgt
 if [ "${1:-}" = "--tests" ]; then
   packages+=(xvfb xdotool x11-apps imagemagick python3 gpsbabel gpsd gpsd-clients socat)
   # The sanitizer build and the fuzz targets of CI (scripts/sanitized-tests.sh, tools/fuzz.sh).
-  packages+=(clang-14 libclang-rt-14-dev)
+  packages+=(clang clang-14 libclang-rt-14-dev)
 fi
 # The benchmark's anchors and probes (tools/bench/compare.sh); neither the build nor the tests need them.
 if [ "${1:-}" = "--bench" ]; then

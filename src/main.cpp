@@ -50,6 +50,8 @@ constexpr const char* usageText =
     "  --scale N           window size: N times 640 x 400 (1 to 8; default, and at most, the\n"
     "                      largest that fits the display)\n"
     "  --demo              run on a fresh copy of the sample drives with the simulated receiver;\n"
+    "                      the copy is kept in $XDG_STATE_HOME/navigator/demo\n"
+    "                      (~/.local/state/navigator/demo) until the next demo;\n"
     "                      without a display, a minute of it runs headless and its screenshot is\n"
     "                      written to a file under /tmp\n"
     "  --headless          run without a window, driven by a scenario script (or, with --demo,\n"
@@ -99,14 +101,16 @@ std::filesystem::path sampleDataDir() {
     return NAVIGATOR_DATA_DIR;
 }
 
-// A fresh copy of the sample drives for a demo, removed again when the demo ends.
-struct DemoDrives {
-    std::filesystem::path root;
-    ~DemoDrives() {
-        std::error_code error;
-        if (!root.empty()) std::filesystem::remove_all(root, error);
-    }
-};
+std::string stateHome() {
+    if (const char* xdg = std::getenv("XDG_STATE_HOME"); xdg && *xdg) return xdg;
+    if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/state";
+    return ".";
+}
+
+// Where a demo's drives live: one fixed folder under the user's state directory, made afresh from
+// the samples at each demo and kept afterwards, so that what the demo recorded (a titled track,
+// marks) is not thrown away.
+std::filesystem::path demoDrivesRoot() { return std::filesystem::path(stateHome()) / "navigator" / "demo"; }
 
 // What the command line says, besides the backends' options.
 struct CommandLine {
@@ -164,10 +168,16 @@ const Option optionTable[] = {
     {"--help", false, showHelp},
     {"-h", false, showHelp},
     {"--version", false, showVersion},
+    {"-v", false, showVersion},
     {"--drive-a", true, [](CommandLine& l, const std::string& v) { l.options.driveA = nonEmpty(v, "--drive-a needs a directory"); }},
     {"--drive-b", true, [](CommandLine& l, const std::string& v) { l.options.driveB = nonEmpty(v, "--drive-b needs a directory"); }},
     {"--gps", true, [](CommandLine& l, const std::string& v) {
          l.options.gps = nonEmpty(v, "--gps needs a source (a device path, file:PATH[@FACTOR], sim, gpsd, tcp:HOST:PORT or udp:PORT)");
+         try {
+             platform::checkGpsSource(l.options.gps);
+         } catch (const std::exception& error) {
+             usageError(std::string("--gps: ") + error.what());
+         }
      }},
     {"--nmea", true, [](CommandLine& l, const std::string& v) { l.readingRule = readingRuleNamed(v); }},
     {"--scale", true, [](CommandLine& l, const std::string& v) { l.options.scale = windowScale(v); }},
@@ -177,6 +187,14 @@ const Option optionTable[] = {
     {"--clock", true, [](CommandLine& l, const std::string& v) { l.options.clock = v; l.clockGiven = true; }},
     {"--serial-timeout", true, [](CommandLine& l, const std::string& v) { l.options.serialTimeoutSeconds = positiveSeconds(v); }},
 };
+
+// Whether an argument is one of the options (also in the --option=VALUE form).
+bool namesOption(std::string_view arg) {
+    std::string_view name = arg.rfind("--", 0) == 0 ? arg.substr(0, arg.find('=')) : arg;
+    for (const Option& option : optionTable)
+        if (name == option.name) return true;
+    return false;
+}
 
 // Both "--option VALUE" and "--option=VALUE".
 CommandLine parseCommandLine(int argc, char** argv) {
@@ -198,6 +216,10 @@ CommandLine parseCommandLine(int argc, char** argv) {
                 value = *inlineValue;
             } else {
                 if (i + 1 >= argc) usageError("option " + arg + " needs a value");
+                // "--gps --drive-a X": the value was left out, and the next option is no value.
+                // (A value that starts with "--" is given as --gps=VALUE.)
+                if (namesOption(argv[i + 1]))
+                    usageError("option " + arg + " needs a value (" + argv[i + 1] + " is the next option)");
                 value = argv[++i];
             }
         } else if (inlineValue) {
@@ -215,17 +237,22 @@ CommandLine parseCommandLine(int argc, char** argv) {
 // The drives of the run: a fresh copy of the sample drives for a demo, else the ones named or the
 // default ones (filled with the sample files when first made). False, with a message, when a drive
 // directory is missing.
-bool prepareDrives(platform::Options& options, DemoDrives& demoDrives) {
+bool prepareDrives(platform::Options& options) {
     namespace fs = std::filesystem;
     fs::path sample = sampleDataDir();
     if (options.demo) {
-        demoDrives.root = fs::temp_directory_path() / ("navigator-demo-" + std::to_string(::getpid()));
+        fs::path root = demoDrivesRoot();
         std::error_code error;
-        fs::remove_all(demoDrives.root, error);
-        seedDrive(demoDrives.root / "A", sample / "A");
-        seedDrive(demoDrives.root / "B", sample / "B");
-        options.driveA = (demoDrives.root / "A").string();
-        options.driveB = (demoDrives.root / "B").string();
+        fs::remove_all(root, error);
+        if (error) {
+            std::fprintf(stderr, "navigator: cannot clear the demo's drives in %s: %s\n", root.c_str(),
+                         error.message().c_str());
+            return false;
+        }
+        seedDrive(root / "A", sample / "A");
+        seedDrive(root / "B", sample / "B");
+        options.driveA = (root / "A").string();
+        options.driveB = (root / "B").string();
         if (options.gps.empty()) options.gps = "sim";
     } else {
         fs::path base = fs::path(dataHome()) / "navigator";
@@ -239,11 +266,16 @@ bool prepareDrives(platform::Options& options, DemoDrives& demoDrives) {
         }
     }
     for (const std::string* drive : {&options.driveA, &options.driveB}) {
-        if (!fs::is_directory(*drive)) {
-            std::fprintf(stderr, "navigator: drive directory %s does not exist (create it, or name another with --drive-a / --drive-b)\n",
-                         drive->c_str());
-            return false;
-        }
+        std::error_code error;
+        if (fs::is_directory(*drive, error)) continue;
+        const char* option = drive == &options.driveA ? "--drive-a" : "--drive-b";
+        if (fs::exists(*drive, error))
+            std::fprintf(stderr, "navigator: %s %s is not a directory (a drive is a directory that holds its files)\n",
+                         option, drive->c_str());
+        else
+            std::fprintf(stderr, "navigator: drive directory %s does not exist (create it, or name another with %s)\n",
+                         drive->c_str(), option);
+        return false;
     }
     return true;
 }
@@ -285,9 +317,12 @@ int main(int argc, char** argv) {
         headlessDemo = true;
     }
 
-    DemoDrives demoDrives;
-    if (!prepareDrives(options, demoDrives)) return 1;
-    if (headlessDemo) return runHeadlessDemo(options, line.headless);
-    if (line.headless) return platform::runHeadless(options, core::runNavigator);
-    return platform::runDesktop(options, core::runNavigator);
+    if (!prepareDrives(options)) return 1;
+    int status = headlessDemo    ? runHeadlessDemo(options, line.headless)
+                 : line.headless ? platform::runHeadless(options, core::runNavigator)
+                                 : platform::runDesktop(options, core::runNavigator);
+    if (options.demo)
+        std::printf("navigator: the demo's drives, with what it recorded, are in %s (made afresh at the next demo)\n",
+                    demoDrivesRoot().c_str());
+    return status;
 }

@@ -420,17 +420,9 @@ int checkFiles(const Options& options) {
     return shortFiles > 0 ? 1 : 0;
 }
 
-int run(int argc, char** argv) {
-    const Options options = parseCommandLine(argc, argv);
-    if (options.checkOnly) return checkFiles(options);
-    const std::optional<std::string> fileName = dosName(fs::path(options.output).filename().string());
-    if (!options.index.empty() && !fileName)
-        throw Error{"the output's name '" + fs::path(options.output).filename().string() +
-                    "' is not an MS-DOS name (8.3), which the index needs"};
-    if (options.area) checkArea(*options.area, "the area");
-
+// The polylines of every input, counted as they come.
+std::vector<Polyline> readInputs(const Options& options, Counts& counts) {
     std::vector<Polyline> polylines;
-    Counts counts;
     auto keep = [&](const Polyline& polyline) {
         ++counts.polylines;
         counts.vertices += static_cast<long>(polyline.size());
@@ -451,22 +443,26 @@ int run(int argc, char** argv) {
     }
     if (std::none_of(polylines.begin(), polylines.end(), [](const Polyline& p) { return p.size() >= 2; }))
         throw Error{"the input holds no coastline: no polyline of two or more vertices"};
+    return polylines;
+}
 
-    Area area{};
-    if (options.area) {
-        area = *options.area;
-    } else {
-        area = {1e9, -1e9, 1e9, -1e9};
-        for (const auto& polyline : polylines)
-            for (const auto& [lon, lat] : polyline) {
-                area.west = std::min(area.west, lon), area.east = std::max(area.east, lon);
-                area.south = std::min(area.south, lat), area.north = std::max(area.north, lat);
-            }
-        checkArea(area, "the input (no area given, so its extent is the area)");
-    }
-    const std::int32_t west = toSeconds(area.west), east = toSeconds(area.east);
-    const std::int32_t south = toSeconds(area.south), north = toSeconds(area.north);
+// The area given, or else the extent of the data.
+Area areaOfInput(const Options& options, const std::vector<Polyline>& polylines) {
+    if (options.area) return *options.area;
+    Area area{1e9, -1e9, 1e9, -1e9};
+    for (const auto& polyline : polylines)
+        for (const auto& [lon, lat] : polyline) {
+            area.west = std::min(area.west, lon), area.east = std::max(area.east, lon);
+            area.south = std::min(area.south, lat), area.north = std::max(area.north, lat);
+        }
+    checkArea(area, "the input (no area given, so its extent is the area)");
+    return area;
+}
 
+// The segments of the polylines that reach into the area, end A first, sorted and without
+// duplicates, as the coastline file holds them.
+std::vector<Segment> segmentsInArea(const Options& options, const std::vector<Polyline>& polylines, const Area& area,
+                                    Counts& counts) {
     // Which edges of the area a vertex lies on, one bit each.
     auto edgesOf = [&](double lon, double lat) {
         constexpr double tolerance = 1e-7;
@@ -518,13 +514,12 @@ int run(int argc, char** argv) {
     counts.duplicates = static_cast<long>(segments.end() - last);
     segments.erase(last, segments.end());
     if (segments.empty()) throw Error{"no segment of the input reaches into the area; nothing written"};
+    return segments;
+}
 
-    std::vector<chart::CoastSegment> records;
-    records.reserve(segments.size());
-    for (const Segment& s : segments) records.push_back({{s.lonA, s.latA}, {s.lonB, s.latB}});
-    std::vector<coastcheck::Tile> tiles = drawableTiles(options, records, {west, east, south, north});
-
-    // The index is checked before anything is written, so a refused index leaves the files as they were.
+// The index records of the files to write, one a part.
+std::vector<floppyindex::IndexEntry> indexEntries(const Options& options, const std::vector<coastcheck::Tile>& tiles,
+                                                  const std::optional<std::string>& fileName) {
     std::vector<floppyindex::IndexEntry> entries;
     const std::string displayName = options.name.value_or(fileName ? fs::path(*fileName).stem().string() : "");
     for (std::size_t i = 0; i < tiles.size(); ++i) {
@@ -532,25 +527,25 @@ int run(int argc, char** argv) {
         entries.push_back({path, degreesArea(tiles[i].area),
                            tiles.size() == 1 ? displayName : displayName + std::to_string(i + 1)});
     }
-    std::optional<floppyindex::IndexUpdate> index;
-    if (!options.index.empty()) {
-        for (floppyindex::IndexEntry& entry : entries) entry.fileName = *dosName(fs::path(entry.fileName).filename().string());
-        index = floppyindex::prepareIndex(options.index, entries);
-    }
+    return entries;
+}
 
-    if (!options.quiet) {
-        std::fprintf(stderr, "coastimport: read %ld polylines with %ld vertices\n", counts.polylines, counts.vertices);
-        std::fprintf(stderr, "coastimport: area %s..%s E, %s..%s N (seconds %d..%d E, %d..%d N)\n",
-                     degreesText(area.west).c_str(), degreesText(area.east).c_str(), degreesText(area.south).c_str(),
-                     degreesText(area.north).c_str(), west, east, south, north);
-        std::fprintf(stderr,
-                     "coastimport: kept %zu segments; dropped %ld outside the area, %ld along its edge, "
-                     "%ld of zero length, %ld duplicates\n",
-                     segments.size(), counts.outside, counts.alongEdge, counts.zeroLength, counts.duplicates);
-        if (tiles.size() > 1)
-            std::fprintf(stderr, "coastimport: the whole area would draw short; split it into %zu areas\n",
-                         tiles.size());
-    }
+void reportRead(const Counts& counts, const Area& area, std::size_t segmentCount, std::size_t tileCount) {
+    std::fprintf(stderr, "coastimport: read %ld polylines with %ld vertices\n", counts.polylines, counts.vertices);
+    std::fprintf(stderr, "coastimport: area %s..%s E, %s..%s N (seconds %d..%d E, %d..%d N)\n",
+                 degreesText(area.west).c_str(), degreesText(area.east).c_str(), degreesText(area.south).c_str(),
+                 degreesText(area.north).c_str(), toSeconds(area.west), toSeconds(area.east),
+                 toSeconds(area.south), toSeconds(area.north));
+    std::fprintf(stderr,
+                 "coastimport: kept %zu segments; dropped %ld outside the area, %ld along its edge, "
+                 "%ld of zero length, %ld duplicates\n",
+                 segmentCount, counts.outside, counts.alongEdge, counts.zeroLength, counts.duplicates);
+    if (tileCount > 1)
+        std::fprintf(stderr, "coastimport: the whole area would draw short; split it into %zu areas\n", tileCount);
+}
+
+void writeTiles(const Options& options, const std::vector<coastcheck::Tile>& tiles,
+                const std::vector<floppyindex::IndexEntry>& entries) {
     for (std::size_t i = 0; i < tiles.size(); ++i) {
         const std::string path = tileFileName(options.output, i, tiles.size(), !options.index.empty());
         writeFileAtomically(path, encodeRecords(tiles[i].records));
@@ -563,6 +558,38 @@ int run(int argc, char** argv) {
                          degreesText(part.south).c_str(), degreesText(part.north).c_str(), tiles[i].views);
         }
     }
+}
+
+int run(int argc, char** argv) {
+    const Options options = parseCommandLine(argc, argv);
+    if (options.checkOnly) return checkFiles(options);
+    const std::optional<std::string> fileName = dosName(fs::path(options.output).filename().string());
+    if (!options.index.empty() && !fileName)
+        throw Error{"the output's name '" + fs::path(options.output).filename().string() +
+                    "' is not an MS-DOS name (8.3), which the index needs"};
+    if (options.area) checkArea(*options.area, "the area");
+
+    Counts counts;
+    const std::vector<Polyline> polylines = readInputs(options, counts);
+    const Area area = areaOfInput(options, polylines);
+    const std::vector<Segment> segments = segmentsInArea(options, polylines, area, counts);
+
+    std::vector<chart::CoastSegment> records;
+    records.reserve(segments.size());
+    for (const Segment& s : segments) records.push_back({{s.lonA, s.latA}, {s.lonB, s.latB}});
+    const std::vector<coastcheck::Tile> tiles = drawableTiles(
+        options, records, {toSeconds(area.west), toSeconds(area.east), toSeconds(area.south), toSeconds(area.north)});
+
+    // The index is checked before anything is written, so a refused index leaves the files as they were.
+    std::vector<floppyindex::IndexEntry> entries = indexEntries(options, tiles, fileName);
+    std::optional<floppyindex::IndexUpdate> index;
+    if (!options.index.empty()) {
+        for (floppyindex::IndexEntry& entry : entries) entry.fileName = *dosName(fs::path(entry.fileName).filename().string());
+        index = floppyindex::prepareIndex(options.index, entries);
+    }
+
+    if (!options.quiet) reportRead(counts, area, segments.size(), tiles.size());
+    writeTiles(options, tiles, entries);
     if (index) {
         writeFileAtomically(options.index, index->bytes);
         if (!options.quiet) floppyindex::reportIndex(options.index, entries.size(), *index);

@@ -29,6 +29,10 @@ struct Options {
 
 using Entry = int (*)();
 
+// Whether a --gps argument has one of the accepted forms; throws std::runtime_error with a message
+// that names the forms when it does not (the program takes that as a usage error).
+void checkGpsSource(const std::string& source);
+
 int runHeadless(const Options& options, Entry entry);
 int runDesktop(const Options& options, Entry entry);
 // True when a window can be opened (a display is reachable).

@@ -34,7 +34,34 @@ timeout not positive|--headless --script x.nav --serial-timeout 0|--serial-timeo
 headless without script|--headless|--headless needs --script
 script without headless|--script x.nav|--script is for --headless
 value on a flag|--demo=yes|--demo takes no value
+value left out before the next option|--gps --drive-a X|--gps needs a value (--drive-a is the next option)
+speed factor not a number|--headless --script x.nav --gps file:LOG@abc|the speed factor 'abc' in 'file:LOG@abc' is not a number
+unknown receiver form|--headless --script x.nav --gps bogus|'bogus' is no receiver: give a device path
+receiver as a web address|--gps tcp://host:2947|write the host and port without //
 EOF
+"$navigator" -v | grep -q '^navigator [0-9]' || fail "-v does not print the version"
+
+# A drive that is a file is no drive.
+"$navigator" --headless --script x.nav --drive-a /etc/passwd >"$work/out" 2>"$work/err"
+[ "$?" = 1 ] && grep -q -- "--drive-a /etc/passwd is not a directory" "$work/err" ||
+  fail "a file as --drive-a is not reported as such: $(cat "$work/err")"
+
+# A receiver device that cannot be opened is told once on standard error, and the run goes on.
+mkdir -p "$work/dev/A" "$work/dev/B"
+cp "$source_dir/data/A/KANKYO.DAT" "$work/dev/A/"
+printf 'key DOWN RETURN\nrun 4\n' >"$work/device.nav"
+"$navigator" --headless --script "$work/device.nav" --gps "$work/ttyNOPE" --serial-timeout 1 \
+  --drive-a "$work/dev/A" --drive-b "$work/dev/B" >"$work/out" 2>"$work/err"
+[ "$?" = 0 ] || fail "a missing receiver device ended the run: $(cat "$work/err")"
+[ "$(grep -c "cannot open the receiver $work/ttyNOPE: No such file or directory" "$work/err")" = 1 ] ||
+  fail "a missing receiver device is not told exactly once: $(cat "$work/err")"
+
+# A settings file that is a directory is told by its own name, not as a receiver's problem.
+mkdir -p "$work/dir/A/KANKYO.DAT" "$work/dir/B"
+"$navigator" --headless --script "$work/device.nav" --gps sim --drive-a "$work/dir/A" --drive-b "$work/dir/B" \
+  >"$work/out" 2>"$work/err"
+[ "$?" = 3 ] && grep -q 'A:KANKYO.DAT' "$work/err" && ! grep -q -- '--gps' "$work/err" ||
+  fail "KANKYO.DAT as a directory is not reported by its name: $(cat "$work/err")"
 
 # The default drives: made and filled from data/ on the first run.
 echo 'expect-text 7 5 "◆◆出発地点の選択◆◆"' >"$work/title.nav"
@@ -53,6 +80,25 @@ status=$?
 # A drive directory that does not exist is an error naming it.
 "$navigator" --headless --script "$work/title.nav" --drive-a "$work/nowhere" >"$work/out" 2>"$work/err"
 [ "$?" = 1 ] && grep -q "$work/nowhere" "$work/err" || fail "a missing --drive-a is not reported: $(cat "$work/err")"
+
+# The demo without a display: its drives are kept under the state directory with what it recorded,
+# and their path is told; nothing is left in the temporary folder but the screenshot it names. The
+# next demo starts from a fresh copy of the samples.
+mkdir -p "$work/tmp"
+demo() {
+  env -u DISPLAY -u WAYLAND_DISPLAY XDG_STATE_HOME="$work/state" TMPDIR="$work/tmp" "$navigator" --demo \
+    >"$work/demo.out" 2>"$work/demo.err" || fail "the demo failed: $(cat "$work/demo.err")"
+}
+demo
+kept=$work/state/navigator/demo
+grep -q "the demo's drives, with what it recorded, are in $kept " "$work/demo.out" ||
+  fail "the demo does not tell where its drives are: $(cat "$work/demo.out")"
+[ -f "$kept/A/KANKYO.DAT" ] && ls "$kept/A" | grep -q '^D[0-9]' || fail "the demo's drives were not kept with its track: $(ls "$kept/A" 2>&1)"
+shot=$(sed -n "s/.*the demo's screen after a minute: //p" "$work/demo.out")
+[ "$(ls "$work/tmp")" = "$(basename "$shot")" ] || fail "the temporary folder holds more than the screenshot: $(ls "$work/tmp")"
+touch "$kept/A/EXTRA"
+demo
+[ -e "$kept/A/EXTRA" ] && fail "the next demo did not start from a fresh copy of the samples"
 
 [ "$failures" = 0 ] || exit 1
 echo "command line: help, version, errors and default drives as documented"

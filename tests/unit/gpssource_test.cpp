@@ -196,12 +196,10 @@ TEST(ParseGpsChoice, OneReadingOfTheSourceForBothBackends) {
         {"sim", Kind::Sim, "", 1},
         {"file:log.nmea", Kind::File, "log.nmea", 1},
         {"file:/data/log.nmea@12.5", Kind::File, "/data/log.nmea", 12.5},
-        {"file:a@b.nmea", Kind::File, "a@b.nmea", 1},
         {"file:a@b@3", Kind::File, "a@b", 3},
         {"/dev/ttyUSB0", Kind::Device, "/dev/ttyUSB0", 1},
-        // A device is any other name, with or without a leading slash.
-        {"ttyS0", Kind::Device, "ttyS0", 1},
-        {"simulator", Kind::Device, "simulator", 1},
+        // A device is a path: a name with a slash in it.
+        {"./ttyS0", Kind::Device, "./ttyS0", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.source);
@@ -210,11 +208,19 @@ TEST(ParseGpsChoice, OneReadingOfTheSourceForBothBackends) {
         EXPECT_EQ(choice.path, c.path);
         EXPECT_EQ(choice.speedFactor, c.factor);
     }
-    // A factor that is a number must be above 0, and a file must be named.
-    for (const char* bad : {"file:log@0", "file:log@-2", "file:log@inf", "file:log@nan", "file:", "file:@4"}) {
+    // A factor that is a number must be above 0, and a file must be named; a factor that is no
+    // number is a mistake unless the whole name is a file. A name without a slash is no device.
+    for (const char* bad : {"file:log@0", "file:log@-2", "file:log@inf", "file:log@nan", "file:", "file:@4",
+                            "file:LOG@abc", "ttyS0", "simulator", "bogus", "tcp://host:2947"}) {
         SCOPED_TRACE(bad);
         EXPECT_THROW(platform::parseGpsChoice(bad), std::runtime_error);
     }
+    TempDir dir;
+    dir.write("a@b.nmea", "$GPRMB\r\n");
+    std::string named = (dir.path / "a@b.nmea").string();
+    platform::GpsChoice choice = platform::parseGpsChoice("file:" + named);
+    EXPECT_EQ(choice.kind, Kind::File);
+    EXPECT_EQ(choice.path, named);
 }
 
 TEST(MakeGpsSource, RejectsWhatCannotBeAReceiver) {
@@ -364,7 +370,7 @@ TEST(DeviceSource, AReaderThatDoesNotWaitPollsTheDescriptorOrWaitsForTheNextAtte
     EXPECT_LE(retry, std::chrono::milliseconds(1100));
 }
 
-TEST(DeviceSource, VanishedOrMissingDeviceFailsWithDeviceFault) {
+TEST(DeviceSource, VanishedDeviceFailsWithDeviceFaultAndAMissingOneSendsNothing) {
     {
         Pty pty;
         auto source = platform::makeDeviceSource(pty.path);
@@ -379,17 +385,19 @@ TEST(DeviceSource, VanishedOrMissingDeviceFailsWithDeviceFault) {
             EXPECT_NE(failure.detail.find(pty.path), std::string::npos) << failure.detail;
         }
     }
+    // A device that cannot be opened is a receiver that is not plugged in: reads wait their time
+    // and bring nothing (so the reader times out and says so), and it is tried again once a
+    // second, never in a tight loop.
     auto missing = platform::makeDeviceSource("/dev/no-such-receiver");
+    testing::internal::CaptureStderr();
     missing->open();
-    // A device that cannot be opened is tried again once a second, never in a tight loop.
     EXPECT_FALSE(missing->readByte(0.1).has_value());
-    try {
-        missing->readByte(2);
-        ADD_FAILURE() << "no failure for a missing device";
-    } catch (const platform::Failure& failure) {
-        EXPECT_EQ(failure.number, platform::failureDeviceFault);
-        EXPECT_NE(failure.detail.find("/dev/no-such-receiver"), std::string::npos) << failure.detail;
-    }
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(missing->readByte(1.5).has_value());
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1400));
+    std::string told = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(told, "navigator: cannot open the receiver /dev/no-such-receiver: No such file or directory (tried again "
+                    "every second)\n");
 }
 
 }  // namespace

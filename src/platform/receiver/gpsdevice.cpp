@@ -1,6 +1,7 @@
 // A real receiver on a tty: 4800 baud 8N1 raw, read with poll(), never written to.
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <thread>
 
@@ -19,7 +20,9 @@ namespace platform {
 namespace {
 
 // A device that cannot be opened is tried again at most once a second, so that the reader's
-// restart after each failure never turns into a loop that burns a core.
+// restart after each failure never turns into a loop that burns a core. Meanwhile it sends
+// nothing, as a receiver that is not plugged in: the reader's time-out message shows, and the
+// reason is told on standard error once.
 constexpr std::chrono::milliseconds retryInterval{1000};
 
 class DeviceSource final : public GpsSource {
@@ -41,15 +44,16 @@ public:
     std::optional<unsigned char> readByte(double timeoutSeconds) override {
         if (taken_ < buffered_) return buffer_[taken_++];
         auto deadline = deadlineAfter(timeoutSeconds);
-        if (fd_ < 0) {
-            // Closed after a failure: wait for the next attempt, or for the end of this read.
+        while (fd_ < 0) {
+            // Not open (it could not be, or it failed): wait for the next attempt, or for the end
+            // of this read.
             auto retry = lastAttempt_ + retryInterval;
             if (retry > deadline) {
                 std::this_thread::sleep_until(deadline);
                 return std::nullopt;
             }
             std::this_thread::sleep_until(retry);
-            if (!tryOpen()) throw Failure{failureDeviceFault, path_ + ": " + reason_};
+            tryOpen();
         }
         for (;;) {
             auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - SteadyClock::now());
@@ -83,6 +87,18 @@ public:
 
 private:
     bool tryOpen() {
+        bool opened = attemptOpen();
+        if (!opened && !reported_) {
+            std::fprintf(stderr, "navigator: cannot open the receiver %s: %s (tried again every second)\n", path_.c_str(),
+                         reason_.c_str());
+            reported_ = true;
+        }
+        // Once it has been open, a later failure to open it again is news again.
+        if (opened) reported_ = false;
+        return opened;
+    }
+
+    bool attemptOpen() {
         lastAttempt_ = SteadyClock::now();
         int fd = ::open(path_.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
         if (fd < 0) {
@@ -133,6 +149,7 @@ private:
     std::size_t buffered_ = 0, taken_ = 0;
     SteadyClock::time_point lastAttempt_{};
     std::string reason_;
+    bool reported_ = false;
 };
 
 }  // namespace

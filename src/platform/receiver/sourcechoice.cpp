@@ -3,7 +3,10 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <stdexcept>
+
+#include "../backends.h"
 
 #include "netsource.h"
 
@@ -11,15 +14,24 @@ namespace platform {
 
 namespace {
 
-// "file:PATH" or "file:PATH@FACTOR". A factor is given after the last '@'; an '@' followed by
-// anything but a number is part of the name.
+constexpr const char* acceptedForms =
+    "a device path (/dev/ttyUSB0), file:PATH[@FACTOR], sim, gpsd[:HOST[:PORT]], tcp:HOST:PORT or udp:[ADDRESS:]PORT";
+
+// "file:PATH" or "file:PATH@FACTOR". A factor is given after the last '@'; a file whose name has
+// an '@' followed by anything but a number is named whole, but only when it exists, so that a
+// factor mistyped ("@abc") is said to be one.
 GpsChoice fileChoice(const std::string& source) {
     GpsChoice choice{GpsChoice::Kind::File, source.substr(5), 1};
     if (std::size_t at = choice.path.rfind('@'); at != std::string::npos) {
         std::string text = choice.path.substr(at + 1);
         char* end = nullptr;
         double value = std::strtod(text.c_str(), &end);
-        if (!text.empty() && *end == '\0') {
+        std::error_code error;
+        bool numeric = !text.empty() && *end == '\0';
+        if (!numeric && !std::filesystem::exists(choice.path, error))
+            throw std::runtime_error("the speed factor '" + text + "' in '" + source +
+                                     "' is not a number (file:PATH@FACTOR, as file:log.nmea@10)");
+        if (numeric) {
             if (!(value > 0) || !std::isfinite(value))
                 throw std::runtime_error("the speed factor in '" + source + "' must be a number above 0");
             choice.speedFactor = value;
@@ -52,6 +64,9 @@ void splitHostPort(const std::string& text, const std::string& source, std::stri
         host = text.substr(0, colon);
         rest = colon == std::string::npos ? "" : text.substr(colon);
     }
+    // "tcp://host:port" is a web address's form, not a host name.
+    if (host.find('/') != std::string::npos)
+        throw std::runtime_error("'" + source + "' names no host: write the host and port without //, as tcp:HOST:PORT");
     if (!rest.empty()) port = portNumber(rest.substr(1), source);
 }
 
@@ -95,8 +110,12 @@ GpsChoice parseGpsChoice(const std::string& source) {
     if (source.rfind("file:", 0) == 0) return fileChoice(source);
     if (source == "gpsd" || source.rfind("gpsd:", 0) == 0 || source.rfind("tcp:", 0) == 0 || source.rfind("udp:", 0) == 0)
         return networkChoice(source);
+    if (source.find('/') == std::string::npos)
+        throw std::runtime_error("'" + source + "' is no receiver: give " + acceptedForms);
     return {GpsChoice::Kind::Device, source, 1};
 }
+
+void checkGpsSource(const std::string& source) { parseGpsChoice(source); }
 
 SimulatorStart simulatorStartOf(const Options& options) {
     return options.simulatorStart ? options.simulatorStart() : SimulatorStart{};

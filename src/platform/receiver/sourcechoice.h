@@ -1,7 +1,7 @@
 // The receiver a --gps argument names. Both backends read it by these rules: "sim", "file:PATH" or
 // "file:PATH@FACTOR", "gpsd[:HOST[:PORT]]", "tcp:HOST:PORT", "udp:[ADDRESS:]PORT" (an IPv6 address
-// in brackets), "script" (or nothing) for the headless harness's script, and anything else a
-// device path.
+// in brackets), "script" (or nothing) for the headless harness's script, and a device path (a
+// text with a "/" in it). Anything else is no receiver.
 #pragma once
 
 #include <memory>
