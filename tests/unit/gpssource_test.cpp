@@ -296,6 +296,25 @@ TEST(FileSource, AReaderThatDoesNotWaitIsToldWhenTheNextBunchIsDue) {
     EXPECT_EQ(source->nextByteDue(), std::chrono::steady_clock::time_point::max()) << "the log has ended";
 }
 
+// The log is read from its file in pieces as it goes out: one longer than a piece still arrives
+// whole and in order.
+TEST(FileSource, ALogLongerThanAPieceArrivesWholeAndInOrder) {
+    TempDir dir;
+    std::string bytes;
+    for (int i = 0; bytes.size() < 150000; ++i) bytes += "$GPTXT,01,01,02,line " + std::to_string(i) + "*00\r\n";
+    dir.write("log.nmea", bytes);
+    auto source = platform::makeFileSource((dir.path / "log.nmea").string(), 1000);
+    source->open();
+    std::string received;
+    while (received.size() < bytes.size()) {
+        auto byte = source->readByte(1);
+        ASSERT_TRUE(byte.has_value()) << "silent after " << received.size() << " bytes";
+        received += static_cast<char>(*byte);
+    }
+    EXPECT_TRUE(received == bytes) << "the log as it stands in the file";
+    EXPECT_FALSE(source->readByte(0.01).has_value());
+}
+
 TEST(FileSource, OpeningSkipsWhatWasSentBefore) {
     TempDir dir;
     std::string bytes(4800, 'x');

@@ -274,13 +274,15 @@ std::string withChecksum(const std::string& body) {
     return "$" + body + tail;
 }
 
-// Fix i: a vessel sailing east off Osaka at about 6 knots, a hundredth of a minute a second.
+// Fix i: a vessel sailing east off Osaka, a whole second of arc of longitude a second (about 49
+// knots there). The panel shows a position to the whole second of arc, so every fix changes what
+// it shows; a hundredth of a minute a fix (0.6 of a second) would leave 2 fixes in 5 unseen.
 std::string fixBytes(int i) {
-    const int hundredths = 3000 + i;
+    const int seconds = 135 * 3600 + 30 * 60 + i;
     char rmb[128], rmc[160];
-    std::snprintf(rmb, sizeof rmb, "GPRMB,A,0.00,L,,HOME,3440.500,N,13530.000,E,001.0,090.0,006.0,V");
-    std::snprintf(rmc, sizeof rmc, "GPRMC,%02d%02d%02d,A,3440.500,N,135%02d.%03d,E,006.0,090.0,211226,,", 9 + i / 3600,
-                  i / 60 % 60, i % 60, hundredths / 100, hundredths % 100 * 10);
+    std::snprintf(rmb, sizeof rmb, "GPRMB,A,0.00,L,,HOME,3440.500,N,13530.000,E,001.0,090.0,049.4,V");
+    std::snprintf(rmc, sizeof rmc, "GPRMC,%02d%02d%02d,A,3440.500,N,%03d%07.4f,E,049.4,090.0,211226,,", 9 + i / 3600,
+                  i / 60 % 60, i % 60, seconds / 3600, seconds % 3600 / 60.0);
     return withChecksum(rmb) + withChecksum(rmc);
 }
 

@@ -36,12 +36,11 @@ public:
 // A tty (/dev/ttyUSB0, /dev/ttyACM0, /dev/ttyS0, a pseudo-terminal) at 4800 baud 8N1 raw, read
 // with poll(); nothing is ever written to it.
 std::unique_ptr<GpsSource> makeDeviceSource(const std::string& path);
-// A recorded NMEA log sent at 4800 baud (480 bytes a second) times `speedFactor`.
+// A recorded NMEA log sent at 4800 baud (480 bytes a second) times `speedFactor`, read from its
+// file as it goes out.
 std::unique_ptr<GpsSource> makeFileSource(const std::string& path, double speedFactor);
-// The bytes of a recorded NMEA log; std::runtime_error with a message for the user when the file
-// cannot be read.
-std::string readRecordedLog(const std::string& path);
-// The same log opened for reading as it is sent (never null; throws as readRecordedLog does).
+// A recorded NMEA log opened for reading as it is sent (never null); std::runtime_error with a
+// message for the user when the file cannot be read.
 std::FILE* openRecordedLog(const std::string& path);
 // The simulated receiver: a vessel sailing out of `start`.
 std::unique_ptr<GpsSource> makeSimSource(SimulatorStart start);
