@@ -113,5 +113,6 @@ for name in "${targets[@]}"; do
   pids+=($!)
 done
 failed=0
-for pid in "${pids[@]}"; do wait "$pid" || failed=1; done
-exit "$failed"
+for pid in "${pids[@]}"; do wait "$pid" || failed=$((failed + 1)); done
+echo "fuzz: $((${#targets[@]} - failed)) passed, $failed failed"
+[ "$failed" = 0 ]
