@@ -7,6 +7,10 @@
 
 namespace chart {
 
+// The two graphics pages: the chart on view, and its background copy without the own ship.
+constexpr int visiblePage = 0;
+constexpr int backgroundPage = 1;
+
 struct ChartView {
     core::Position centre;
     float spanKm = 50;

@@ -27,8 +27,6 @@ namespace {
 
 CursorState theCursor;
 
-constexpr int visiblePage = 0;
-constexpr int backgroundPage = 1;
 constexpr int referenceX = 250;
 constexpr int referenceY = 200;
 constexpr int stepDots = 5;

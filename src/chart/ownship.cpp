@@ -28,8 +28,6 @@ namespace {
 
 OwnShip theShip;
 
-constexpr int visiblePage = 0;
-constexpr int backgroundPage = 1;
 constexpr int ringRadius = 4;
 constexpr int discRadius = 2;
 

@@ -26,8 +26,6 @@ constexpr int markRadius = 3;
 constexpr int ringRadius = 5;
 constexpr float arrivalKm = 0.5f;
 constexpr int arrivalBells = 10;
-constexpr int visiblePage = 0;
-constexpr int backgroundPage = 1;
 
 int colourOf(Ink ink) { return ink == Ink::Draw ? platform::colourWhite : platform::colourBlack; }
 
@@ -66,9 +64,9 @@ void showStartAxis(int row, core::Axis axis, float degrees, float minutes, float
 
 void ringOnBothPages(core::Position waypoint, Ink ink) {
     nextTargetRing(waypoint, ink);
-    platform::setDrawPage(backgroundPage);
+    platform::setDrawPage(chart::backgroundPage);
     nextTargetRing(waypoint, ink);
-    platform::setDrawPage(visiblePage);
+    platform::setDrawPage(chart::visiblePage);
 }
 
 }  // namespace
