@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/drives/dosname.h"
+#include "platform/drives/interpreter.h"
 #include "platform/failure.h"
 #include "platform/files.h"
 
@@ -70,6 +71,9 @@ void operate(unsigned char code, std::string_view text) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static fuzzing::Drives drives;
     static fuzzing::Backend backend;
+    // An endless GOTO loop is stopped after this many lines rather than the program's 10,000: the
+    // stop is reached all the same, at a fiftieth of the cost.
+    platform::interpreter::setBatchLinesBound(200);
     drives.reset();
     fuzzing::Drives::write(drives.a / "KANKYO.DAT", "\"OSAKA.HEX\",\"x\",34,40,50,135,31,58,1,\"Km\",\"Kt\"\r\n");
     fuzzing::Drives::write(drives.b / "MAPINX.DAT", "\"OSAKA\",\"OSAKA.HEX\"\r\n");

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <optional>
 
@@ -15,7 +16,7 @@ namespace platform::interpreter {
 
 namespace {
 
-constexpr long maxBatchLinesRun = 10000;
+long maxBatchLinesRun = defaultBatchLinesRun;
 constexpr std::size_t maxBatchFileBytes = 256 * 1024;
 
 std::optional<std::vector<std::string>> loadBatch(const DosName& name) {
@@ -24,20 +25,21 @@ std::optional<std::vector<std::string>> loadBatch(const DosName& name) {
     if (fd < 0) {
         return std::nullopt;
     }
-    std::string bytes(maxBatchFileBytes, '\0');
-    std::size_t size = 0;
-    while (size < bytes.size()) {
-        ssize_t got = read(fd, bytes.data() + size, bytes.size() - size);
+    // Read in pieces as long as the file is, up to the bound: a batch file that names itself is
+    // loaded again at every pass, so the bound is not allocated each time.
+    std::string bytes;
+    char piece[4096];
+    while (bytes.size() < maxBatchFileBytes) {
+        ssize_t got = read(fd, piece, std::min(sizeof piece, maxBatchFileBytes - bytes.size()));
         if (got < 0 && errno == EINTR) {
             continue;
         }
         if (got <= 0) {
             break;
         }
-        size += static_cast<std::size_t>(got);
+        bytes.append(piece, static_cast<std::size_t>(got));
     }
     close(fd);
-    bytes.resize(size);
     std::vector<std::string> lines(1);
     for (char c : bytes) {
         if (c == '\n') {
@@ -56,6 +58,8 @@ std::string labelOf(std::string_view line) {
 }
 
 }  // namespace
+
+void setBatchLinesBound(long lines) { maxBatchLinesRun = lines; }
 
 void runBatch(const DosName& first) {
     Batch batch;

@@ -63,4 +63,9 @@ Outcome runLine(std::string_view line, Batch* batch);
 // Runs a batch file to its end, a GOTO loop stopped after a bound.
 void runBatch(const DosName& first);
 
+// How many lines one batch run may take before it is stopped (an endless GOTO loop). The fuzz
+// targets lower it, so that a loop costs an input little; the program keeps the default.
+constexpr long defaultBatchLinesRun = 10000;
+void setBatchLinesBound(long lines);
+
 }  // namespace platform::interpreter

@@ -192,11 +192,20 @@ void setViewWholeScreen() {
 
 ViewRect view() { return graphics.view; }
 
+namespace {
+
+// Sets dots x0 to x1 of rows y0 to y1 of the drawing page, a row at a time.
+void fillRows(int x0, int x1, int y0, int y1, std::uint8_t colour) {
+    if (x1 < x0) return;
+    for (int y = y0; y <= y1; ++y) std::fill_n(drawing().begin() + y * screenWidth + x0, x1 - x0 + 1, colour);
+}
+
+}  // namespace
+
 void clearView() {
     stepBoundary();
     ViewRect r = clip();
-    for (int y = r.y0; y <= r.y1; ++y)
-        for (int x = r.x0; x <= r.x1; ++x) drawing()[y * screenWidth + x] = colourBlack;
+    fillRows(r.x0, r.x1, r.y0, r.y1, colourBlack);
     changed(r.y0, r.y1);
 }
 
@@ -231,8 +240,7 @@ void fillBox(int x0, int y0, int x1, int y1, int colour) {
     ViewRect r = clip();
     int left = std::max(std::min(x0, x1), r.x0), right = std::min(std::max(x0, x1), r.x1);
     int top = std::max(std::min(y0, y1), r.y0), bottom = std::min(std::max(y0, y1), r.y1);
-    for (int y = top; y <= bottom; ++y)
-        for (int x = left; x <= right; ++x) drawing()[y * screenWidth + x] = static_cast<std::uint8_t>(colour & 7);
+    fillRows(left, right, top, bottom, static_cast<std::uint8_t>(colour & 7));
     changed(top, bottom);
 }
 
