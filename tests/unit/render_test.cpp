@@ -169,11 +169,11 @@ TEST_F(RenderTest, AnUpdateShowsWhatAFreshCompositionShowsAndReportsEveryChanged
         {"the text cleared", [] { platform::textClear(); }},
         {"the graphics reset", [] { platform::graphicsReset(); }},
     };
-    platform::Image before = *platform::updateScreen().image;
+    platform::Image before = platform::imageOfColours(*platform::updateScreen().colours);
     for (const Step& step : steps) {
         step.change();
         platform::ScreenUpdate update = platform::updateScreen();
-        platform::Image after = *update.image;
+        platform::Image after = platform::imageOfColours(*update.colours);
         for (int y = 0; y < 400; ++y)
             for (int x = 0; x < 640; ++x) {
                 if (colourAt(after, x, y) == colourAt(before, x, y)) continue;
@@ -185,7 +185,7 @@ TEST_F(RenderTest, AnUpdateShowsWhatAFreshCompositionShowsAndReportsEveryChanged
                 ASSERT_TRUE(reported) << step.what << ": dot " << x << "," << y << " changed unreported";
             }
         platform::forgetComposedScreen();
-        EXPECT_EQ(after.rgb, platform::updateScreen().image->rgb) << step.what;
+        EXPECT_EQ(after.rgb, platform::imageOfColours(*platform::updateScreen().colours).rgb) << step.what;
         before = after;
     }
 }

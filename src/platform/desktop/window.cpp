@@ -1,8 +1,9 @@
 #include "window.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cstring>
-#include <vector>
 
 #include "../common/keyqueue.h"
 #include "../text.h"
@@ -91,27 +92,41 @@ struct Placement {
     int scale, left, top;
 };
 
+// The window's pixel for each of the eight colours, in the surface's own format.
+struct PixelsOfColours {
+    Uint32 pixel[8];
+    std::uint64_t pair[8];  // two pixels side by side, for a window at twice the size
+    explicit PixelsOfColours(const SDL_PixelFormat* format) {
+        for (int colour = 0; colour < 8; ++colour) {
+            pixel[colour] = SDL_MapRGB(format, paletteRgb[colour][0], paletteRgb[colour][1], paletteRgb[colour][2]);
+            pair[colour] = static_cast<std::uint64_t>(pixel[colour]) << 32 | pixel[colour];
+        }
+    }
+    Uint32 of(std::uint8_t colour) const { return pixel[colour & 7]; }
+};
+
 // Draws dots x0 to x1 of dot row y, scaled, into a locked surface.
-void drawDotRow(SDL_Surface* surface, const Image& image, Placement at, int y, int x0, int x1) {
+void drawDotRow(SDL_Surface* surface, const ScreenColours& colours, const PixelsOfColours& pixels, Placement at, int y,
+                int x0, int x1) {
     const int scale = at.scale;
-    const std::uint8_t* source = image.rgb.data() + (static_cast<std::size_t>(y) * screenWidth + x0) * 3;
+    const std::uint8_t* source = colours.data() + static_cast<std::size_t>(y) * screenWidth + x0;
     auto* firstLine = static_cast<std::uint8_t*>(surface->pixels) + static_cast<std::size_t>(at.top + y * scale) * surface->pitch;
     if (surface->format->BytesPerPixel == 4) {
         auto* out = reinterpret_cast<Uint32*>(firstLine) + at.left + x0 * scale;
-        // The screen has few colours: map one only when it differs from the dot before.
-        Uint32 lastRgb = 0xffffffff, pixel = 0;
-        for (int x = x0; x <= x1; ++x, source += 3) {
-            Uint32 rgb = source[0] << 16 | source[1] << 8 | source[2];
-            if (rgb != lastRgb) {
-                pixel = SDL_MapRGB(surface->format, source[0], source[1], source[2]);
-                lastRgb = rgb;
+        if (scale == 1) {
+            for (int x = x0; x <= x1; ++x) *out++ = pixels.of(*source++);
+        } else if (scale == 2) {
+            for (int x = x0; x <= x1; ++x, out += 2) std::memcpy(out, &pixels.pair[*source++ & 7], sizeof(std::uint64_t));
+        } else {
+            for (int x = x0; x <= x1; ++x) {
+                const Uint32 pixel = pixels.of(*source++);
+                for (int i = 0; i < scale; ++i) *out++ = pixel;
             }
-            for (int i = 0; i < scale; ++i) *out++ = pixel;
         }
     } else {
-        for (int x = x0; x <= x1; ++x, source += 3) {
+        for (int x = x0; x <= x1; ++x) {
             SDL_Rect dot{at.left + x * scale, at.top + y * scale, scale, 1};
-            SDL_FillRect(surface, &dot, SDL_MapRGB(surface->format, source[0], source[1], source[2]));
+            SDL_FillRect(surface, &dot, pixels.of(*source++));
         }
     }
     // The other lines of the dot row are copies of the first.
@@ -123,10 +138,8 @@ void drawDotRow(SDL_Surface* surface, const Image& image, Placement at, int y, i
 }  // namespace
 
 void showImage(Window& window, const ScreenUpdate& update) {
-    const Image& image = *update.image;
-    if (image.width != screenWidth || image.height != screenHeight ||
-        image.rgb.size() < static_cast<std::size_t>(screenWidth * screenHeight * 3))
-        return;
+    const ScreenColours& colours = *update.colours;
+    if (colours.size() < static_cast<std::size_t>(screenWidth * screenHeight)) return;
     SDL_Surface* surface = SDL_GetWindowSurface(window.window);
     if (!surface || surface->w < screenWidth || surface->h < screenHeight) {
         // What changed is not shown now: the next frame that can be shown draws everything.
@@ -139,33 +152,37 @@ void showImage(Window& window, const ScreenUpdate& update) {
 
     // Only the boxes of dots that changed (the running circles and the clock of the title screen
     // are far apart); all of it after an expose or resize.
-    std::vector<ChangedBox> boxes;
+    std::array<ChangedBox, 25> boxes;
+    int boxCount = update.changedCount;
     bool whole = window.wholeWindow;
     if (whole) {
-        boxes.push_back({0, 0, screenWidth - 1, screenHeight - 1});
+        boxes[0] = {0, 0, screenWidth - 1, screenHeight - 1};
+        boxCount = 1;
     } else {
-        boxes.assign(update.changed.begin(), update.changed.begin() + update.changedCount);
-        if (boxes.empty()) return;
+        boxes = update.changed;
+        if (boxCount <= 0) return;
     }
 
     if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
     if (whole) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
     const Placement placement{scale, left, top};
-    std::vector<SDL_Rect> changed;
-    for (const ChangedBox& box : boxes) {
+    const PixelsOfColours pixels(surface->format);
+    std::array<SDL_Rect, 25> changed;
+    for (int i = 0; i < boxCount; ++i) {
+        const ChangedBox& box = boxes[i];
         const int x0 = box.x0, x1 = box.x1;
         for (int y = box.y0; y <= box.y1; ++y) {
             if (top + (y + 1) * scale > surface->h) break;
-            drawDotRow(surface, image, placement, y, x0, x1);
+            drawDotRow(surface, colours, pixels, placement, y, x0, x1);
         }
-        changed.push_back({left + x0 * scale, top + box.y0 * scale, (x1 - x0 + 1) * scale, (box.y1 - box.y0 + 1) * scale});
+        changed[i] = {left + x0 * scale, top + box.y0 * scale, (x1 - x0 + 1) * scale, (box.y1 - box.y0 + 1) * scale};
     }
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
 
     if (whole) {
         SDL_UpdateWindowSurface(window.window);
     } else {
-        SDL_UpdateWindowSurfaceRects(window.window, changed.data(), static_cast<int>(changed.size()));
+        SDL_UpdateWindowSurfaceRects(window.window, changed.data(), boxCount);
     }
     window.wholeWindow = false;
 }

@@ -1,8 +1,10 @@
 // The screen as an image: the shown page in the eight colours, the text plane in the screen fonts
-// over it, and the function-key row; composed anew only where it changed.
+// over it, and the function-key row; composed anew only where it changed, as colour numbers (the
+// window turns them into its pixels, a screenshot into RGB).
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <utility>
 
@@ -26,34 +28,60 @@ void notifyScreenChanged() {
 
 namespace {
 
-void setDot(Image& image, int x, int y, const std::uint8_t* rgb) {
-    if (x < 0 || x >= image.width || y < 0 || y >= image.height) return;
-    std::uint8_t* dot = &image.rgb[(static_cast<std::size_t>(y) * image.width + x) * 3];
-    dot[0] = rgb[0], dot[1] = rgb[1], dot[2] = rgb[2];
+constexpr int screenDots = screenWidth * screenHeight;
+
+void setDot(ScreenColours& dots, int x, int y, std::uint8_t colour) {
+    if (x < 0 || x >= screenWidth || y < 0 || y >= screenHeight) return;
+    dots[static_cast<std::size_t>(y) * screenWidth + x] = colour;
 }
 
-void drawGlyph(Image& image, int left, int top, const Glyph& glyph, int width, const std::uint8_t* rgb) {
-    for (int y = 0; y < cellHeight; ++y)
-        for (int x = 0; x < width; ++x)
-            if (glyph[y] & (0x8000u >> x)) setDot(image, left + x, top + y, rgb);
+// For the eight dots of a glyph row's byte (the leftmost its top bit), a byte of all ones under
+// each lit dot, in the order of memory (the leftmost dot first).
+constexpr std::array<std::uint64_t, 256> litDots = [] {
+    std::array<std::uint64_t, 256> masks{};
+    for (unsigned bits = 0; bits < 256; ++bits)
+        for (int dot = 0; dot < 8; ++dot)
+            if (bits & (0x80u >> dot)) masks[bits] |= std::uint64_t{0xFF} << (8 * dot);
+    return masks;
+}();
+
+// Sets the eight dots at `to` that `bits` lights to `colour`, the others kept.
+void drawEightDots(std::uint8_t* to, unsigned bits, std::uint64_t colourBytes) {
+    std::uint64_t dots;
+    std::memcpy(&dots, to, sizeof dots);
+    dots = (dots & ~litDots[bits]) | (colourBytes & litDots[bits]);
+    std::memcpy(to, &dots, sizeof dots);
+}
+
+// Draws the lit dots of the glyph's first `width` columns (8 or 16) in `colour`, eight at a time.
+void drawGlyph(ScreenColours& dots, int left, int top, const Glyph& glyph, int width, std::uint8_t colour) {
+    // A double-byte glyph at the right edge shows its left half only.
+    const int shown = std::min(width, screenWidth - left);
+    if (left < 0 || shown < 8 || top < 0 || top + cellHeight > screenHeight) return;
+    const std::uint64_t colourBytes = colour * std::uint64_t{0x0101010101010101};
+    std::uint8_t* row = dots.data() + static_cast<std::size_t>(top) * screenWidth + left;
+    for (int y = 0; y < cellHeight; ++y, row += screenWidth) {
+        drawEightDots(row, glyph[y] >> 8, colourBytes);
+        if (shown >= 16) drawEightDots(row + 8, glyph[y] & 0xFF, colourBytes);
+    }
 }
 
 // Draws a row of Shift-JIS bytes from column `firstColumn` (1-based), at most `columns` cells.
-void drawText(Image& image, int textRowIndex, int firstColumn, const std::string& bytes, int columns,
-              const std::uint8_t* rgb) {
+void drawText(ScreenColours& image, int textRowIndex, int firstColumn, const std::string& bytes, int columns,
+              std::uint8_t colour) {
     int top = (textRowIndex - 1) * cellHeight;
     int limit = std::min<int>(columns, static_cast<int>(bytes.size()));
     for (int i = 0; i < limit;) {
         auto byte = static_cast<unsigned char>(bytes[i]);
         int left = (firstColumn - 1 + i) * cellWidth;
         if (isShiftJisLeadByte(byte) && i + 1 < limit && isShiftJisTrailByte(static_cast<unsigned char>(bytes[i + 1]))) {
-            drawGlyph(image, left, top, doubleByteGlyph(byte, static_cast<unsigned char>(bytes[i + 1])), 16, rgb);
+            drawGlyph(image, left, top, doubleByteGlyph(byte, static_cast<unsigned char>(bytes[i + 1])), 16, colour);
             i += 2;
             continue;
         }
         if (byte > 0x20) {
             const auto& glyph = halfWidthGlyph(byte);
-            if (glyph) drawGlyph(image, left, top, *glyph, cellWidth, rgb);
+            if (glyph) drawGlyph(image, left, top, *glyph, cellWidth, colour);
         }
         ++i;
     }
@@ -61,7 +89,7 @@ void drawText(Image& image, int textRowIndex, int firstColumn, const std::string
 
 // Draws a row of the text plane (or some of its columns) cell by cell, each half of a double-byte
 // character in its own cell.
-void drawPlaneRow(Image& image, int row, const std::uint8_t* rgb, int firstColumn = 1, int lastColumn = textColumns) {
+void drawPlaneRow(ScreenColours& image, int row, std::uint8_t colour, int firstColumn = 1, int lastColumn = textColumns) {
     const int top = (row - 1) * cellHeight;
     for (int col = firstColumn; col <= lastColumn; ++col) {
         const TextCell cell = textCell(row, col);
@@ -69,14 +97,14 @@ void drawPlaneRow(Image& image, int row, const std::uint8_t* rgb, int firstColum
         if (cell.half == TextCell::Half::Whole) {
             if (cell.code > 0x20) {
                 const auto& glyph = halfWidthGlyph(cell.code);
-                if (glyph) drawGlyph(image, left, top, *glyph, cellWidth, rgb);
+                if (glyph) drawGlyph(image, left, top, *glyph, cellWidth, colour);
             }
             continue;
         }
         Glyph glyph = doubleByteGlyph(static_cast<unsigned char>(cell.code >> 8), static_cast<unsigned char>(cell.code));
         if (cell.half == TextCell::Half::Right)
             for (auto& line : glyph) line = static_cast<std::uint16_t>(line << cellWidth);
-        drawGlyph(image, left, top, glyph, cellWidth, rgb);
+        drawGlyph(image, left, top, glyph, cellWidth, colour);
     }
 }
 
@@ -86,7 +114,7 @@ constexpr int captionCells = 6;
 
 int captionColumn(int key) { return key <= 5 ? 4 + (key - 1) * 7 : 44 + (key - 6) * 7; }
 
-void drawKeyRow(Image& image) {
+void drawKeyRow(ScreenColours& image) {
     const int top = (textRows - 1) * cellHeight;
     for (int key = 1; key <= 10; ++key) {
         int column = captionColumn(key);
@@ -94,24 +122,16 @@ void drawKeyRow(Image& image) {
         // The field leaves the top and bottom dot rows of the cell free, so that a frame drawn
         // around the row in the graphics stays visible.
         for (int y = top + 1; y < top + cellHeight - 1; ++y)
-            for (int x = left; x < left + captionCells * cellWidth; ++x) setDot(image, x, y, paletteRgb[colourWhite]);
+            for (int x = left; x < left + captionCells * cellWidth; ++x) setDot(image, x, y, colourWhite);
         std::string caption = keyCaption(key).substr(0, captionCells);
-        drawText(image, textRows, column, caption, captionCells, paletteRgb[colourBlack]);
+        drawText(image, textRows, column, caption, captionCells, colourBlack);
     }
 }
 
 Image pageImage(int page) {
     const std::uint8_t* dots = pageDots(page);
-    const std::size_t count = static_cast<std::size_t>(screenWidth) * screenHeight;
-    Image image;
-    image.width = screenWidth;
-    image.height = screenHeight;
-    image.rgb.resize(count * 3);
-    for (std::size_t i = 0; i < count; ++i) {
-        const std::uint8_t* rgb = paletteRgb[dots[i] & 7];
-        image.rgb[i * 3] = rgb[0], image.rgb[i * 3 + 1] = rgb[1], image.rgb[i * 3 + 2] = rgb[2];
-    }
-    return image;
+    ScreenColours colours(dots, dots + screenDots);
+    return imageOfColours(colours);
 }
 
 // The screen as composed last, with what it was made from. The window composes it many times a
@@ -120,7 +140,7 @@ Image pageImage(int page) {
 struct Composed {
     bool valid = false;
     int page = 0;
-    Image image;
+    ScreenColours colours;
     std::vector<std::uint8_t> dots;
     std::array<std::array<TextCell, textColumns>, textRows> cells{};
     bool keyRow = false;
@@ -182,21 +202,18 @@ Columns staleColumns(int band, const std::uint8_t* dots, bool dotsTouched, bool 
 // over them. Every cell is drawn on its own (a half of a double-byte character too), so the other
 // columns stay as they are.
 ChangedBox composeBand(int band, const std::uint8_t* dots, Columns columns) {
-    Image& image = composed.image;
+    ScreenColours& colours = composed.colours;
     const int x0 = (columns.first - 1) * cellWidth, x1 = columns.last * cellWidth - 1;
+    // The pages hold colour numbers already (every drawing takes its colour modulo 8).
     for (int y = band * cellHeight; y < (band + 1) * cellHeight; ++y) {
-        const std::uint8_t* from = dots + static_cast<std::size_t>(y) * screenWidth;
-        std::uint8_t* to = image.rgb.data() + static_cast<std::size_t>(y) * screenWidth * 3;
-        for (int x = x0; x <= x1; ++x) {
-            const std::uint8_t* colour = paletteRgb[from[x] & 7];
-            to[x * 3] = colour[0], to[x * 3 + 1] = colour[1], to[x * 3 + 2] = colour[2];
-        }
+        const std::size_t rowStart = static_cast<std::size_t>(y) * screenWidth;
+        std::copy(dots + rowStart + x0, dots + rowStart + x1 + 1, colours.begin() + static_cast<std::ptrdiff_t>(rowStart + x0));
     }
     if (band == textRows - 1 && composed.keyRow) {
         // The captions' fields do not follow the columns: the row is drawn whole.
-        drawKeyRow(image);
+        drawKeyRow(colours);
     } else {
-        drawPlaneRow(image, band + 1, paletteRgb[colourWhite], columns.first, columns.last);
+        drawPlaneRow(colours, band + 1, colourWhite, columns.first, columns.last);
     }
     return {x0, band * cellHeight, x1, (band + 1) * cellHeight - 1};
 }
@@ -208,12 +225,10 @@ Image composePage(int page) { return pageImage(page); }
 ScreenUpdate updateScreen() {
     loadScreenFonts();
     if (!composed.valid) {
-        composed.image.width = screenWidth;
-        composed.image.height = screenHeight;
-        composed.image.rgb.assign(static_cast<std::size_t>(screenWidth) * screenHeight * 3, 0);
-        composed.dots.assign(static_cast<std::size_t>(screenWidth) * screenHeight, 0);
+        composed.colours.assign(screenDots, colourBlack);
+        composed.dots.assign(screenDots, 0);
     }
-    ScreenUpdate update{&composed.image, {}, 0};
+    ScreenUpdate update{&composed.colours, {}, 0};
     const int page = shownPage();
     const std::uint8_t* dots = pageDots(page);
     std::uint32_t touched = takeTouchedBands(page);
@@ -229,7 +244,19 @@ ScreenUpdate updateScreen() {
     return update;
 }
 
-Image composeScreen() { return *updateScreen().image; }
+Image composeScreen() { return imageOfColours(*updateScreen().colours); }
+
+Image imageOfColours(const ScreenColours& colours) {
+    Image image;
+    image.width = screenWidth;
+    image.height = screenHeight;
+    image.rgb.resize(static_cast<std::size_t>(screenDots) * 3);
+    for (std::size_t i = 0; i < colours.size() && i < static_cast<std::size_t>(screenDots); ++i) {
+        const std::uint8_t* rgb = paletteRgb[colours[i] & 7];
+        image.rgb[i * 3] = rgb[0], image.rgb[i * 3 + 1] = rgb[1], image.rgb[i * 3 + 2] = rgb[2];
+    }
+    return image;
+}
 
 void forgetComposedScreen() { composed.valid = false; }
 

@@ -92,6 +92,32 @@ void changedIfPlotted(long long y0, long long y1) {
     dotChanged = false;
 }
 
+// A level or upright line (the sides of every box): steps `first` to `last` from `start` along
+// one row or column, the fixed coordinate checked once. A solid level line drawn again in its own
+// colour (the title screen's choice box at every frame) is one comparison of the row.
+void drawStraightLine(const ViewRect& r, bool level, int fixed, int start, int sign, long long first, long long last,
+                      int colour, std::uint16_t pattern) {
+    if (first > last || fixed < (level ? r.y0 : r.x0) || fixed > (level ? r.y1 : r.x1)) return;
+    const auto value = static_cast<std::uint8_t>(colour & 7);
+    Page& page = drawing();
+    if (level && pattern == 0xFFFF) {
+        const long long a = start + sign * first, b = start + sign * last;
+        auto from = page.begin() + fixed * screenWidth + std::min(a, b), to = page.begin() + fixed * screenWidth + std::max(a, b) + 1;
+        if (std::all_of(from, to, [value](std::uint8_t dot) { return dot == value; })) return;
+        std::fill(from, to, value);
+        dotChanged = true;
+        return;
+    }
+    for (long long i = first; i <= last; ++i) {
+        if (!(pattern & (0x8000u >> (i % 16)))) continue;
+        const long long along = start + sign * i;
+        std::uint8_t& dot = level ? page[fixed * screenWidth + along] : page[along * screenWidth + fixed];
+        if (dot == value) continue;
+        dot = value;
+        dotChanged = true;
+    }
+}
+
 // Bresenham's choice of dots, worked out for each step in closed form: at step i along the major
 // axis the minor axis has moved round(i * minor / major) dots, halves away from the start. The
 // same dots come out as from the usual error-term loop, but the steps that fall outside the clip
@@ -114,6 +140,10 @@ void drawLine(const ViewRect& r, int x0, int y0, int x1, int y1, int colour, std
     } else {
         first = std::max(first, static_cast<long long>(majorStart) - highClip);
         last = std::min(last, static_cast<long long>(majorStart) - lowClip);
+    }
+    if (minor == 0) {
+        drawStraightLine(r, xMajor, xMajor ? y0 : x0, majorStart, majorSign, first, last, colour, pattern);
+        return;
     }
     for (long long i = first; i <= last; ++i) {
         if (!(pattern & (0x8000u >> (i % 16)))) continue;

@@ -24,18 +24,22 @@ void loadScreenFontsFrom(const std::string& directory);
 
 // 640 x 400: the shown page, the text plane and (when shown) the function-key row.
 Image composeScreen();
-// The screen composed anew where it changed since the last call: the whole image (kept by the
+// The screen as the colour numbers (0 to 7) of its 640 x 400 dots, row by row.
+using ScreenColours = std::vector<std::uint8_t>;
+// The screen composed anew where it changed since the last call: all its dots (kept by the
 // composer until the next call) and the boxes of dots, one a band of 16 dot rows at most, that
-// differ from the image of the last call (the first call compares with a black screen).
+// differ from those of the last call (the first call compares with a black screen).
 struct ChangedBox {
     int x0, y0, x1, y1;  // dots, inclusive
 };
 struct ScreenUpdate {
-    const Image* image;
+    const ScreenColours* colours;
     std::array<ChangedBox, 25> changed;
     int changedCount;
 };
 ScreenUpdate updateScreen();
+// The image of a screen's colour numbers.
+Image imageOfColours(const ScreenColours& colours);
 // Makes the next update compose the whole screen afresh (the fonts have changed).
 void forgetComposedScreen();
 // 640 x 400: one graphics page alone in the eight colours.
