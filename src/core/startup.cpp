@@ -65,14 +65,33 @@ void showRunningBar(int row) {
     platform::textWrite(row, animationColumn, circles);
 }
 
-void showHomeHarbourRow(int row, int degrees, int minutes, int hundredths, const std::string& closing) {
+// A figure of the home harbour's rows as it is written, formatted again only when it changes: the
+// rows are written at every pass too.
+struct FormattedFigure {
+    int value = -1;
+    std::string text;
+    const std::string& of(std::string_view pattern, int figure) {
+        if (text.empty() || figure != value) {
+            text = platform::formatUsing(pattern, figure);
+            value = figure;
+        }
+        return text;
+    }
+};
+
+struct FormattedHarbourRow {
+    FormattedFigure degrees, minutes, hundredths;
+};
+
+void showHomeHarbourRow(FormattedHarbourRow& figures, int row, int degrees, int minutes, int hundredths,
+                        const std::string& closing) {
     static const std::string opening = platform::sjis("【"), degreeSign = platform::sjis("ﾟ");
     platform::textWrite(row, 36, opening);
-    platform::textWrite(row, 38, platform::formatUsing("###", degrees));
+    platform::textWrite(row, 38, figures.degrees.of("###", degrees));
     platform::textWrite(row, 41, degreeSign);
-    platform::textWrite(row, 42, platform::formatUsing("##", minutes));
+    platform::textWrite(row, 42, figures.minutes.of("##", minutes));
     platform::textWrite(row, 44, ".");
-    platform::textWrite(row, 45, platform::formatUsing("##", hundredths));
+    platform::textWrite(row, 45, figures.hundredths.of("##", hundredths));
     platform::textWrite(row, 47, closing);
 }
 
@@ -101,8 +120,9 @@ void runChoiceLoop() {
         drawChoiceBox(platform::colourWhite);
         titleKey = platform::inkey();
         static const std::string north = platform::sjis("N】"), east = platform::sjis("E】");
-        showHomeHarbourRow(13, s.homeLatDegrees, s.homeLatMinutes, s.homeLatHundredths, north);
-        showHomeHarbourRow(14, s.homeLonDegrees, s.homeLonMinutes, s.homeLonHundredths, east);
+        static FormattedHarbourRow latitude, longitude;
+        showHomeHarbourRow(latitude, 13, s.homeLatDegrees, s.homeLatMinutes, s.homeLatHundredths, north);
+        showHomeHarbourRow(longitude, 14, s.homeLonDegrees, s.homeLonMinutes, s.homeLonHundredths, east);
         if (titleKey.empty() || titleKey == "\r") continue;
         const int last = static_cast<unsigned char>(titleKey.back());
         if (last == platform::keyUp) {

@@ -244,11 +244,15 @@ private:
         auto now = SteadyClock::now();
         if (dirty_ && (now >= nextFrame_ || now < responsiveUntil_)) {
             dirty_ = false;
-            double cpuBefore = threadCpuSeconds();
+            // The thread's processor time takes a system call to read: while frames are cheap
+            // enough to keep their own pace, the cost is measured at every eighth frame and held
+            // for the others; a dearer frame is measured each time.
+            const bool measured = framesShown_++ % 8 == 0 || frameCost_ > drawingShareOfCore * ownPaceFrameSeconds;
+            const double cpuBefore = measured ? threadCpuSeconds() : 0;
             desktop::showImage(window_, updateScreen());
             pumpAfterFrame_ = true;
-            double cost = threadCpuSeconds() - cpuBefore;
-            nextFrame_ = pointAfter(now, std::clamp(cost / drawingShareOfCore, ownPaceFrameSeconds, longestFrameSeconds));
+            if (measured) frameCost_ = threadCpuSeconds() - cpuBefore;
+            nextFrame_ = pointAfter(now, std::clamp(frameCost_ / drawingShareOfCore, ownPaceFrameSeconds, longestFrameSeconds));
         }
         desktop::beeperIdle(beeper_);
     }
@@ -308,6 +312,8 @@ private:
     int xConnection_ = -1;
     int signals_ = -1;
     bool pumpAfterFrame_ = true;
+    unsigned framesShown_ = 0;
+    double frameCost_ = 0;
     std::time_t localSecond_ = -1;
     std::tm local_{};
 };

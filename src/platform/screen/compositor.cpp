@@ -175,8 +175,9 @@ Columns staleColumns(int band, const std::uint8_t* dots, bool dotsTouched, bool 
         stale.add(1, textColumns);
     }
     if (!textChanged) return stale;
+    const TextCell* row = shownTextRow(band + 1);
     for (int col = 1; col <= textColumns; ++col) {
-        TextCell cell = textCell(band + 1, col);
+        const TextCell& cell = row[col - 1];
         TextCell& kept = composed.cells[band][col - 1];
         if (!sameCell(cell, kept)) {
             kept = cell;

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -103,7 +104,13 @@ void drawStraightLine(const ViewRect& r, bool level, int fixed, int start, int s
     if (level && pattern == 0xFFFF) {
         const long long a = start + sign * first, b = start + sign * last;
         auto from = page.begin() + fixed * screenWidth + std::min(a, b), to = page.begin() + fixed * screenWidth + std::max(a, b) + 1;
-        if (std::all_of(from, to, [value](std::uint8_t dot) { return dot == value; })) return;
+        // Rows of dots of one colour each, to compare a level line with at once.
+        static const std::array<std::array<std::uint8_t, screenWidth>, 8> solidRows = [] {
+            std::array<std::array<std::uint8_t, screenWidth>, 8> rows{};
+            for (int colour = 0; colour < 8; ++colour) rows[colour].fill(static_cast<std::uint8_t>(colour));
+            return rows;
+        }();
+        if (std::memcmp(&*from, solidRows[value].data(), static_cast<std::size_t>(to - from)) == 0) return;
         std::fill(from, to, value);
         dotChanged = true;
         return;

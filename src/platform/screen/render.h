@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "../text.h"
+
 namespace platform {
 
 struct Image {
@@ -55,6 +57,8 @@ void notifyScreenChanged();
 // when the function-key row was shown, hidden or given another caption; clears them. Kept by the
 // text plane for the compositor.
 std::uint32_t takeChangedTextRows();
+// The cells of a row of the text plane (1 to 25) as shown, columns 1 to 80 in order.
+const TextCell* shownTextRow(int row);
 
 // The RGB of the eight colours.
 extern const std::uint8_t paletteRgb[8][3];

@@ -82,35 +82,44 @@ bool put(int row, int column, std::string_view bytes) {
         placeCursorAfter(row, column, bytes);
         return false;
     }
-    auto inPlane = [row](int c) { return row >= 1 && row <= textRows && c >= 1 && c <= textColumns; };
     bool changed = false;
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        int c = column + static_cast<int>(i);
-        if (inPlane(c) && plane.cells[row - 1][c - 1] != bytes[i]) {
-            plane.cells[row - 1][c - 1] = bytes[i];
-            changed = true;
+    if (row >= 1 && row <= textRows) {
+        auto& cells = plane.cells[row - 1];
+        auto& shownCells = plane.shown[row - 1];
+        const long long size = static_cast<long long>(bytes.size());
+        // The bytes that fall on the plane's columns: firstOn to endOn - 1.
+        const long long firstOn = std::max(0LL, 1LL - column);
+        const long long endOn = std::min(size, static_cast<long long>(textColumns) - column + 1);
+        for (long long i = firstOn; i < endOn; ++i) {
+            char& cell = cells[column + i - 1];
+            if (cell != bytes[i]) {
+                cell = bytes[i];
+                changed = true;
+            }
         }
-    }
-    auto show = [&](int c, TextCell cell) {
-        if (!inPlane(c)) return;
-        TextCell& shown = plane.shown[row - 1][c - 1];
-        if (shown.half != cell.half || shown.code != cell.code) {
-            shown = cell;
-            changed = true;
-            plane.changedRows |= 1u << (row - 1);
-        }
-    };
-    for (std::size_t i = 0; i < bytes.size();) {
-        int c = column + static_cast<int>(i);
-        auto byte = static_cast<unsigned char>(bytes[i]);
-        if (isShiftJisLeadByte(byte) && i + 1 < bytes.size() && isShiftJisTrailByte(static_cast<unsigned char>(bytes[i + 1]))) {
-            unsigned code = byte << 8 | static_cast<unsigned char>(bytes[i + 1]);
-            show(c, {TextCell::Half::Left, code});
-            show(c + 1, {TextCell::Half::Right, code});
-            i += 2;
-        } else {
-            show(c, {TextCell::Half::Whole, byte});
-            ++i;
+        auto show = [&](long long c, TextCell cell) {
+            if (c < 1 || c > textColumns) return;
+            TextCell& shown = shownCells[c - 1];
+            if (shown.half != cell.half || shown.code != cell.code) {
+                shown = cell;
+                changed = true;
+                plane.changedRows |= 1u << (row - 1);
+            }
+        };
+        // Characters pair their bytes from the start of the write, also where it starts left of
+        // the plane; none after the plane's last column shows.
+        for (long long i = 0; i < endOn;) {
+            const long long c = column + i;
+            auto byte = static_cast<unsigned char>(bytes[i]);
+            if (isShiftJisLeadByte(byte) && i + 1 < size && isShiftJisTrailByte(static_cast<unsigned char>(bytes[i + 1]))) {
+                unsigned code = byte << 8 | static_cast<unsigned char>(bytes[i + 1]);
+                show(c, {TextCell::Half::Left, code});
+                show(c + 1, {TextCell::Half::Right, code});
+                i += 2;
+            } else {
+                show(c, {TextCell::Half::Whole, byte});
+                ++i;
+            }
         }
     }
     placeCursorAfter(row, column, bytes);
@@ -188,6 +197,8 @@ TextCell textCell(int row, int col) {
     if (row < 1 || row > textRows || col < 1 || col > textColumns) return {};
     return plane.shown[row - 1][col - 1];
 }
+
+const TextCell* shownTextRow(int row) { return plane.shown[std::clamp(row, 1, textRows) - 1].data(); }
 
 std::string inputLine(std::string_view prompt) {
     stepBoundary();
