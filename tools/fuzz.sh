@@ -80,14 +80,23 @@ seed() {
   esac
 }
 
+# The findings of a target that are kept in build-fuzz/fuzz/findings/, one a line.
+findings() { ls "$work/findings" 2>/dev/null | grep -E "^$1-(crash|leak|oom|timeout)-" || true; }
+
 # Runs one target; prints its executions and whether it found anything.
 run() {
   local name=$1 log=$work/logs/$1.log status=0
   shift
   seed "$name"
   mkdir -p "$work/corpus/$name" "$work/findings" "$work/logs"
+  # With -fork and -ignore_crashes=1 libFuzzer goes on after a finding and ends with status 0:
+  # what it found is told by the files it leaves (slow inputs are not findings).
+  local before after
+  before=$(findings "$name")
   "$build/tests/fuzz/fuzz_$name" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 -close_fd_mask=3 \
       -artifact_prefix="$work/findings/$name-" "$@" "$work/corpus/$name" "$work/seeds/$name" >"$log" 2>&1 || status=$?
+  after=$(findings "$name")
+  [ "$status" != 0 ] || [ "$after" = "$before" ] || status=1
   local runs
   runs=$(sed -n 's/^Done \([0-9]*\) runs.*/\1/p' "$log" | tail -n 1)
   [ -n "$runs" ] || runs=$(grep -oE '^#[0-9]+' "$log" | tail -n 1 | tr -d '#')
