@@ -3,6 +3,7 @@
 // window turns them into its pixels, a screenshot into RGB).
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -39,9 +40,11 @@ void setDot(ScreenColours& dots, int x, int y, std::uint8_t colour) {
 // each lit dot, in the order of memory (the leftmost dot first).
 constexpr std::array<std::uint64_t, 256> litDots = [] {
     std::array<std::uint64_t, 256> masks{};
-    for (unsigned bits = 0; bits < 256; ++bits)
-        for (int dot = 0; dot < 8; ++dot)
-            if (bits & (0x80u >> dot)) masks[bits] |= std::uint64_t{0xFF} << (8 * dot);
+    for (unsigned bits = 0; bits < 256; ++bits) {
+        std::array<std::uint8_t, 8> dots{};
+        for (int dot = 0; dot < 8; ++dot) dots[dot] = (bits & (0x80u >> dot)) ? 0xFF : 0;
+        masks[bits] = std::bit_cast<std::uint64_t>(dots);
+    }
     return masks;
 }();
 
