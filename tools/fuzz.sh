@@ -78,6 +78,8 @@ seed() {
     printf '\x01D261219 1,2\r\n\x02D261219 3,4\r\n\x04D261219 DTITLE\n\x05a:dtitle\n\x03DTITLE\n' >"$seeds/files"
     printf '\x00D\xed\x40\n\x00SP261219.\x87\x90\n\x00B:..\\\\X\n\x00A:CON\n' >"$seeds/names" ;;
   esac
+  # Inputs kept in the tree (tests/fuzz/kept/TARGET/), such as the ones of a finding under study.
+  if [ -d "$top/tests/fuzz/kept/$name" ]; then cp "$top/tests/fuzz/kept/$name"/* "$seeds/"; fi
 }
 
 # The findings of a target that are kept in build-fuzz/fuzz/findings/, one a line.
