@@ -22,12 +22,18 @@ struct Setup {
         std::filesystem::copy(sample / "B", drives.b, std::filesystem::copy_options::recursive);
     }
 
+    // libFuzzer's alarm for time-outs interrupts system calls once a second, and the library's
+    // copy gives up on an interrupted one: the copy is made again until it is whole.
     void freshDriveA() const {
-        std::error_code error;
-        std::filesystem::remove_all(drives.a, error);
-        std::filesystem::remove_all(files, error);
-        std::filesystem::create_directories(files);
-        std::filesystem::copy(sample / "A", drives.a, std::filesystem::copy_options::recursive);
+        for (;;) {
+            std::error_code error;
+            std::filesystem::remove_all(drives.a, error);
+            std::filesystem::remove_all(files, error);
+            std::filesystem::create_directories(files, error);
+            if (!error) std::filesystem::copy(sample / "A", drives.a, std::filesystem::copy_options::recursive, error);
+            if (!error) return;
+            if (error != std::errc::interrupted) throw std::filesystem::filesystem_error("fresh drive A", error);
+        }
     }
 };
 
