@@ -94,8 +94,9 @@ void drawText(ScreenColours& image, int textRowIndex, int firstColumn, const std
 // character in its own cell.
 void drawPlaneRow(ScreenColours& image, int row, std::uint8_t colour, int firstColumn = 1, int lastColumn = textColumns) {
     const int top = (row - 1) * cellHeight;
+    const TextCell* cells = shownTextRow(row);
     for (int col = firstColumn; col <= lastColumn; ++col) {
-        const TextCell cell = textCell(row, col);
+        const TextCell& cell = cells[col - 1];
         const int left = (col - 1) * cellWidth;
         if (cell.half == TextCell::Half::Whole) {
             if (cell.code > 0x20) {
@@ -131,11 +132,20 @@ void drawKeyRow(ScreenColours& image) {
     }
 }
 
-Image pageImage(int page) {
-    const std::uint8_t* dots = pageDots(page);
-    ScreenColours colours(dots, dots + screenDots);
-    return imageOfColours(colours);
+// The image of the colour numbers of a whole screen's dots.
+Image imageOfDots(const std::uint8_t* dots) {
+    Image image;
+    image.width = screenWidth;
+    image.height = screenHeight;
+    image.rgb.resize(static_cast<std::size_t>(screenDots) * 3);
+    for (std::size_t i = 0; i < static_cast<std::size_t>(screenDots); ++i) {
+        const std::uint8_t* rgb = paletteRgb[dots[i] & 7];
+        image.rgb[i * 3] = rgb[0], image.rgb[i * 3 + 1] = rgb[1], image.rgb[i * 3 + 2] = rgb[2];
+    }
+    return image;
 }
+
+Image pageImage(int page) { return imageOfDots(pageDots(page)); }
 
 // The screen as composed last, with what it was made from. The window composes it many times a
 // second while little changes: a band (the height of a text row) is made anew only when its dots,
@@ -251,15 +261,8 @@ ScreenUpdate updateScreen() {
 Image composeScreen() { return imageOfColours(*updateScreen().colours); }
 
 Image imageOfColours(const ScreenColours& colours) {
-    Image image;
-    image.width = screenWidth;
-    image.height = screenHeight;
-    image.rgb.resize(static_cast<std::size_t>(screenDots) * 3);
-    for (std::size_t i = 0; i < colours.size() && i < static_cast<std::size_t>(screenDots); ++i) {
-        const std::uint8_t* rgb = paletteRgb[colours[i] & 7];
-        image.rgb[i * 3] = rgb[0], image.rgb[i * 3 + 1] = rgb[1], image.rgb[i * 3 + 2] = rgb[2];
-    }
-    return image;
+    if (colours.size() < static_cast<std::size_t>(screenDots)) return {};
+    return imageOfDots(colours.data());
 }
 
 void forgetComposedScreen() { composed.valid = false; }

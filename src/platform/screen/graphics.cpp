@@ -154,7 +154,7 @@ void drawLine(const ViewRect& r, int x0, int y0, int x1, int y1, int colour, std
     }
     for (long long i = first; i <= last; ++i) {
         if (!(pattern & (0x8000u >> (i % 16)))) continue;
-        long long offset = minor == 0 ? 0 : (2 * i * minor + major) / (2 * major);
+        long long offset = (2 * i * minor + major) / (2 * major);
         long long mx = majorStart + majorSign * i;
         long long px = xMajor ? mx : x0 + sx * offset;
         long long py = xMajor ? y0 + sy * offset : mx;
