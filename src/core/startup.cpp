@@ -1,6 +1,7 @@
 // The start sequence, the title screen with its start-point choice, the resume point and the main
 // loop, and the main-loop state they own.
 #include <string>
+#include <vector>
 
 #include "../chart/chartview.h"
 #include "../chart/grid.h"
@@ -65,34 +66,36 @@ void showRunningBar(int row) {
     platform::textWrite(row, animationColumn, circles);
 }
 
-// A figure of the home harbour's rows as it is written, formatted again only when it changes: the
-// rows are written at every pass too.
-struct FormattedFigure {
-    int value = -1;
-    std::string text;
-    const std::string& of(std::string_view pattern, int figure) {
-        if (text.empty() || figure != value) {
-            text = platform::formatUsing(pattern, figure);
-            value = figure;
-        }
-        return text;
-    }
-};
-
+// The home harbour's rows are written at every pass too: each row's text is put together again
+// only when its figures change.
 struct FormattedHarbourRow {
-    FormattedFigure degrees, minutes, hundredths;
+    int degrees = -1, minutes = -1, hundredths = -1;
+    std::vector<std::string> pieces;  // "【", degrees, "ﾟ", minutes, ".", hundredths, closing
+    std::string whole;                // the pieces end to end, when each is as wide as its field
 };
 
-void showHomeHarbourRow(FormattedHarbourRow& figures, int row, int degrees, int minutes, int hundredths,
+void showHomeHarbourRow(FormattedHarbourRow& row, int textRow, int degrees, int minutes, int hundredths,
                         const std::string& closing) {
     static const std::string opening = platform::sjis("【"), degreeSign = platform::sjis("ﾟ");
-    platform::textWrite(row, 36, opening);
-    platform::textWrite(row, 38, figures.degrees.of("###", degrees));
-    platform::textWrite(row, 41, degreeSign);
-    platform::textWrite(row, 42, figures.minutes.of("##", minutes));
-    platform::textWrite(row, 44, ".");
-    platform::textWrite(row, 45, figures.hundredths.of("##", hundredths));
-    platform::textWrite(row, 47, closing);
+    static constexpr int columns[] = {36, 38, 41, 42, 44, 45, 47};
+    if (row.pieces.empty() || degrees != row.degrees || minutes != row.minutes || hundredths != row.hundredths) {
+        row.degrees = degrees, row.minutes = minutes, row.hundredths = hundredths;
+        row.pieces = {opening, platform::formatUsing("###", degrees), degreeSign, platform::formatUsing("##", minutes), ".",
+                      platform::formatUsing("##", hundredths), closing};
+        // Where every piece fills its field exactly, the pieces side by side are one write of the
+        // same cells; a figure too wide for its field is overwritten by the next as it is written.
+        bool fitting = true;
+        for (std::size_t i = 0; i + 1 < row.pieces.size(); ++i)
+            fitting = fitting && static_cast<int>(row.pieces[i].size()) == columns[i + 1] - columns[i];
+        row.whole.clear();
+        if (fitting)
+            for (const std::string& piece : row.pieces) row.whole += piece;
+    }
+    if (!row.whole.empty()) {
+        platform::textWrite(textRow, columns[0], row.whole);
+        return;
+    }
+    for (std::size_t i = 0; i < row.pieces.size(); ++i) platform::textWrite(textRow, columns[i], row.pieces[i]);
 }
 
 void moveAnimation() {

@@ -5,6 +5,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__x86_64__) && defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "../common/keyqueue.h"
 #include "../text.h"
 
@@ -105,6 +109,32 @@ struct PixelsOfColours {
     Uint32 of(std::uint8_t colour) const { return pixel[colour & 7]; }
 };
 
+// Stores into the window's image that go straight to memory. The X server reads the image next,
+// not this program: a plain store would first fetch each line of the image back from where the
+// server's read left it, and that fetch is most of what showing a small box costs.
+void storePixels(std::uint8_t* to, std::uint64_t pixels) {
+#if defined(__x86_64__) && defined(__SSE2__)
+    _mm_stream_si64(reinterpret_cast<long long*>(to), static_cast<long long>(pixels));
+#else
+    std::memcpy(to, &pixels, sizeof pixels);
+#endif
+}
+
+void storePixel(std::uint8_t* to, Uint32 pixel) {
+#if defined(__x86_64__) && defined(__SSE2__)
+    _mm_stream_si32(reinterpret_cast<int*>(to), static_cast<int>(pixel));
+#else
+    std::memcpy(to, &pixel, sizeof pixel);
+#endif
+}
+
+// Makes the stores above visible before the image is handed to the window system.
+void finishStores() {
+#if defined(__x86_64__) && defined(__SSE2__)
+    _mm_sfence();
+#endif
+}
+
 // Draws dots x0 to x1 of dot row y, scaled, into a locked surface.
 void drawDotRow(SDL_Surface* surface, const ScreenColours& colours, const PixelsOfColours& pixels, Placement at, int y,
                 int x0, int x1) {
@@ -112,22 +142,29 @@ void drawDotRow(SDL_Surface* surface, const ScreenColours& colours, const Pixels
     const std::uint8_t* source = colours.data() + static_cast<std::size_t>(y) * screenWidth + x0;
     auto* firstLine = static_cast<std::uint8_t*>(surface->pixels) + static_cast<std::size_t>(at.top + y * scale) * surface->pitch;
     if (surface->format->BytesPerPixel == 4) {
-        auto* out = reinterpret_cast<Uint32*>(firstLine) + at.left + x0 * scale;
+        std::uint8_t* out = firstLine + static_cast<std::size_t>(at.left + x0 * scale) * 4;
+        const int pitch = surface->pitch;
         if (scale == 1) {
-            for (int x = x0; x <= x1; ++x) *out++ = pixels.of(*source++);
+            for (int x = x0; x <= x1; ++x, out += 4) storePixel(out, pixels.of(*source++));
         } else if (scale == 2) {
-            for (int x = x0; x <= x1; ++x, out += 2) std::memcpy(out, &pixels.pair[*source++ & 7], sizeof(std::uint64_t));
+            for (int x = x0; x <= x1; ++x, out += 8) {
+                const std::uint64_t pair = pixels.pair[*source++ & 7];
+                storePixels(out, pair);
+                storePixels(out + pitch, pair);
+            }
         } else {
             for (int x = x0; x <= x1; ++x) {
                 const Uint32 pixel = pixels.of(*source++);
-                for (int i = 0; i < scale; ++i) *out++ = pixel;
+                for (int line = 0; line < scale; ++line)
+                    for (int i = 0; i < scale; ++i) storePixel(out + line * pitch + i * 4, pixel);
+                out += scale * 4;
             }
         }
-    } else {
-        for (int x = x0; x <= x1; ++x) {
-            SDL_Rect dot{at.left + x * scale, at.top + y * scale, scale, 1};
-            SDL_FillRect(surface, &dot, pixels.of(*source++));
-        }
+        return;
+    }
+    for (int x = x0; x <= x1; ++x) {
+        SDL_Rect dot{at.left + x * scale, at.top + y * scale, scale, 1};
+        SDL_FillRect(surface, &dot, pixels.of(*source++));
     }
     // The other lines of the dot row are copies of the first.
     std::size_t bytes = static_cast<std::size_t>(x1 - x0 + 1) * scale * surface->format->BytesPerPixel;
@@ -177,6 +214,7 @@ void showImage(Window& window, const ScreenUpdate& update) {
         }
         changed[i] = {left + x0 * scale, top + box.y0 * scale, (x1 - x0 + 1) * scale, (box.y1 - box.y0 + 1) * scale};
     }
+    finishStores();
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
 
     if (whole) {

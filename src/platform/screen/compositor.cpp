@@ -166,20 +166,11 @@ constexpr std::size_t bandDots = static_cast<std::size_t>(screenWidth) * cellHei
 
 bool sameCell(const TextCell& a, const TextCell& b) { return a.half == b.half && a.code == b.code; }
 
-// The text columns (1-based, inclusive) of a band that must be drawn anew; none when first > last.
-struct Columns {
-    int first = textColumns + 1, last = 0;
-    void add(int from, int to) {
-        first = std::min(first, from);
-        last = std::max(last, to);
-    }
-};
-
 // Takes in the band's current inputs and returns the columns where any of them differs from what
-// the band was made from. `dotsTouched`, `textChanged`: the graphics or the text may have changed
-// in this band.
-Columns staleColumns(int band, const std::uint8_t* dots, bool dotsTouched, bool textChanged) {
-    Columns stale;
+// the band was made from. `dotsTouched`: the graphics may have changed in this band; `textChanged`:
+// the columns of its text row that may have changed.
+ColumnSpan staleColumns(int band, const std::uint8_t* dots, bool dotsTouched, ColumnSpan textChanged) {
+    ColumnSpan stale;
     if (!composed.valid) stale.add(1, textColumns);
     std::uint8_t* keptDots = composed.dots.data() + band * bandDots;
     const std::uint8_t* bandStart = dots + band * bandDots;
@@ -187,9 +178,9 @@ Columns staleColumns(int band, const std::uint8_t* dots, bool dotsTouched, bool 
         std::copy(bandStart, bandStart + bandDots, keptDots);
         stale.add(1, textColumns);
     }
-    if (!textChanged) return stale;
+    if (textChanged.first > textChanged.last) return stale;
     const TextCell* row = shownTextRow(band + 1);
-    for (int col = 1; col <= textColumns; ++col) {
+    for (int col = std::max(textChanged.first, 1); col <= std::min(textChanged.last, textColumns); ++col) {
         const TextCell& cell = row[col - 1];
         TextCell& kept = composed.cells[band][col - 1];
         if (!sameCell(cell, kept)) {
@@ -215,7 +206,7 @@ Columns staleColumns(int band, const std::uint8_t* dots, bool dotsTouched, bool 
 // Draws the columns of one band anew: the dots of the page, then the text or the function-key row
 // over them. Every cell is drawn on its own (a half of a double-byte character too), so the other
 // columns stay as they are.
-ChangedBox composeBand(int band, const std::uint8_t* dots, Columns columns) {
+ChangedBox composeBand(int band, const std::uint8_t* dots, ColumnSpan columns) {
     ScreenColours& colours = composed.colours;
     const int x0 = (columns.first - 1) * cellWidth, x1 = columns.last * cellWidth - 1;
     // The pages hold colour numbers already (every drawing takes its colour modulo 8).
@@ -246,12 +237,17 @@ ScreenUpdate updateScreen() {
     const int page = shownPage();
     const std::uint8_t* dots = pageDots(page);
     std::uint32_t touched = takeTouchedBands(page);
-    std::uint32_t textRowsChanged = takeChangedTextRows();
+    std::array<ColumnSpan, textRows> textColumnsChanged;
+    std::uint32_t textRowsChanged = takeChangedTextRows(textColumnsChanged);
     if (!composed.valid) textRowsChanged = ~0u;
     if (!composed.valid || page != composed.page) touched = ~0u;
     composed.page = page;
     for (int band = 0; band < textRows; ++band) {
-        Columns stale = staleColumns(band, dots, touched >> band & 1, textRowsChanged >> band & 1);
+        // A change of the function-key row is not one of cells: the bottom band's text is looked
+        // at whole then, as it is everywhere when nothing has been composed yet.
+        ColumnSpan text = textColumnsChanged[band];
+        if (textRowsChanged >> band & 1 && (!composed.valid || band == textRows - 1)) text = {1, textColumns};
+        ColumnSpan stale = staleColumns(band, dots, touched >> band & 1, text);
         if (stale.first <= stale.last) update.changed[update.changedCount++] = composeBand(band, dots, stale);
     }
     composed.valid = true;

@@ -37,6 +37,15 @@ struct Graphics {
     // The bands in which the two pages may differ: those drawn on since one page was last copied
     // over the other. A copy moves only these, which is what a fix costs twice.
     std::uint32_t differingBands = 0;
+    // For each page, a count of the changes to its dots.
+    std::array<std::uint64_t, 2> pageChanges{};
+    // The box drawn last, on what page and in what clip, and the count of that page's changes
+    // after it: the title screen draws its choice box again at every frame.
+    struct DrawnBox {
+        int page = -1, x0 = 0, y0 = 0, x1 = 0, y1 = 0, colour = 0;
+        ViewRect clip{};
+        std::uint64_t changesAfter = 0;
+    } lastBox;
 };
 
 Graphics graphics;
@@ -79,6 +88,7 @@ void touch(long long y0, long long y1) {
         graphics.touchedBands[graphics.drawPage] |= 1u << band;
         graphics.differingBands |= 1u << band;
     }
+    ++graphics.pageChanges[graphics.drawPage];
 }
 
 // After a primitive has drawn on dot rows y0 to y1.
@@ -207,6 +217,7 @@ void copyPage(int from, int to) {
     }
     graphics.differingBands = 0;
     graphics.touchedBands[to] |= bands;
+    if (bands) ++graphics.pageChanges[to];
     if (to == graphics.shownPage && bands) notifyScreenChanged();
 }
 
@@ -267,9 +278,18 @@ void line(int x0, int y0, int x1, int y1, int colour, std::uint16_t pattern) {
 
 void box(int x0, int y0, int x1, int y1, int colour) {
     stepBoundary();
+    const ViewRect r = clip();
+    // The same box again on a page that has not changed since puts every dot where it already is.
+    Graphics::DrawnBox& last = graphics.lastBox;
+    const int page = graphics.drawPage;
+    if (last.page == page && last.changesAfter == graphics.pageChanges[page] && last.x0 == x0 && last.y0 == y0 &&
+        last.x1 == x1 && last.y1 == y1 && last.colour == colour && last.clip.x0 == r.x0 && last.clip.y0 == r.y0 &&
+        last.clip.x1 == r.x1 && last.clip.y1 == r.y1)
+        return;
     dotChanged = false;
-    drawBox(clip(), x0, y0, x1, y1, colour);
+    drawBox(r, x0, y0, x1, y1, colour);
     changedIfPlotted(y0, y1);
+    last = {page, x0, y0, x1, y1, colour, r, graphics.pageChanges[page]};
 }
 
 void fillBox(int x0, int y0, int x1, int y1, int colour) {

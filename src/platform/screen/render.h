@@ -53,10 +53,19 @@ void writePng(const std::string& path, const Image& image);
 // every text and graphics operation that changes the picture.
 void notifyScreenChanged();
 
+// Text columns (1-based, inclusive); none when first > last.
+struct ColumnSpan {
+    int first = textColumns + 1, last = 0;
+    void add(int column) { add(column, column); }
+    void add(int from, int to) {
+        first = first < from ? first : from;
+        last = last > to ? last : to;
+    }
+};
 // The rows of the text plane (bit 0 row 1) whose cells changed since the last call, row 25 also
-// when the function-key row was shown, hidden or given another caption; clears them. Kept by the
-// text plane for the compositor.
-std::uint32_t takeChangedTextRows();
+// when the function-key row was shown, hidden or given another caption, and for each row the
+// columns whose cells changed; clears them. Kept by the text plane for the compositor.
+std::uint32_t takeChangedTextRows(std::array<ColumnSpan, textRows>& columns);
 // The cells of a row of the text plane (1 to 25) as shown, columns 1 to 80 in order.
 const TextCell* shownTextRow(int row);
 

@@ -24,6 +24,12 @@ constexpr std::size_t inputLimitBytes = 255;
 constexpr std::uint32_t allRows = (1u << textRows) - 1;
 constexpr std::uint32_t keyRowBit = 1u << (textRows - 1);
 
+std::array<ColumnSpan, textRows> allColumnsOfEveryRow() {
+    std::array<ColumnSpan, textRows> spans;
+    spans.fill({1, textColumns});
+    return spans;
+}
+
 
 struct TextPlane {
     std::array<std::array<char, textColumns>, textRows> cells;
@@ -33,10 +39,11 @@ struct TextPlane {
     std::array<std::string, keyCount> captions;
     bool keyRowShown = false;
     // The rows (bit 0 row 1) whose shown cells, or for row 25 the function-key row, changed since
-    // the screen was last composed.
+    // the screen was last composed, and the columns of each row where shown cells changed.
     std::uint32_t changedRows = allRows;
-    // Counts the writes that changed a cell; a clear counts too.
-    std::uint64_t edits = 0;
+    std::array<ColumnSpan, textRows> changedColumns = allColumnsOfEveryRow();
+    // For each row, a count of the writes that changed a cell of it; a clear counts for every row.
+    std::array<std::uint64_t, textRows> rowEdits{};
 
     TextPlane() {
         for (auto& row : cells) row.fill(' ');
@@ -45,29 +52,52 @@ struct TextPlane {
 
 TextPlane plane;
 
-// The last few writes, each with the count of edits that stood after it. A reader waiting for
-// its receiver writes the clock and its notice again for every byte that arrives, hundreds of
-// times a second: a write that repeats one of these with no edit since changes nothing, and it
-// is known without looking at the cells.
+// The last writes, each with the count of edits of its row that stood after it. Screens write the
+// same texts over and over: the title screen a score of them at every frame, a reader waiting for
+// its receiver the clock and its notice for every byte that arrives. A write puts the same cells
+// whatever the row held before, so one that repeats a recent write at the same place, with no
+// edit of the row since, changes nothing, and that is known without looking at the cells.
 struct RecentWrite {
-    int row = 0, column = 0;
     std::string bytes;
     std::uint64_t edits = 0;
 };
-std::array<RecentWrite, 4> recentWrites;
+constexpr std::size_t recentWriteCount = 32;
+// The places (row and column) of the recent writes, apart from the rest so that a look for one
+// reads little.
+std::array<std::uint64_t, recentWriteCount> recentPlaces{};
+std::array<RecentWrite, recentWriteCount> recentWrites;
 std::size_t nextRecentWrite = 0;
 
-bool repeatsRecentWrite(int row, int column, std::string_view bytes) {
-    for (const RecentWrite& write : recentWrites)
-        if (write.edits == plane.edits && write.row == row && write.column == column && write.bytes == bytes) return true;
-    return false;
+std::uint64_t placeKey(int row, int column) {
+    // Never 0, the key of a slot not used yet.
+    return static_cast<std::uint64_t>(static_cast<std::uint32_t>(row)) << 32 | static_cast<std::uint32_t>(column) | 1ull << 63;
 }
 
-void rememberWrite(int row, int column, std::string_view bytes) {
-    RecentWrite& write = recentWrites[nextRecentWrite];
-    nextRecentWrite = (nextRecentWrite + 1) % recentWrites.size();
-    write.row = row, write.column = column, write.edits = plane.edits;
-    write.bytes.assign(bytes);
+// The slot of the recent write at a place, or recentWriteCount.
+std::size_t recentSlot(std::uint64_t key) {
+    for (std::size_t i = 0; i < recentWriteCount; ++i)
+        if (recentPlaces[i] == key) return i;
+    return recentWriteCount;
+}
+
+bool repeatsRecentWrite(int row, std::uint64_t key, std::string_view bytes) {
+    if (row < 1 || row > textRows) return false;
+    const std::size_t slot = recentSlot(key);
+    if (slot == recentWriteCount) return false;
+    const RecentWrite& write = recentWrites[slot];
+    return write.edits == plane.rowEdits[row - 1] && write.bytes == bytes;
+}
+
+void rememberWrite(int row, std::uint64_t key, std::string_view bytes) {
+    if (row < 1 || row > textRows) return;
+    std::size_t slot = recentSlot(key);
+    if (slot == recentWriteCount) {
+        slot = nextRecentWrite;
+        nextRecentWrite = (nextRecentWrite + 1) % recentWriteCount;
+        recentPlaces[slot] = key;
+    }
+    recentWrites[slot].edits = plane.rowEdits[row - 1];
+    recentWrites[slot].bytes.assign(bytes);
 }
 
 void placeCursorAfter(int row, int column, std::string_view bytes) {
@@ -78,7 +108,8 @@ void placeCursorAfter(int row, int column, std::string_view bytes) {
 // Writes without a step boundary; bytes that fall outside the plane are cut.
 // Returns whether any cell changed (screens rewrite the same texts over and over).
 bool put(int row, int column, std::string_view bytes) {
-    if (repeatsRecentWrite(row, column, bytes)) {
+    const std::uint64_t key = placeKey(row, column);
+    if (repeatsRecentWrite(row, key, bytes)) {
         placeCursorAfter(row, column, bytes);
         return false;
     }
@@ -104,6 +135,7 @@ bool put(int row, int column, std::string_view bytes) {
                 shown = cell;
                 changed = true;
                 plane.changedRows |= 1u << (row - 1);
+                plane.changedColumns[row - 1].add(static_cast<int>(c));
             }
         };
         // Characters pair their bytes from the start of the write, also where it starts left of
@@ -123,8 +155,8 @@ bool put(int row, int column, std::string_view bytes) {
         }
     }
     placeCursorAfter(row, column, bytes);
-    if (changed) ++plane.edits;
-    rememberWrite(row, column, bytes);
+    if (changed) ++plane.rowEdits[row - 1];
+    rememberWrite(row, key, bytes);
     return changed;
 }
 
@@ -183,7 +215,8 @@ void textClear() {
     for (auto& row : plane.cells) row.fill(' ');
     for (auto& row : plane.shown) row.fill(TextCell{});
     plane.changedRows = allRows;
-    ++plane.edits;
+    plane.changedColumns = allColumnsOfEveryRow();
+    for (auto& edits : plane.rowEdits) ++edits;
     notifyScreenChanged();
 }
 
@@ -269,9 +302,11 @@ void showKeyRow(bool shown) {
 
 bool keyRowShown() { return plane.keyRowShown; }
 
-std::uint32_t takeChangedTextRows() {
+std::uint32_t takeChangedTextRows(std::array<ColumnSpan, textRows>& columns) {
     std::uint32_t rows = plane.changedRows;
+    columns = plane.changedColumns;
     plane.changedRows = 0;
+    plane.changedColumns.fill({});
     return rows;
 }
 
