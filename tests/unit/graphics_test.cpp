@@ -103,6 +103,44 @@ TEST_F(GraphicsTest, BoxIsAnOutlineAndFillBoxTakesCornersInAnyOrder) {
     EXPECT_EQ(platform::pointColour(0, 14, 11), 0);
 }
 
+// A box drawn again where it stands is not drawn a second time; whatever has changed the page
+// since (any drawing, a copy onto it, a reset), or another page or clip, must draw it again.
+TEST_F(GraphicsTest, TheSameBoxAgainIsDrawnWhereverItsPageHasChanged) {
+    struct Case {
+        const char* between;
+        void (*change)();
+        int page;
+    };
+    const Case cases[] = {
+        {"a fill over it", [] { platform::fillBox(0, 0, 639, 399, 0); }, 0},
+        {"a line across it", [] { platform::line(5, 11, 40, 11, 0); }, 0},
+        {"a clear of the view", [] { platform::clearView(); }, 0},
+        {"a copy of the blank page onto it", [] { platform::copyPage(1, 0); }, 0},
+        {"the graphics reset", [] { platform::graphicsReset(); }, 0},
+        {"a change of the drawing page", [] { platform::setDrawPage(1); }, 1},
+    };
+    for (const Case& c : cases) {
+        platform::graphicsReset();
+        // A dot on page 1 makes the pages differ, so that a copy has something to move.
+        platform::setDrawPage(1);
+        platform::pset(600, 300, 2);
+        platform::pset(600, 300, 0);
+        platform::setDrawPage(0);
+        platform::box(10, 10, 20, 12, 7);
+        c.change();
+        platform::box(10, 10, 20, 12, 7);
+        EXPECT_EQ(countColour(c.page, 7), 11 * 2 + 2) << "after " << c.between;
+        platform::setDrawPage(0);
+    }
+    // A wider clip shows what a narrower one cut off.
+    platform::graphicsReset();
+    platform::setView(0, 0, 15, 399, platform::noBorder);
+    platform::box(10, 10, 20, 12, 7);
+    platform::setViewWholeScreen();
+    platform::box(10, 10, 20, 12, 7);
+    EXPECT_EQ(countColour(0, 7), 11 * 2 + 2) << "after a change of the clip";
+}
+
 TEST_F(GraphicsTest, CirclesHaveTheMidpointAlgorithmsDots) {
     struct Case {
         const char* name;
