@@ -37,7 +37,7 @@ constexpr int boxLeft = 70, boxRight = 380, boxTop = 142, boxBottom = 161;
 
 void writeAt(int row, int col, const char* utf8) { platform::textWrite(row, col, platform::sjis(utf8)); }
 
-void drawChoiceBox(int colour) {
+[[gnu::hot]] void drawChoiceBox(int colour) {
     platform::box(boxLeft, boxTop + state.startChoice, boxRight, boxBottom + state.startChoice, colour);
 }
 
@@ -55,7 +55,7 @@ void showTitleTexts() {
 
 // The bar and the home harbour's marks are written at every pass of the choice loop, sixty times
 // a second: they are converted once.
-void showRunningBar(int row) {
+[[gnu::hot]] void showRunningBar(int row) {
     static const std::string bar = [] {
         std::string dots;
         for (int i = 0; i < 31; ++i) dots += platform::sjis("●");
@@ -74,7 +74,7 @@ struct FormattedHarbourRow {
     std::string whole;                // the pieces end to end, when each is as wide as its field
 };
 
-void showHomeHarbourRow(FormattedHarbourRow& row, int textRow, int degrees, int minutes, int hundredths,
+[[gnu::hot]] void showHomeHarbourRow(FormattedHarbourRow& row, int textRow, int degrees, int minutes, int hundredths,
                         const std::string& closing) {
     static const std::string opening = platform::sjis("【"), degreeSign = platform::sjis("ﾟ");
     static constexpr int columns[] = {36, 38, 41, 42, 44, 45, 47};
@@ -98,7 +98,7 @@ void showHomeHarbourRow(FormattedHarbourRow& row, int textRow, int degrees, int 
     for (std::size_t i = 0; i < row.pieces.size(); ++i) platform::textWrite(textRow, columns[i], row.pieces[i]);
 }
 
-void moveAnimation() {
+[[gnu::hot]] void moveAnimation() {
     animationColumn += animationRightwards ? 1 : -1;
     if (animationColumn >= 56) {
         animationColumn = 56;
@@ -112,7 +112,11 @@ void moveAnimation() {
 
 // One pass per keyboard poll; the poll waits a frame when no key is there, which paces the
 // running circles.
-void runChoiceLoop() {
+//
+// The loop and everything it runs at every frame, down to the window, are marked hot: the compiler
+// keeps that code together. A frame starts after a sleep with cold caches, and each page of code it
+// touches then costs a walk of the page tables.
+[[gnu::hot, gnu::noinline]] void runChoiceLoop() {
     const settings::Settings& s = settings::current();
     while (titleKey != "\r") {
         showClock();

@@ -36,8 +36,8 @@ double Backend::elapsedSeconds() {
 
 void installBackend(Backend* backend) { installed = backend; }
 
-Backend& backend() { return installed ? *installed : noBackend; }
+[[gnu::hot]] Backend& backend() { return installed ? *installed : noBackend; }
 
-bool backendInstalled() { return installed != nullptr; }
+[[gnu::hot]] bool backendInstalled() { return installed != nullptr; }
 
 }  // namespace platform

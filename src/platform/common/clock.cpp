@@ -5,7 +5,7 @@
 
 namespace platform {
 
-ClockReading clockNow() {
+[[gnu::hot]] ClockReading clockNow() {
     stepBoundary();
     return backend().clockNow();
 }

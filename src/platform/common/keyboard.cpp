@@ -18,14 +18,14 @@ namespace {
 std::deque<KeyPress> presses;
 std::array<bool, eventKeyCount> eventsOn{};
 
-bool isOn(EventKey key) {
+[[gnu::hot]] bool isOn(EventKey key) {
     int index = eventIndex(key);
     return index >= 0 && index < eventKeyCount && eventsOn[index];
 }
 
 // Takes the event keys standing at the head of the queue: a press whose event is off is lost, the
 // first whose event is on is taken (thrown). Ordinary keys stop the search.
-void takeHeadEvents() {
+[[gnu::hot]] void takeHeadEvents() {
     while (!presses.empty() && presses.front().isEvent) {
         EventKey key = presses.front().event;
         presses.pop_front();
@@ -37,7 +37,7 @@ void takeHeadEvents() {
 
 void pushKeyPress(const KeyPress& press) { presses.push_back(press); }
 
-bool keyQueueEmpty() { return presses.empty(); }
+[[gnu::hot]] bool keyQueueEmpty() { return presses.empty(); }
 
 void clearKeyQueue() { presses.clear(); }
 
@@ -53,7 +53,7 @@ void takeEventsWhileWaitingForReceiver() {
     }
 }
 
-void enableEvent(EventKey key, bool on) {
+[[gnu::hot]] void enableEvent(EventKey key, bool on) {
     int index = eventIndex(key);
     if (index >= 0 && index < eventKeyCount) eventsOn[index] = on;
 }
@@ -62,9 +62,9 @@ bool eventEnabled(EventKey key) { return isOn(key); }
 
 void disableAllEvents() { eventsOn.fill(false); }
 
-void stepBoundary() { takeHeadEvents(); }
+[[gnu::hot]] void stepBoundary() { takeHeadEvents(); }
 
-std::string inkey() {
+[[gnu::hot]] std::string inkey() {
     takeHeadEvents();
     if (!presses.empty()) {
         std::string code = presses.front().code;

@@ -41,7 +41,7 @@ void beep(Beeper& beeper) {
     beeper.closeAfterTicks = SDL_GetTicks() + beepMs + 500;
 }
 
-void beeperIdle(Beeper& beeper) {
+[[gnu::hot]] void beeperIdle(Beeper& beeper) {
     if (beeper.device && SDL_TICKS_PASSED(SDL_GetTicks(), beeper.closeAfterTicks) &&
         SDL_GetQueuedAudioSize(beeper.device) == 0)
         closeBeeper(beeper);

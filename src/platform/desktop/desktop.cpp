@@ -54,7 +54,7 @@ constexpr double responsiveSeconds = 0.3;
 // Where the wait is SDL's, a stop signal is noticed within this time.
 constexpr int signalSliceMilliseconds = 250;
 
-double threadCpuSeconds() {
+[[gnu::hot]] double threadCpuSeconds() {
     timespec now{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return now.tv_sec + now.tv_nsec / 1e9;
@@ -62,7 +62,7 @@ double threadCpuSeconds() {
 
 // A poll()'s time-out for a wait until `wake`: whole milliseconds rounded up, so the wait never
 // ends before it; none for a time already past; at most an hour.
-int pollMilliseconds(SteadyClock::time_point now, SteadyClock::time_point wake) {
+[[gnu::hot]] int pollMilliseconds(SteadyClock::time_point now, SteadyClock::time_point wake) {
     double seconds = wake > now ? secondsBetween(now, wake) : 0;
     return seconds > 3600 ? 3600'000 : static_cast<int>(std::ceil(seconds * 1000));
 }
@@ -82,7 +82,7 @@ public:
         desktop::closeWindow(window_);
     }
 
-    ClockReading clockNow() override {
+    [[gnu::hot]] ClockReading clockNow() override {
         timespec now{};
         clock_gettime(CLOCK_REALTIME, &now);
         // The title screen reads the clock at every frame: the local time is worked out once a
@@ -101,7 +101,7 @@ public:
     // changing by itself, that is the next picture shown, so a loop that polls the keyboard runs
     // in step with the window: the title screen's running circles move one column a picture, and
     // no pass is made that nobody sees. A key ends the wait at once.
-    void waitFrame() override {
+    [[gnu::hot]] void waitFrame() override {
         auto now = SteadyClock::now();
         auto deadline = pointAfter(now, frameSeconds);
         if (dirty_ && now >= responsiveUntil_)
@@ -144,7 +144,7 @@ public:
 
     void adviseUser(const std::string& advice) override { std::fprintf(stderr, "navigator: %s\n", advice.c_str()); }
 
-    void screenChanged() override { dirty_ = true; }
+    [[gnu::hot]] void screenChanged() override { dirty_ = true; }
 
     void unhandledFailure(const std::string& report) override {
         std::fprintf(stderr, "navigator: %s\n", report.c_str());
@@ -164,7 +164,7 @@ private:
     // SIGTERM, SIGINT and SIGHUP are the STOP key, as closing the window is: the program ends
     // through its closing sequence, and a screen that waits for a key (the closing messages, the
     // report of a failure) ends at once.
-    void takeSignals() {
+    [[gnu::hot]] void takeSignals() {
         if (!desktop::takeStopSignal()) return;
         KeyPress stop;
         stop.isEvent = true;
@@ -173,7 +173,7 @@ private:
         keyDown_ = true;
     }
 
-    void take(const SDL_Event& event) {
+    [[gnu::hot]] void take(const SDL_Event& event) {
         desktop::EventEffect effect = desktop::takeEvent(event);
         if (effect.redrawNeeded) {
             desktop::windowNeedsRedraw(window_);
@@ -186,21 +186,21 @@ private:
     }
 
     // Takes every pending window event and shows the screen if it has changed and a frame is due.
-    void service() {
+    [[gnu::hot]] void service() {
         if (pumpNeeded()) pumpEvents();
         presentIfDue();
     }
 
     // Whether SDL has events to read: the X connection is readable, or a frame was sent since the
     // last reading (the round trips of a frame can bring events in with them). Elsewhere always.
-    bool pumpNeeded() {
+    [[gnu::hot]] bool pumpNeeded() {
         if (xConnection_ < 0 || pumpAfterFrame_) return true;
         pollfd connection{xConnection_, POLLIN, 0};
         return ::poll(&connection, 1, 0) > 0;
     }
 
     // Takes every event SDL has.
-    void pumpEvents() {
+    [[gnu::hot]] void pumpEvents() {
         SDL_Event event;
         while (SDL_PollEvent(&event)) take(event);
         pumpAfterFrame_ = false;
@@ -240,7 +240,7 @@ private:
         nextFrame_ = SteadyClock::now();
     }
 
-    void presentIfDue() {
+    [[gnu::hot]] void presentIfDue() {
         auto now = SteadyClock::now();
         if (dirty_ && (now >= nextFrame_ || now < responsiveUntil_)) {
             dirty_ = false;
@@ -257,7 +257,7 @@ private:
         desktop::beeperIdle(beeper_);
     }
 
-    void waitUntil(SteadyClock::time_point deadline, Until until) {
+    [[gnu::hot]] void waitUntil(SteadyClock::time_point deadline, Until until) {
         keyDown_ = false;
         // With the X connection in hand, the wait's own poll below finds events that are waiting
         // there; a look beforehand would only cost a second system call every frame.

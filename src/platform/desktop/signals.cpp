@@ -41,7 +41,7 @@ int installStopSignals() {
     return pipeEnds[0];
 }
 
-bool takeStopSignal() {
+[[gnu::hot]] bool takeStopSignal() {
     if (!arrived) return false;
     arrived = 0;
     char buffer[64];

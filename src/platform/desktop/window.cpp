@@ -112,7 +112,7 @@ struct PixelsOfColours {
 // Stores into the window's image that go straight to memory. The X server reads the image next,
 // not this program: a plain store would first fetch each line of the image back from where the
 // server's read left it, and that fetch is most of what showing a small box costs.
-void storePixels(std::uint8_t* to, std::uint64_t pixels) {
+[[gnu::hot]] void storePixels(std::uint8_t* to, std::uint64_t pixels) {
 #if defined(__x86_64__) && defined(__SSE2__)
     _mm_stream_si64(reinterpret_cast<long long*>(to), static_cast<long long>(pixels));
 #else
@@ -120,7 +120,7 @@ void storePixels(std::uint8_t* to, std::uint64_t pixels) {
 #endif
 }
 
-void storePixel(std::uint8_t* to, Uint32 pixel) {
+[[gnu::hot]] void storePixel(std::uint8_t* to, Uint32 pixel) {
 #if defined(__x86_64__) && defined(__SSE2__)
     _mm_stream_si32(reinterpret_cast<int*>(to), static_cast<int>(pixel));
 #else
@@ -129,14 +129,14 @@ void storePixel(std::uint8_t* to, Uint32 pixel) {
 }
 
 // Makes the stores above visible before the image is handed to the window system.
-void finishStores() {
+[[gnu::hot]] void finishStores() {
 #if defined(__x86_64__) && defined(__SSE2__)
     _mm_sfence();
 #endif
 }
 
 // Draws dots x0 to x1 of dot row y, scaled, into a locked surface.
-void drawDotRow(SDL_Surface* surface, const ScreenColours& colours, const PixelsOfColours& pixels, Placement at, int y,
+[[gnu::hot]] void drawDotRow(SDL_Surface* surface, const ScreenColours& colours, const PixelsOfColours& pixels, Placement at, int y,
                 int x0, int x1) {
     const int scale = at.scale;
     const std::uint8_t* source = colours.data() + static_cast<std::size_t>(y) * screenWidth + x0;
@@ -174,7 +174,7 @@ void drawDotRow(SDL_Surface* surface, const ScreenColours& colours, const Pixels
 
 }  // namespace
 
-void showImage(Window& window, const ScreenUpdate& update) {
+[[gnu::hot]] void showImage(Window& window, const ScreenUpdate& update) {
     const ScreenColours& colours = *update.colours;
     if (colours.size() < static_cast<std::size_t>(screenWidth * screenHeight)) return;
     SDL_Surface* surface = SDL_GetWindowSurface(window.window);
@@ -225,7 +225,7 @@ void showImage(Window& window, const ScreenUpdate& update) {
     window.wholeWindow = false;
 }
 
-EventEffect takeEvent(const SDL_Event& event) {
+[[gnu::hot]] EventEffect takeEvent(const SDL_Event& event) {
     EventEffect effect;
     switch (event.type) {
     case SDL_QUIT:

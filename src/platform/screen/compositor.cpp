@@ -23,7 +23,7 @@ const std::uint8_t paletteRgb[8][3] = {
     {0, 0, 0}, {0, 0, 255}, {255, 0, 0}, {255, 0, 255}, {0, 255, 0}, {0, 255, 255}, {255, 255, 0}, {255, 255, 255},
 };
 
-void notifyScreenChanged() {
+[[gnu::hot]] void notifyScreenChanged() {
     if (backendInstalled()) backend().screenChanged();
 }
 
@@ -49,7 +49,7 @@ constexpr std::array<std::uint64_t, 256> litDots = [] {
 }();
 
 // Sets the eight dots at `to` that `bits` lights to `colour`, the others kept.
-void drawEightDots(std::uint8_t* to, unsigned bits, std::uint64_t colourBytes) {
+[[gnu::hot]] void drawEightDots(std::uint8_t* to, unsigned bits, std::uint64_t colourBytes) {
     std::uint64_t dots;
     std::memcpy(&dots, to, sizeof dots);
     dots = (dots & ~litDots[bits]) | (colourBytes & litDots[bits]);
@@ -57,7 +57,7 @@ void drawEightDots(std::uint8_t* to, unsigned bits, std::uint64_t colourBytes) {
 }
 
 // Draws the lit dots of the glyph's first `width` columns (8 or 16) in `colour`, eight at a time.
-void drawGlyph(ScreenColours& dots, int left, int top, const Glyph& glyph, int width, std::uint8_t colour) {
+[[gnu::hot]] void drawGlyph(ScreenColours& dots, int left, int top, const Glyph& glyph, int width, std::uint8_t colour) {
     // A double-byte glyph at the right edge shows its left half only.
     const int shown = std::min(width, screenWidth - left);
     if (left < 0 || shown < 8 || top < 0 || top + cellHeight > screenHeight) return;
@@ -92,7 +92,7 @@ void drawText(ScreenColours& image, int textRowIndex, int firstColumn, const std
 
 // Draws a row of the text plane (or some of its columns) cell by cell, each half of a double-byte
 // character in its own cell.
-void drawPlaneRow(ScreenColours& image, int row, std::uint8_t colour, int firstColumn = 1, int lastColumn = textColumns) {
+[[gnu::hot]] void drawPlaneRow(ScreenColours& image, int row, std::uint8_t colour, int firstColumn = 1, int lastColumn = textColumns) {
     const int top = (row - 1) * cellHeight;
     const TextCell* cells = shownTextRow(row);
     for (int col = firstColumn; col <= lastColumn; ++col) {
@@ -169,7 +169,7 @@ bool sameCell(const TextCell& a, const TextCell& b) { return a.half == b.half &&
 // Takes in the band's current inputs and returns the columns where any of them differs from what
 // the band was made from. `dotsTouched`: the graphics may have changed in this band; `textChanged`:
 // the columns of its text row that may have changed.
-ColumnSpan staleColumns(int band, const std::uint8_t* dots, bool dotsTouched, ColumnSpan textChanged) {
+[[gnu::hot]] ColumnSpan staleColumns(int band, const std::uint8_t* dots, bool dotsTouched, ColumnSpan textChanged) {
     ColumnSpan stale;
     if (!composed.valid) stale.add(1, textColumns);
     std::uint8_t* keptDots = composed.dots.data() + band * bandDots;
@@ -206,7 +206,7 @@ ColumnSpan staleColumns(int band, const std::uint8_t* dots, bool dotsTouched, Co
 // Draws the columns of one band anew: the dots of the page, then the text or the function-key row
 // over them. Every cell is drawn on its own (a half of a double-byte character too), so the other
 // columns stay as they are.
-ChangedBox composeBand(int band, const std::uint8_t* dots, ColumnSpan columns) {
+[[gnu::hot]] ChangedBox composeBand(int band, const std::uint8_t* dots, ColumnSpan columns) {
     ScreenColours& colours = composed.colours;
     const int x0 = (columns.first - 1) * cellWidth, x1 = columns.last * cellWidth - 1;
     // The pages hold colour numbers already (every drawing takes its colour modulo 8).
@@ -227,7 +227,7 @@ ChangedBox composeBand(int band, const std::uint8_t* dots, ColumnSpan columns) {
 
 Image composePage(int page) { return pageImage(page); }
 
-ScreenUpdate updateScreen() {
+[[gnu::hot]] ScreenUpdate updateScreen() {
     loadScreenFonts();
     if (!composed.valid) {
         composed.colours.assign(screenDots, colourBlack);

@@ -47,7 +47,7 @@ void openFont(Font& font, const std::string& directory, const char* file) {
 }
 
 // The glyph for a code of the font's own encoding, or nothing when the font has none.
-const std::optional<Glyph>& glyphFor(Font& font, unsigned code) {
+[[gnu::hot]] const std::optional<Glyph>& glyphFor(Font& font, unsigned code) {
     auto found = font.glyphs.find(code);
     if (found != font.glyphs.end()) return found->second;
     std::optional<Glyph> result;
@@ -75,7 +75,7 @@ const std::optional<Glyph>& glyphFor(Font& font, unsigned code) {
 
 
 // The JIS X 0208 row and cell of a Shift-JIS double-byte code, as one number (0x2422).
-unsigned jisFromSjis(unsigned char lead, unsigned char trail) {
+[[gnu::hot]] unsigned jisFromSjis(unsigned char lead, unsigned char trail) {
     unsigned first = lead >= 0xE0 ? lead - 0x40u : lead;
     unsigned row = (first - 0x81) * 2 + 0x21;
     unsigned cell;
@@ -111,9 +111,9 @@ Glyph missingGlyph() {
 
 }  // namespace
 
-const std::optional<Glyph>& halfWidthGlyph(unsigned code) { return glyphFor(fonts.halfWidth, code); }
+[[gnu::hot]] const std::optional<Glyph>& halfWidthGlyph(unsigned code) { return glyphFor(fonts.halfWidth, code); }
 
-Glyph doubleByteGlyph(unsigned char lead, unsigned char trail) {
+[[gnu::hot]] Glyph doubleByteGlyph(unsigned char lead, unsigned char trail) {
     if (lead == 0x86 && (trail == 0xA2 || trail == 0xA3)) return separatorGlyph(trail);
     const auto& found = glyphFor(fonts.fullWidth, jisFromSjis(lead, trail));
     return found ? *found : missingGlyph();
@@ -140,7 +140,7 @@ void loadScreenFontsFrom(const std::string& directory) {
     forgetComposedScreen();
 }
 
-void loadScreenFonts() {
+[[gnu::hot]] void loadScreenFonts() {
     if (!fonts.loaded) loadScreenFontsFrom(fontDirectory);
 }
 

@@ -50,7 +50,7 @@ struct Graphics {
 
 Graphics graphics;
 
-int checkedPage(int page) {
+[[gnu::hot]] int checkedPage(int page) {
     if (page != 0 && page != 1) throw std::out_of_range("no graphics page " + std::to_string(page));
     return page;
 }
@@ -58,7 +58,7 @@ int checkedPage(int page) {
 Page& drawing() { return graphics.pages[graphics.drawPage]; }
 
 // The part of the view that lies on the screen: the rectangle every primitive is clipped to.
-ViewRect clip() {
+[[gnu::hot]] ViewRect clip() {
     const ViewRect& v = graphics.view;
     return {std::max(v.x0, 0), std::max(v.y0, 0), std::min(v.x1, screenWidth - 1), std::min(v.y1, screenHeight - 1)};
 }
@@ -202,7 +202,7 @@ void setShowPage(int page) {
 }
 
 int drawPage() { return graphics.drawPage; }
-int shownPage() { return graphics.shownPage; }
+[[gnu::hot]] int shownPage() { return graphics.shownPage; }
 
 void copyPage(int from, int to) {
     stepBoundary();
@@ -276,7 +276,7 @@ void line(int x0, int y0, int x1, int y1, int colour, std::uint16_t pattern) {
     changedIfPlotted(y0, y1);
 }
 
-void box(int x0, int y0, int x1, int y1, int colour) {
+[[gnu::hot]] void box(int x0, int y0, int x1, int y1, int colour) {
     stepBoundary();
     const ViewRect r = clip();
     // The same box again on a page that has not changed since puts every dot where it already is.
@@ -366,7 +366,7 @@ void paint(int x, int y, int fillColour, int borderColour) {
     changed(r.y0, r.y1);
 }
 
-const std::uint8_t* pageDots(int page) { return graphics.pages[checkedPage(page)].data(); }
+[[gnu::hot]] const std::uint8_t* pageDots(int page) { return graphics.pages[checkedPage(page)].data(); }
 
 void drawClippedLine(int x0, int y0, int x1, int y1, int colour) {
     dotChanged = false;
@@ -379,7 +379,7 @@ void drawingChanged() {
     if (graphics.drawPage == graphics.shownPage) notifyScreenChanged();
 }
 
-std::uint32_t takeTouchedBands(int page) {
+[[gnu::hot]] std::uint32_t takeTouchedBands(int page) {
     std::uint32_t bands = graphics.touchedBands[checkedPage(page)];
     graphics.touchedBands[page] = 0;
     return bands;

@@ -68,19 +68,19 @@ std::array<std::uint64_t, recentWriteCount> recentPlaces{};
 std::array<RecentWrite, recentWriteCount> recentWrites;
 std::size_t nextRecentWrite = 0;
 
-std::uint64_t placeKey(int row, int column) {
+[[gnu::hot]] std::uint64_t placeKey(int row, int column) {
     // Never 0, the key of a slot not used yet.
     return static_cast<std::uint64_t>(static_cast<std::uint32_t>(row)) << 32 | static_cast<std::uint32_t>(column) | 1ull << 63;
 }
 
 // The slot of the recent write at a place, or recentWriteCount.
-std::size_t recentSlot(std::uint64_t key) {
+[[gnu::hot]] std::size_t recentSlot(std::uint64_t key) {
     for (std::size_t i = 0; i < recentWriteCount; ++i)
         if (recentPlaces[i] == key) return i;
     return recentWriteCount;
 }
 
-bool repeatsRecentWrite(int row, std::uint64_t key, std::string_view bytes) {
+[[gnu::hot]] bool repeatsRecentWrite(int row, std::uint64_t key, std::string_view bytes) {
     if (row < 1 || row > textRows) return false;
     const std::size_t slot = recentSlot(key);
     if (slot == recentWriteCount) return false;
@@ -88,7 +88,7 @@ bool repeatsRecentWrite(int row, std::uint64_t key, std::string_view bytes) {
     return write.edits == plane.rowEdits[row - 1] && write.bytes == bytes;
 }
 
-void rememberWrite(int row, std::uint64_t key, std::string_view bytes) {
+[[gnu::hot]] void rememberWrite(int row, std::uint64_t key, std::string_view bytes) {
     if (row < 1 || row > textRows) return;
     std::size_t slot = recentSlot(key);
     if (slot == recentWriteCount) {
@@ -100,14 +100,14 @@ void rememberWrite(int row, std::uint64_t key, std::string_view bytes) {
     recentWrites[slot].bytes.assign(bytes);
 }
 
-void placeCursorAfter(int row, int column, std::string_view bytes) {
+[[gnu::hot]] void placeCursorAfter(int row, int column, std::string_view bytes) {
     plane.cursorRow = std::clamp(row, 1, textRows);
     plane.cursorColumn = std::clamp(column + static_cast<int>(bytes.size()), 1, textColumns + 1);
 }
 
 // Writes without a step boundary; bytes that fall outside the plane are cut.
 // Returns whether any cell changed (screens rewrite the same texts over and over).
-bool put(int row, int column, std::string_view bytes) {
+[[gnu::hot]] bool put(int row, int column, std::string_view bytes) {
     const std::uint64_t key = placeKey(row, column);
     if (repeatsRecentWrite(row, key, bytes)) {
         placeCursorAfter(row, column, bytes);
@@ -184,7 +184,7 @@ bool endsInLeadByte(const std::string& text) {
 
 }  // namespace
 
-void textWrite(int row, int col, std::string_view bytes) {
+[[gnu::hot]] void textWrite(int row, int col, std::string_view bytes) {
     stepBoundary();
     if (put(row, col, bytes)) notifyScreenChanged();
 }
@@ -231,7 +231,7 @@ TextCell textCell(int row, int col) {
     return plane.shown[row - 1][col - 1];
 }
 
-const TextCell* shownTextRow(int row) { return plane.shown[std::clamp(row, 1, textRows) - 1].data(); }
+[[gnu::hot]] const TextCell* shownTextRow(int row) { return plane.shown[std::clamp(row, 1, textRows) - 1].data(); }
 
 std::string inputLine(std::string_view prompt) {
     stepBoundary();
@@ -287,7 +287,7 @@ void setKeyCaption(int key, std::string_view caption) {
     if (plane.keyRowShown) notifyScreenChanged();
 }
 
-std::string keyCaption(int key) {
+[[gnu::hot]] std::string keyCaption(int key) {
     if (key < 1 || key > keyCount) return "";
     return plane.captions[key - 1];
 }
@@ -300,9 +300,9 @@ void showKeyRow(bool shown) {
     notifyScreenChanged();
 }
 
-bool keyRowShown() { return plane.keyRowShown; }
+[[gnu::hot]] bool keyRowShown() { return plane.keyRowShown; }
 
-std::uint32_t takeChangedTextRows(std::array<ColumnSpan, textRows>& columns) {
+[[gnu::hot]] std::uint32_t takeChangedTextRows(std::array<ColumnSpan, textRows>& columns) {
     std::uint32_t rows = plane.changedRows;
     columns = plane.changedColumns;
     plane.changedRows = 0;
