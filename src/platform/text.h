@@ -5,6 +5,8 @@
 // sjis() once; text read from files or typed by the user stays Shift-JIS end to end.
 #pragma once
 
+#include <cstdint>
+
 #include <string>
 #include <string_view>
 
@@ -40,8 +42,8 @@ std::string textRow(int row);
 // its left half into that cell and its right half into the next; writing over one of the two
 // leaves the other half standing, as the machine's text memory does.
 struct TextCell {
-    enum class Half { Whole, Left, Right } half = Half::Whole;
-    unsigned code = ' ';  // the byte, or lead byte << 8 | trail byte for a half
+    enum class Half : std::uint8_t { Whole, Left, Right } half = Half::Whole;
+    std::uint16_t code = ' ';  // the byte, or lead byte << 8 | trail byte for a half
 };
 TextCell textCell(int row, int col);
 

@@ -23,7 +23,7 @@
 set -u
 top=$(cd "$(dirname "$0")/../.." && pwd)
 source_dir=$top
-runs=5 title_runs=3 title_seconds=20 fixes=90
+runs=5 title_runs=5 title_seconds=20 fixes=90
 if [ "${1:-}" = "--quick" ]; then
   runs=3 title_runs=1 title_seconds=8 fixes=20
   shift
@@ -90,11 +90,18 @@ window_part() {
     "$work/xprobe" window 5 "$title_seconds" -- "$work/bare_window" "${size%x*}" "${size#*x}" "${rate:-10}" \
       "${frame:-0,0,16,16}" >"$work/title$i.bare"
   done
-  local nav bare
+  local nav bare pairs
   nav=$(cat "$work"/title*.nav | sed -n 's/^cpu_share=//p' | median)
   bare=$(cat "$work"/title*.bare | sed -n 's/^cpu_share=//p' | median)
+  # The ratio of each pair (the bare window runs right after its navigator run, so the two see the
+  # same machine), and their median and spread.
+  pairs=$(for i in $(seq "$title_runs"); do
+    awk -v a="$(value cpu_share "$work/title$i.nav")" -v b="$(value cpu_share "$work/title$i.bare")" \
+      'BEGIN { if (a != "" && b > 0) print a / b }'
+  done | stats)
   row "CPU, title screen in a window under Xvfb ($(value frames_per_second "$work/title1.nav") pictures/s, boxes $(value commonest_frame "$work/title1.nav"))" \
-    "$(percent "$nav") of a core" "bare SDL window, same boxes and rate: $(percent "$bare")" "$(ratio "$nav" "$bare")"
+    "$(percent "$nav") of a core" "bare SDL window, same boxes and rate: $(percent "$bare")" \
+    "$(echo "$pairs" | awk '{ printf "%.2fx (pairs %.2f-%.2f)", $1, $2, $3 }')"
   local mapped_nav pixels_nav mapped_bare pixels_bare
   mapped_nav=$(cat "$work"/title*.nav | sed -n 's/^mapped_ms=//p' | median)
   pixels_nav=$(cat "$work"/title*.nav | sed -n 's/^first_pixels_ms=//p' | median)

@@ -95,6 +95,8 @@ void drawText(ScreenColours& image, int textRowIndex, int firstColumn, const std
 [[gnu::hot]] void drawPlaneRow(ScreenColours& image, int row, std::uint8_t colour, int firstColumn = 1, int lastColumn = textColumns) {
     const int top = (row - 1) * cellHeight;
     const TextCell* cells = shownTextRow(row);
+    unsigned glyphCode = 0;  // no double-byte code
+    Glyph wholeGlyph{};
     for (int col = firstColumn; col <= lastColumn; ++col) {
         const TextCell& cell = cells[col - 1];
         const int left = (col - 1) * cellWidth;
@@ -105,7 +107,13 @@ void drawText(ScreenColours& image, int textRowIndex, int firstColumn, const std
             }
             continue;
         }
-        Glyph glyph = doubleByteGlyph(static_cast<unsigned char>(cell.code >> 8), static_cast<unsigned char>(cell.code));
+        // The two halves of a character, and a run of one character (the title screen's bars),
+        // look their glyph up once.
+        if (cell.code != glyphCode) {
+            glyphCode = cell.code;
+            wholeGlyph = doubleByteGlyph(static_cast<unsigned char>(cell.code >> 8), static_cast<unsigned char>(cell.code));
+        }
+        Glyph glyph = wholeGlyph;
         if (cell.half == TextCell::Half::Right)
             for (auto& line : glyph) line = static_cast<std::uint16_t>(line << cellWidth);
         drawGlyph(image, left, top, glyph, cellWidth, colour);

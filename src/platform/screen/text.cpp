@@ -31,12 +31,11 @@ std::array<ColumnSpan, textRows> allColumnsOfEveryRow() {
 }
 
 
+// The small fields first: a write that changes nothing reads only them, in one page with the
+// cells.
 struct TextPlane {
-    std::array<std::array<char, textColumns>, textRows> cells;
-    std::array<std::array<TextCell, textColumns>, textRows> shown;
     int cursorRow = 1;
     int cursorColumn = 1;  // 81 once a write has reached the end of the row
-    std::array<std::string, keyCount> captions;
     bool keyRowShown = false;
     // The rows (bit 0 row 1) whose shown cells, or for row 25 the function-key row, changed since
     // the screen was last composed, and the columns of each row where shown cells changed.
@@ -44,6 +43,9 @@ struct TextPlane {
     std::array<ColumnSpan, textRows> changedColumns = allColumnsOfEveryRow();
     // For each row, a count of the writes that changed a cell of it; a clear counts for every row.
     std::array<std::uint64_t, textRows> rowEdits{};
+    std::array<std::array<char, textColumns>, textRows> cells;
+    std::array<std::array<TextCell, textColumns>, textRows> shown;
+    std::array<std::string, keyCount> captions;
 
     TextPlane() {
         for (auto& row : cells) row.fill(' ');
@@ -144,7 +146,7 @@ std::size_t nextRecentWrite = 0;
             const long long c = column + i;
             auto byte = static_cast<unsigned char>(bytes[i]);
             if (isShiftJisLeadByte(byte) && i + 1 < size && isShiftJisTrailByte(static_cast<unsigned char>(bytes[i + 1]))) {
-                unsigned code = byte << 8 | static_cast<unsigned char>(bytes[i + 1]);
+                const auto code = static_cast<std::uint16_t>(byte << 8 | static_cast<unsigned char>(bytes[i + 1]));
                 show(c, {TextCell::Half::Left, code});
                 show(c + 1, {TextCell::Half::Right, code});
                 i += 2;
