@@ -74,16 +74,22 @@ struct FormattedHarbourRow {
     std::string whole;                // the pieces end to end, when each is as wide as its field
 };
 
-[[gnu::hot]] void showHomeHarbourRow(FormattedHarbourRow& row, int textRow, int degrees, int minutes, int hundredths,
-                        const std::string& closing) {
+[[gnu::hot]] void showHomeHarbourRow(FormattedHarbourRow& row, int textRow, int degrees, int minutes,
+                                     int hundredths, const std::string& closing) {
     static const std::string opening = platform::sjis("【"), degreeSign = platform::sjis("ﾟ");
     static constexpr int columns[] = {36, 38, 41, 42, 44, 45, 47};
     if (row.pieces.empty() || degrees != row.degrees || minutes != row.minutes || hundredths != row.hundredths) {
         row.degrees = degrees, row.minutes = minutes, row.hundredths = hundredths;
-        row.pieces = {opening, platform::formatUsing("###", degrees), degreeSign, platform::formatUsing("##", minutes), ".",
-                      platform::formatUsing("##", hundredths), closing};
+        row.pieces = {opening,
+                      platform::formatUsing("###", degrees),
+                      degreeSign,
+                      platform::formatUsing("##", minutes),
+                      ".",
+                      platform::formatUsing("##", hundredths),
+                      closing};
         // Where every piece fills its field exactly, the pieces side by side are one write of the
-        // same cells; a figure too wide for its field is overwritten by the next as it is written.
+        // same cells. A figure wider than its field has its end overwritten by the next piece:
+        // then the pieces are written one by one.
         bool fitting = true;
         for (std::size_t i = 0; i + 1 < row.pieces.size(); ++i)
             fitting = fitting && static_cast<int>(row.pieces[i].size()) == columns[i + 1] - columns[i];

@@ -136,8 +136,8 @@ struct PixelsOfColours {
 }
 
 // Draws dots x0 to x1 of dot row y, scaled, into a locked surface.
-[[gnu::hot]] void drawDotRow(SDL_Surface* surface, const ScreenColours& colours, const PixelsOfColours& pixels, Placement at, int y,
-                int x0, int x1) {
+[[gnu::hot]] void drawDotRow(SDL_Surface* surface, const ScreenColours& colours, const PixelsOfColours& pixels,
+                             Placement at, int y, int x0, int x1) {
     const int scale = at.scale;
     const std::uint8_t* source = colours.data() + static_cast<std::size_t>(y) * screenWidth + x0;
     auto* firstLine = static_cast<std::uint8_t*>(surface->pixels) + static_cast<std::size_t>(at.top + y * scale) * surface->pitch;

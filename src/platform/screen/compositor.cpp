@@ -57,7 +57,8 @@ constexpr std::array<std::uint64_t, 256> litDots = [] {
 }
 
 // Draws the lit dots of the glyph's first `width` columns (8 or 16) in `colour`, eight at a time.
-[[gnu::hot]] void drawGlyph(ScreenColours& dots, int left, int top, const Glyph& glyph, int width, std::uint8_t colour) {
+[[gnu::hot]] void drawGlyph(ScreenColours& dots, int left, int top, const Glyph& glyph, int width,
+                            std::uint8_t colour) {
     // A double-byte glyph at the right edge shows its left half only.
     const int shown = std::min(width, screenWidth - left);
     if (left < 0 || shown < 8 || top < 0 || top + cellHeight > screenHeight) return;
@@ -92,7 +93,8 @@ void drawText(ScreenColours& image, int textRowIndex, int firstColumn, const std
 
 // Draws a row of the text plane (or some of its columns) cell by cell, each half of a double-byte
 // character in its own cell.
-[[gnu::hot]] void drawPlaneRow(ScreenColours& image, int row, std::uint8_t colour, int firstColumn = 1, int lastColumn = textColumns) {
+[[gnu::hot]] void drawPlaneRow(ScreenColours& image, int row, std::uint8_t colour, int firstColumn = 1,
+                               int lastColumn = textColumns) {
     const int top = (row - 1) * cellHeight;
     const TextCell* cells = shownTextRow(row);
     unsigned glyphCode = 0;  // no double-byte code
@@ -111,7 +113,8 @@ void drawText(ScreenColours& image, int textRowIndex, int firstColumn, const std
         // look their glyph up once.
         if (cell.code != glyphCode) {
             glyphCode = cell.code;
-            wholeGlyph = doubleByteGlyph(static_cast<unsigned char>(cell.code >> 8), static_cast<unsigned char>(cell.code));
+            wholeGlyph =
+                doubleByteGlyph(static_cast<unsigned char>(cell.code >> 8), static_cast<unsigned char>(cell.code));
         }
         Glyph glyph = wholeGlyph;
         if (cell.half == TextCell::Half::Right)

@@ -72,7 +72,8 @@ std::size_t nextRecentWrite = 0;
 
 [[gnu::hot]] std::uint64_t placeKey(int row, int column) {
     // Never 0, the key of a slot not used yet.
-    return static_cast<std::uint64_t>(static_cast<std::uint32_t>(row)) << 32 | static_cast<std::uint32_t>(column) | 1ull << 63;
+    const auto rowBits = static_cast<std::uint64_t>(static_cast<std::uint32_t>(row));
+    return rowBits << 32 | static_cast<std::uint32_t>(column) | 1ull << 63;
 }
 
 // The slot of the recent write at a place, or recentWriteCount.
