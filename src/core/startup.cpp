@@ -53,8 +53,8 @@ void showTitleTexts() {
     writeAt(25, 55, "f･8環境");
 }
 
-// The bar and the home harbour's marks are written at every pass of the choice loop, sixty times
-// a second: they are converted once.
+// The bar and the home harbour's marks are written at every pass of the choice loop, a pass for
+// each picture: they are converted once.
 [[gnu::hot]] void showRunningBar(int row) {
     static const std::string bar = [] {
         std::string dots;
