@@ -2,7 +2,7 @@
 # Installs the Debian packages that building and testing the navigator need, when any is missing.
 # Runs apt-get as root, or through sudo.
 set -eu
-packages=(g++ cmake make pkg-config libsdl2-dev libfreetype-dev libpng-dev libgtest-dev libxml2-dev
+packages=(g++ cmake make pkg-config libsdl2-dev libx11-dev libfreetype-dev libpng-dev libgtest-dev libxml2-dev
           libshp-dev xfonts-shinonome)
 if [ "${1:-}" = "--tests" ]; then
   packages+=(xvfb xdotool x11-apps imagemagick python3 gpsbabel gpsd gpsd-clients socat)

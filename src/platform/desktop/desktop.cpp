@@ -53,6 +53,10 @@ constexpr double longestFrameSeconds = 1.0;
 constexpr double responsiveSeconds = 0.3;
 // Where the wait is SDL's, a stop signal is noticed within this time.
 constexpr int signalSliceMilliseconds = 250;
+// SDL's pumping of events after a frame (see pumpAfterFrameNeeded) runs at every frame for this
+// long after an event, and otherwise at least this often.
+constexpr double eventfulSeconds = 1.0;
+constexpr double upkeepPumpSeconds = 1.0;
 
 [[gnu::hot]] double threadCpuSeconds() {
     timespec now{};
@@ -74,6 +78,7 @@ public:
         // On X11 the backend waits on the X connection itself: SDL's own pumping of events reads
         // the connection a dozen times a frame, which is most of what a waiting program costs.
         xConnection_ = desktop::x11ConnectionOf(window_);
+        xDisplay_ = desktop::x11DisplayOf(window_);
         signals_ = desktop::installStopSignals();
     }
 
@@ -191,8 +196,8 @@ private:
         presentIfDue();
     }
 
-    // Whether SDL has events to read: the X connection is readable, or a frame was sent since the
-    // last reading (the round trips of a frame can bring events in with them). Elsewhere always.
+    // Whether SDL has events to read: the X connection is readable, or the last frame calls for a
+    // pump (pumpAfterFrameNeeded). Elsewhere always.
     [[gnu::hot]] bool pumpNeeded() {
         if (xConnection_ < 0 || pumpAfterFrame_) return true;
         pollfd connection{xConnection_, POLLIN, 0};
@@ -202,8 +207,25 @@ private:
     // Takes every event SDL has.
     [[gnu::hot]] void pumpEvents() {
         SDL_Event event;
-        while (SDL_PollEvent(&event)) take(event);
+        bool taken = false;
+        while (SDL_PollEvent(&event)) {
+            take(event);
+            taken = true;
+        }
         pumpAfterFrame_ = false;
+        const auto now = SteadyClock::now();
+        nextUpkeepPump_ = pointAfter(now, upkeepPumpSeconds);
+        if (taken) eventfulUntil_ = pointAfter(now, eventfulSeconds);
+    }
+
+    // Whether SDL's own pumping must run after a frame. It costs as much again as the frame on a
+    // screen that changes by itself, so it runs only where it can find something: where the X
+    // connection cannot be looked at; when the frame's round trips brought events in; for a while
+    // after an event (an input method answers a key over D-Bus, not over the X connection); and
+    // once a second for SDL's own upkeep (it keeps the screen saver off).
+    [[gnu::hot]] bool pumpAfterFrameNeeded(SteadyClock::time_point now) {
+        return xConnection_ < 0 || !xDisplay_ || now < eventfulUntil_ || now >= nextUpkeepPump_ ||
+               desktop::x11EventsWaiting(xDisplay_);
     }
 
     // One wait of the receiver's read: until the receiver may have a byte (its descriptor is
@@ -250,7 +272,7 @@ private:
             const bool measured = framesShown_++ % 8 == 0 || frameCost_ > drawingShareOfCore * ownPaceFrameSeconds;
             const double cpuBefore = measured ? threadCpuSeconds() : 0;
             desktop::showImage(window_, updateScreen());
-            pumpAfterFrame_ = true;
+            pumpAfterFrame_ = pumpAfterFrameNeeded(now);
             if (measured) frameCost_ = threadCpuSeconds() - cpuBefore;
             nextFrame_ = pointAfter(now, std::clamp(frameCost_ / drawingShareOfCore, ownPaceFrameSeconds, longestFrameSeconds));
         }
@@ -310,6 +332,9 @@ private:
     bool dirty_ = true;
     bool keyDown_ = false;
     int xConnection_ = -1;
+    void* xDisplay_ = nullptr;
+    SteadyClock::time_point eventfulUntil_ = SteadyClock::now();
+    SteadyClock::time_point nextUpkeepPump_ = SteadyClock::now();
     int signals_ = -1;
     bool pumpAfterFrame_ = true;
     unsigned framesShown_ = 0;

@@ -32,6 +32,11 @@ void windowNeedsRedraw(Window& window);
 
 // The file descriptor of the X server connection of the window, or -1 when it is not on X11.
 int x11ConnectionOf(const Window& window);
+// The X display of the window (an Xlib Display), or null when it is not on X11.
+void* x11DisplayOf(const Window& window);
+// Whether the X display has events waiting: those Xlib has read already (a frame's round trip
+// brings them in with its reply) and those the connection holds, read without waiting.
+bool x11EventsWaiting(void* display);
 
 // What an SDL event meant for the program, besides the key presses it queued.
 struct EventEffect {

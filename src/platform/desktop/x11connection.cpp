@@ -6,16 +6,34 @@
 
 namespace platform::desktop {
 
-int x11ConnectionOf(const Window& window) {
+void* x11DisplayOf(const Window& window) {
 #if defined(SDL_VIDEO_DRIVER_X11)
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (window.window && SDL_GetWindowWMInfo(window.window, &info) && info.subsystem == SDL_SYSWM_X11)
-        return ConnectionNumber(info.info.x11.display);
+        return info.info.x11.display;
+#else
+    (void)window;
+#endif
+    return nullptr;
+}
+
+int x11ConnectionOf(const Window& window) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    if (void* display = x11DisplayOf(window)) return ConnectionNumber(static_cast<Display*>(display));
 #else
     (void)window;
 #endif
     return -1;
+}
+
+bool x11EventsWaiting(void* display) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    return display && XEventsQueued(static_cast<Display*>(display), QueuedAfterReading) > 0;
+#else
+    (void)display;
+    return true;
+#endif
 }
 
 }  // namespace platform::desktop
