@@ -33,6 +33,7 @@ void setView(int x0, int y0, int x1, int y1, int borderColour);
 void setViewWholeScreen();
 struct ViewRect {
     int x0, y0, x1, y1;
+    bool operator==(const ViewRect&) const = default;
 };
 ViewRect view();
 // Fills the view of the drawing page with colour 0.

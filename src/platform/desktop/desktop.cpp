@@ -224,7 +224,7 @@ private:
     // after an event (an input method answers a key over D-Bus, not over the X connection); and
     // once a second for SDL's own upkeep (it keeps the screen saver off).
     [[gnu::hot]] bool pumpAfterFrameNeeded(SteadyClock::time_point now) {
-        return xConnection_ < 0 || !xDisplay_ || now < eventfulUntil_ || now >= nextUpkeepPump_ ||
+        return xConnection_ < 0 || now < eventfulUntil_ || now >= nextUpkeepPump_ ||
                desktop::x11EventsWaiting(xDisplay_);
     }
 

@@ -248,16 +248,12 @@ Image composePage(int page) { return pageImage(page); }
     const int page = shownPage();
     const std::uint8_t* dots = pageDots(page);
     std::uint32_t touched = takeTouchedBands(page);
-    std::array<ColumnSpan, textRows> textColumnsChanged;
-    std::uint32_t textRowsChanged = takeChangedTextRows(textColumnsChanged);
-    if (!composed.valid) textRowsChanged = ~0u;
+    const std::array<ColumnSpan, textRows> textColumnsChanged = takeChangedTextColumns();
     if (!composed.valid || page != composed.page) touched = ~0u;
     composed.page = page;
     for (int band = 0; band < textRows; ++band) {
-        // A change of the function-key row is not one of cells: the bottom band's text is looked
-        // at whole then, as it is everywhere when nothing has been composed yet.
-        ColumnSpan text = textColumnsChanged[band];
-        if (textRowsChanged >> band & 1 && (!composed.valid || band == textRows - 1)) text = {1, textColumns};
+        // Every row's text is looked at whole when nothing has been composed yet.
+        const ColumnSpan text = composed.valid ? textColumnsChanged[band] : ColumnSpan{1, textColumns};
         ColumnSpan stale = staleColumns(band, dots, touched >> band & 1, text);
         if (stale.first <= stale.last) update.changed[update.changedCount++] = composeBand(band, dots, stale);
     }

@@ -45,6 +45,7 @@ struct Graphics {
         int page = -1, x0 = 0, y0 = 0, x1 = 0, y1 = 0, colour = 0;
         ViewRect clip{};
         std::uint64_t changesAfter = 0;
+        bool operator==(const DrawnBox&) const = default;
     } lastBox;
 };
 
@@ -280,16 +281,12 @@ void line(int x0, int y0, int x1, int y1, int colour, std::uint16_t pattern) {
     stepBoundary();
     const ViewRect r = clip();
     // The same box again on a page that has not changed since puts every dot where it already is.
-    Graphics::DrawnBox& last = graphics.lastBox;
     const int page = graphics.drawPage;
-    if (last.page == page && last.changesAfter == graphics.pageChanges[page] && last.x0 == x0 && last.y0 == y0 &&
-        last.x1 == x1 && last.y1 == y1 && last.colour == colour && last.clip.x0 == r.x0 && last.clip.y0 == r.y0 &&
-        last.clip.x1 == r.x1 && last.clip.y1 == r.y1)
-        return;
+    if (graphics.lastBox == Graphics::DrawnBox{page, x0, y0, x1, y1, colour, r, graphics.pageChanges[page]}) return;
     dotChanged = false;
     drawBox(r, x0, y0, x1, y1, colour);
     changedIfPlotted(y0, y1);
-    last = {page, x0, y0, x1, y1, colour, r, graphics.pageChanges[page]};
+    graphics.lastBox = {page, x0, y0, x1, y1, colour, r, graphics.pageChanges[page]};
 }
 
 void fillBox(int x0, int y0, int x1, int y1, int colour) {

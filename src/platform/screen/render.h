@@ -62,10 +62,10 @@ struct ColumnSpan {
         last = last > to ? last : to;
     }
 };
-// The rows of the text plane (bit 0 row 1) whose cells changed since the last call, row 25 also
-// when the function-key row was shown, hidden or given another caption, and for each row the
-// columns whose cells changed; clears them. Kept by the text plane for the compositor.
-std::uint32_t takeChangedTextRows(std::array<ColumnSpan, textRows>& columns);
+// For each row of the text plane, the columns whose cells changed since the last call, all of row
+// 25 also when the function-key row was shown, hidden or given another caption; clears them. Kept
+// by the text plane for the compositor.
+std::array<ColumnSpan, textRows> takeChangedTextColumns();
 // The cells of a row of the text plane (1 to 25) as shown, columns 1 to 80 in order.
 const TextCell* shownTextRow(int row);
 

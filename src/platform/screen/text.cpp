@@ -21,8 +21,6 @@ namespace {
 constexpr int keyCount = 10;
 // Line input takes at most this many bytes, the length of a line of the machine's BASIC.
 constexpr std::size_t inputLimitBytes = 255;
-constexpr std::uint32_t allRows = (1u << textRows) - 1;
-constexpr std::uint32_t keyRowBit = 1u << (textRows - 1);
 
 std::array<ColumnSpan, textRows> allColumnsOfEveryRow() {
     std::array<ColumnSpan, textRows> spans;
@@ -37,9 +35,8 @@ struct TextPlane {
     int cursorRow = 1;
     int cursorColumn = 1;  // 81 once a write has reached the end of the row
     bool keyRowShown = false;
-    // The rows (bit 0 row 1) whose shown cells, or for row 25 the function-key row, changed since
-    // the screen was last composed, and the columns of each row where shown cells changed.
-    std::uint32_t changedRows = allRows;
+    // For each row, the columns whose shown cells changed since the screen was last composed (all
+    // of row 25 when the function-key row changed).
     std::array<ColumnSpan, textRows> changedColumns = allColumnsOfEveryRow();
     // For each row, a count of the writes that changed a cell of it; a clear counts for every row.
     std::array<std::uint64_t, textRows> rowEdits{};
@@ -53,6 +50,11 @@ struct TextPlane {
 };
 
 TextPlane plane;
+
+// A change of the function-key row marks all of row 25: the compositor draws the row whole.
+void markKeyRowChanged() {
+    plane.changedColumns[textRows - 1] = {1, textColumns};
+}
 
 // The last writes, each with the count of edits of its row that stood after it. Screens write the
 // same texts over and over: the title screen a score of them at every frame, a reader waiting for
@@ -83,17 +85,15 @@ std::size_t nextRecentWrite = 0;
     return recentWriteCount;
 }
 
-[[gnu::hot]] bool repeatsRecentWrite(int row, std::uint64_t key, std::string_view bytes) {
-    if (row < 1 || row > textRows) return false;
-    const std::size_t slot = recentSlot(key);
-    if (slot == recentWriteCount) return false;
+[[gnu::hot]] bool repeatsRecentWrite(int row, std::size_t slot, std::string_view bytes) {
+    if (row < 1 || row > textRows || slot == recentWriteCount) return false;
     const RecentWrite& write = recentWrites[slot];
     return write.edits == plane.rowEdits[row - 1] && write.bytes == bytes;
 }
 
-[[gnu::hot]] void rememberWrite(int row, std::uint64_t key, std::string_view bytes) {
+// `slot`: the write's place's slot, as recentSlot found it before the write.
+[[gnu::hot]] void rememberWrite(int row, std::uint64_t key, std::size_t slot, std::string_view bytes) {
     if (row < 1 || row > textRows) return;
-    std::size_t slot = recentSlot(key);
     if (slot == recentWriteCount) {
         slot = nextRecentWrite;
         nextRecentWrite = (nextRecentWrite + 1) % recentWriteCount;
@@ -112,7 +112,8 @@ std::size_t nextRecentWrite = 0;
 // Returns whether any cell changed (screens rewrite the same texts over and over).
 [[gnu::hot]] bool put(int row, int column, std::string_view bytes) {
     const std::uint64_t key = placeKey(row, column);
-    if (repeatsRecentWrite(row, key, bytes)) {
+    const std::size_t slot = recentSlot(key);
+    if (repeatsRecentWrite(row, slot, bytes)) {
         placeCursorAfter(row, column, bytes);
         return false;
     }
@@ -137,7 +138,6 @@ std::size_t nextRecentWrite = 0;
             if (shown.half != cell.half || shown.code != cell.code) {
                 shown = cell;
                 changed = true;
-                plane.changedRows |= 1u << (row - 1);
                 plane.changedColumns[row - 1].add(static_cast<int>(c));
             }
         };
@@ -159,7 +159,7 @@ std::size_t nextRecentWrite = 0;
     }
     placeCursorAfter(row, column, bytes);
     if (changed) ++plane.rowEdits[row - 1];
-    rememberWrite(row, key, bytes);
+    rememberWrite(row, key, slot, bytes);
     return changed;
 }
 
@@ -217,7 +217,6 @@ void textClear() {
     stepBoundary();
     for (auto& row : plane.cells) row.fill(' ');
     for (auto& row : plane.shown) row.fill(TextCell{});
-    plane.changedRows = allRows;
     plane.changedColumns = allColumnsOfEveryRow();
     for (auto& edits : plane.rowEdits) ++edits;
     notifyScreenChanged();
@@ -286,7 +285,7 @@ void setKeyCaption(int key, std::string_view caption) {
     if (key < 1 || key > keyCount) return;
     if (plane.captions[key - 1] == caption) return;
     plane.captions[key - 1] = std::string(caption);
-    plane.changedRows |= keyRowBit;
+    markKeyRowChanged();
     if (plane.keyRowShown) notifyScreenChanged();
 }
 
@@ -299,18 +298,16 @@ void showKeyRow(bool shown) {
     stepBoundary();
     if (plane.keyRowShown == shown) return;
     plane.keyRowShown = shown;
-    plane.changedRows |= keyRowBit;
+    markKeyRowChanged();
     notifyScreenChanged();
 }
 
 [[gnu::hot]] bool keyRowShown() { return plane.keyRowShown; }
 
-[[gnu::hot]] std::uint32_t takeChangedTextRows(std::array<ColumnSpan, textRows>& columns) {
-    std::uint32_t rows = plane.changedRows;
-    columns = plane.changedColumns;
-    plane.changedRows = 0;
+[[gnu::hot]] std::array<ColumnSpan, textRows> takeChangedTextColumns() {
+    const std::array<ColumnSpan, textRows> columns = plane.changedColumns;
     plane.changedColumns.fill({});
-    return rows;
+    return columns;
 }
 
 }  // namespace platform
