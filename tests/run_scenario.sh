@@ -8,7 +8,7 @@
 #   # drive-b: FOLDER      the same for drive B: (default: empty)
 #   # args: ...            further command-line arguments for the navigator (shell words)
 #   # exit: N              the exit status expected (default 0)
-#   # nmea: FILE ...       logs from the shared NMEA folder, copied beside the script
+#   # nmea: FILE ...       recorded logs of tests/data/nmea, copied beside the script
 #   # dated-a: "YYYY-MM-DD hh:mm" NAME ...
 #                          the files NAME of drive A: get that modification time (an empty file
 #                          is made for a name that is missing); shell words, so D{001..120}
@@ -18,7 +18,7 @@ navigator=$1
 script=$2
 here=$(cd "$(dirname "$0")" && pwd)
 scenarios=$here/scenarios
-nmea_dir=${NMEA_DIR:-$here/../../shared/data/nmea}
+nmea_dir=$here/data/nmea
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -34,7 +34,7 @@ else
   cmake --build "$build" -j "$(nproc)" --target "fuzz_$target" >/dev/null
 fi
 
-# The seeds of a target, made afresh from the tree (and the shared NMEA logs, where they are).
+# The seeds of a target, made afresh from the tree (the recorded logs of tests/data/nmea among them).
 seed() {
   local name=$1 seeds=$work/seeds/$1 file i=0
   rm -rf "$seeds"
@@ -42,7 +42,7 @@ seed() {
   case $name in
   nmea)
     # Slices of every log, each read by both rules (the first byte chooses).
-    for file in "$top"/../shared/data/nmea/*.{log,nmea,txt} "$top"/tests/scenarios/*/*.nmea; do
+    for file in "$top"/tests/data/nmea/*.{log,nmea,txt} "$top"/tests/scenarios/*/*.nmea; do
       [ -f "$file" ] || continue
       case $file in */SOURCES.md) continue ;; esac
       for offset in 0 20000 200000; do

@@ -16,7 +16,7 @@ cleanup() {
 }
 trap cleanup EXIT
 fail() { echo "FAIL: $*"; exit 1; }
-logs=$source_dir/../shared/data/nmea
+logs=$source_dir/tests/data/nmea
 [ -r "$logs/gpsd__telit-he910.log" ] && [ -r "$logs/gpsd__magellan-ec10.log" ] || fail "the recorded logs are not in $logs"
 
 start_xvfb

@@ -39,7 +39,7 @@ EOF
 
 # gpsd with the u-blox log (GNRMC, south and east), at 20 sentences a second.
 port=$(free_port)
-start gpsfake -q -1 -P "$port" -c 0.05 "$source_dir/../shared/data/nmea/gpsd__ublox-zed-f9p-nmea.log"
+start gpsfake -q -1 -P "$port" -c 0.05 "$source_dir/tests/data/nmea/gpsd__ublox-zed-f9p-nmea.log"
 cat >"$work/gpsd.nav" <<EOF
 key RETURN
 run-until-fix 3 40

@@ -17,8 +17,8 @@
 #
 #   tools/bench/compare.sh [--quick] [BUILD_DIR]       (default build/, made by scripts/build.sh)
 #
-# BENCH_PARTS="window replay coastline" chooses the parts (all three by default); NMEA_DIR is the
-# folder of recorded logs (default ../shared/data/nmea beside the source tree).
+# BENCH_PARTS="window replay coastline" chooses the parts (all three by default); the replay reads
+# the recorded logs of tests/data/nmea.
 # The anchors are installed by `scripts/deps.sh --bench`.
 set -u
 top=$(cd "$(dirname "$0")/../.." && pwd)
@@ -30,7 +30,7 @@ if [ "${1:-}" = "--quick" ]; then
 fi
 build=${1:-$top/build}
 navigator=$build/navigator
-nmea_dir=${NMEA_DIR:-$top/../shared/data/nmea}
+nmea_dir=$top/tests/data/nmea
 
 work=$(mktemp -d)
 xvfb_pid=
@@ -150,7 +150,7 @@ window_part() {
 
 # --- the headless replay.
 replay_part() {
-  [ -d "$nmea_dir" ] || { say "skipped the replay: no recorded logs in $nmea_dir (set NMEA_DIR)"; return; }
+  [ -d "$nmea_dir" ] || { say "skipped the replay: no recorded logs in $nmea_dir"; return; }
   local logs=("$nmea_dir"/*.nmea "$nmea_dir"/*.log "$nmea_dir"/*.txt)
   cat $(printf '%s\n' "${logs[@]}" | sort) >"$work/all.nmea"
   head -n 200000 "$work/all.nmea" >"$work/lines.nmea"
