@@ -28,7 +28,7 @@ constexpr const char* usageText =
     "  --drive-b DIR       directory standing for drive B: (default $XDG_DATA_HOME/navigator/B)\n"
     "  --gps SOURCE        the receiver:\n"
     "                        a serial device (/dev/ttyUSB0, /dev/ttyACM0, /dev/ttyS0, a pty),\n"
-    "                          read at 4800 baud 8N1 and never written to;\n"
+    "                          read at 4800 baud 8N1 (or --baud) and never written to;\n"
     "                        file:PATH[@FACTOR]  a recorded NMEA log sent at 4800 baud,\n"
     "                          FACTOR times faster;\n"
     "                        sim  the built-in simulated receiver, sailing out of the home\n"
@@ -40,6 +40,9 @@ constexpr const char* usageText =
     "                      A network source that goes away is tried again every 3 seconds.\n"
     "                      Default: sim with --demo; otherwise /dev/ttyUSB0 or /dev/ttyACM0,\n"
     "                      whichever exists, else sim (with a notice). With --headless: script.\n"
+    "  --baud N            the speed of a serial receiver in baud: 4800 (the default), 9600,\n"
+    "                      19200, 38400 (NMEA 0183 HS), 57600, 115200...; a speed the tty does not\n"
+    "                      take is refused at start\n"
     "  --nmea any          read the receiver by the rule for receivers of today: the newest RMC\n"
     "                      of any talker (GP, GN, GL, GA, GB, BD, QZ...) with status A, $GPRMB or\n"
     "                      not, checksums checked, lines ended by CR LF, LF or CR, positions south\n"
@@ -133,6 +136,14 @@ double positiveSeconds(const std::string& text) {
     return seconds;
 }
 
+int baudRate(const std::string& text) {
+    char* end = nullptr;
+    long baud = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || *end || baud < 1 || baud > 4'000'000)
+        usageError("--baud takes a speed in bits a second, as 4800, 9600 or 38400, not '" + text + "'");
+    return static_cast<int>(baud);
+}
+
 int windowScale(const std::string& text) {
     char* end = nullptr;
     long scale = std::strtol(text.c_str(), &end, 10);
@@ -179,6 +190,7 @@ const Option optionTable[] = {
              usageError(std::string("--gps: ") + error.what());
          }
      }},
+    {"--baud", true, [](CommandLine& l, const std::string& v) { l.options.baud = baudRate(v); }},
     {"--nmea", true, [](CommandLine& l, const std::string& v) { l.readingRule = readingRuleNamed(v); }},
     {"--scale", true, [](CommandLine& l, const std::string& v) { l.options.scale = windowScale(v); }},
     {"--demo", false, [](CommandLine& l, const std::string&) { l.options.demo = true; }},
@@ -231,6 +243,11 @@ CommandLine parseCommandLine(int argc, char** argv) {
         usageError("--headless needs --script FILE (or --demo)");
     if (!line.headless && line.scriptGiven) usageError("--script is for --headless");
     if (!line.headless && line.clockGiven) usageError("--clock is for --headless (the window shows the real clock)");
+    try {
+        platform::checkSerialSpeed(line.options.gps, line.options.baud);
+    } catch (const std::exception& error) {
+        usageError("--baud " + std::to_string(line.options.baud) + ": " + error.what());
+    }
     return line;
 }
 

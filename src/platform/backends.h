@@ -21,6 +21,7 @@ struct Options {
     std::string script;              // headless: the scenario script
     std::string clock;               // headless: "YYYY-MM-DD hh:mm:ss"
     double serialTimeoutSeconds = 5; // seconds without a byte before failure 24
+    int baud = 4800;                 // the speed of a serial receiver's tty
     double demoSeconds = 0;          // headless run without a script: virtual seconds to run
     std::string demoScreenshot;      // and where to write its screenshot
     // Asked once the drives are in place, when the simulated receiver is chosen: where it starts.
@@ -32,6 +33,10 @@ using Entry = int (*)();
 // Whether a --gps argument has one of the accepted forms; throws std::runtime_error with a message
 // that names the forms when it does not (the program takes that as a usage error).
 void checkGpsSource(const std::string& source);
+// Whether the serial device that a --gps argument names takes `baud`; throws std::runtime_error
+// with a message that names the device when the tty refuses it. A device that cannot be opened now
+// passes: it is a receiver not plugged in yet, looked for again as the program runs.
+void checkSerialSpeed(const std::string& source, int baud);
 
 int runHeadless(const Options& options, Entry entry);
 int runDesktop(const Options& options, Entry entry);

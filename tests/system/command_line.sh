@@ -11,7 +11,7 @@ failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 "$navigator" --help >"$work/help" 2>&1 || fail "--help exited non-zero"
-for option in --drive-a --drive-b --gps --scale --demo --headless --script --clock --serial-timeout --help --version \
+for option in --drive-a --drive-b --gps --baud --scale --demo --headless --script --clock --serial-timeout --help --version \
               /dev/ttyUSB0 file:PATH sim; do
   grep -q -- "$option" "$work/help" || fail "--help does not mention $option"
 done
@@ -38,6 +38,8 @@ value left out before the next option|--gps --drive-a X|--gps needs a value (--d
 speed factor not a number|--headless --script x.nav --gps file:LOG@abc|the speed factor 'abc' in 'file:LOG@abc' is not a number
 unknown receiver form|--headless --script x.nav --gps bogus|'bogus' is no receiver: give a device path
 receiver as a web address|--gps tcp://host:2947|write the host and port without //
+baud not a number|--baud fast|--baud takes a speed in bits a second
+baud zero|--baud=0|--baud takes a speed in bits a second
 EOF
 "$navigator" -v | grep -q '^navigator [0-9]' || fail "-v does not print the version"
 

@@ -79,6 +79,23 @@ grep -q '"latDegrees": *35' "$work/state.json" && grep -q '"latMinutes": *12' "$
   fail "the fix is not the one sent: $(cat "$work/state.json")"
 echo "fix read from the pseudo-terminal $device at 4800 baud: 35 12.34 N, 139 45.67 E, 5.5 knots"
 
+# --baud sets the tty's speed (the feeder set 4800; the setting stays on the tty after the run),
+# and a speed the tty refuses is a usage error that names the device.
+"$navigator" --headless --script "$work/fix.nav" --gps "$device" --baud 38400 \
+    --drive-a "$work/A" --drive-b "$work/B" >"$work/run.out" 2>"$work/run.err" ||
+  fail "no fix at --baud 38400 (exit status $?)"
+[ "$(stty -F "$device" speed)" = 38400 ] || fail "--baud 38400 left the tty at $(stty -F "$device" speed) baud"
+"$navigator" --headless --script "$work/fix.nav" --gps "$device" \
+    --drive-a "$work/A" --drive-b "$work/B" >"$work/run.out" 2>"$work/run.err" || fail "no fix at the default speed"
+[ "$(stty -F "$device" speed)" = 4800 ] || fail "without --baud the tty is at $(stty -F "$device" speed) baud, not 4800"
+"$navigator" --headless --script "$work/fix.nav" --gps "$device" --baud 12345 \
+    --drive-a "$work/A" --drive-b "$work/B" >"$work/run.out" 2>"$work/run.err"
+status=$?
+[ "$status" = 2 ] || fail "--baud 12345 on a pty: exit status $status, not the usage error's 2"
+grep -q -- "--baud 12345: $device: the tty does not take 12345 baud" "$work/run.err" ||
+  fail "--baud 12345 on a pty: the error does not name the device: $(cat "$work/run.err")"
+echo "--baud 38400 set the pty to 38400 baud, the default back to 4800; --baud 12345 refused naming $device"
+
 # The desktop program waits for the receiver and for its window in one poll(): in a window under
 # Xvfb it must show the same fix from the same device, in the panel's position and speed rows.
 for tool in Xvfb xdotool import convert compare; do
@@ -108,3 +125,4 @@ for i in $(seq 80); do
 done
 [ -n "$matched" ] || fail "the window shows no fix from $device after 20 s ($(differing "$work/window.png" "$work/panel.png" "$position_rows") dots of the position rows differ)"
 echo "the desktop program shows the same fix from $device"
+

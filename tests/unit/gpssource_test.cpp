@@ -364,6 +364,36 @@ TEST(DeviceSource, ReadsARealTtyAtFortyEightHundredBaudRaw) {
     EXPECT_EQ(received, sent);
 }
 
+TEST(DeviceSource, RunsAtTheSpeedAskedForAndASpeedTheTtyRefusesIsTold) {
+    struct Case {
+        int baud;
+        bool taken;
+    };
+    for (Case c : {Case{9600, true}, Case{38400, true}, Case{115200, true}, Case{12345, false}, Case{0, false}}) {
+        Pty pty;
+        ASSERT_FALSE(pty.path.empty());
+        std::string reason;
+        bool speedRefused = false;
+        auto source = platform::openDeviceSource(pty.path, c.baud, reason, speedRefused);
+        EXPECT_EQ(source != nullptr, c.taken) << c.baud << " baud: " << reason;
+        EXPECT_EQ(speedRefused, !c.taken) << c.baud << " baud";
+        if (c.taken) {
+            termios settings{};
+            ASSERT_EQ(tcgetattr(pty.slave, &settings), 0);
+            speed_t expected = c.baud == 9600 ? B9600 : c.baud == 38400 ? B38400 : B115200;
+            EXPECT_EQ(cfgetispeed(&settings), expected) << c.baud << " baud";
+            EXPECT_EQ(cfgetospeed(&settings), expected) << c.baud << " baud";
+        } else {
+            EXPECT_NE(reason.find(std::to_string(c.baud) + " baud"), std::string::npos) << reason;
+        }
+    }
+    // A device that is not there is no refusal: it may be plugged in later.
+    std::string reason;
+    bool speedRefused = true;
+    EXPECT_EQ(platform::openDeviceSource("/dev/no-such-receiver", 9600, reason, speedRefused), nullptr);
+    EXPECT_FALSE(speedRefused);
+}
+
 TEST(DeviceSource, AReaderThatDoesNotWaitPollsTheDescriptorOrWaitsForTheNextAttempt) {
     Pty pty;
     ASSERT_FALSE(pty.path.empty());

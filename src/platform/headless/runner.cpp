@@ -323,7 +323,7 @@ void setUpReceiver(Harness& harness, const platform::Options& options) {
         harness.receiver.speedFactor = choice.speedFactor;
         startSending(harness.receiver, 0);
         return;
-    case Kind::Device: harness.device = platform::makeDeviceSource(choice.path); return;
+    case Kind::Device: harness.device = platform::makeDeviceSource(choice.path, options.baud); return;
     case Kind::Gpsd:
     case Kind::Tcp:
     case Kind::Udp: harness.device = platform::makeNetworkSource(choice); return;

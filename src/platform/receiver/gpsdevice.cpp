@@ -1,4 +1,5 @@
-// A real receiver on a tty: 4800 baud 8N1 raw, read with poll(), never written to.
+// A real receiver on a tty: 4800 baud (or the speed asked for) 8N1 raw, read with poll(), never
+// written to.
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -25,9 +26,37 @@ namespace {
 // reason is told on standard error once.
 constexpr std::chrono::milliseconds retryInterval{1000};
 
+// The speeds a tty can be set to, by their bits a second.
+struct LineSpeed {
+    int baud;
+    speed_t code;
+};
+constexpr LineSpeed lineSpeeds[] = {
+    {50, B50}, {75, B75}, {110, B110}, {134, B134}, {150, B150}, {200, B200}, {300, B300}, {600, B600},
+    {1200, B1200}, {1800, B1800}, {2400, B2400}, {4800, B4800}, {9600, B9600}, {19200, B19200},
+    {38400, B38400}, {57600, B57600}, {115200, B115200}, {230400, B230400},
+#ifdef B460800
+    {460800, B460800}, {500000, B500000}, {576000, B576000}, {921600, B921600}, {1000000, B1000000},
+    {1152000, B1152000}, {1500000, B1500000}, {2000000, B2000000}, {2500000, B2500000},
+    {3000000, B3000000}, {3500000, B3500000}, {4000000, B4000000},
+#endif
+};
+
+std::optional<speed_t> speedCode(int baud) {
+    for (const LineSpeed& speed : lineSpeeds)
+        if (speed.baud == baud) return speed.code;
+    return std::nullopt;
+}
+
+int baudOf(speed_t code) {
+    for (const LineSpeed& speed : lineSpeeds)
+        if (speed.code == code) return speed.baud;
+    return 0;
+}
+
 class DeviceSource final : public GpsSource {
 public:
-    explicit DeviceSource(std::string path) : path_(std::move(path)) {}
+    DeviceSource(std::string path, int baud) : path_(std::move(path)), baud_(baud) {}
     ~DeviceSource() override { close(); }
 
     void open() override {
@@ -85,6 +114,17 @@ public:
         return fd_ < 0 ? lastAttempt_ + retryInterval : SteadyClock::time_point::max();
     }
 
+    // Opens the device once, now; false with the reason when it cannot be opened or set up.
+    bool openOnce(std::string& reason) {
+        close();
+        const bool opened = attemptOpen();
+        reason = reason_;
+        return opened;
+    }
+
+    // Whether the last attempt failed because the tty does not take the speed asked for.
+    bool speedRefused() const { return speedRefused_; }
+
 private:
     bool tryOpen() {
         bool opened = attemptOpen();
@@ -100,6 +140,7 @@ private:
 
     bool attemptOpen() {
         lastAttempt_ = SteadyClock::now();
+        speedRefused_ = false;
         int fd = ::open(path_.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
         if (fd < 0) {
             reason_ = std::strerror(errno);
@@ -123,18 +164,33 @@ private:
             settings.c_cflag |= CS8 | CLOCAL | CREAD;
             settings.c_cc[VMIN] = 1;
             settings.c_cc[VTIME] = 0;
-            ::cfsetispeed(&settings, B4800);
-            ::cfsetospeed(&settings, B4800);
+            const std::optional<speed_t> speed = speedCode(baud_);
+            if (!speed || ::cfsetispeed(&settings, *speed) != 0 || ::cfsetospeed(&settings, *speed) != 0)
+                return refuseSpeed(fd, "the tty does not take " + std::to_string(baud_) +
+                                           " baud (a serial line runs at 4800, 9600, 19200, 38400, 57600, 115200...)");
             if (::tcsetattr(fd, TCSANOW, &settings) != 0) {
+                if (errno == EINVAL) return refuseSpeed(fd, "the tty does not take " + std::to_string(baud_) + " baud");
                 reason_ = std::strerror(errno);
                 ::close(fd);
                 return false;
             }
+            // A driver that cannot run at the speed keeps another, and says so only when asked.
+            termios taken{};
+            if (::tcgetattr(fd, &taken) == 0 && ::cfgetispeed(&taken) != *speed)
+                return refuseSpeed(fd, "the tty does not take " + std::to_string(baud_) + " baud (it stays at " +
+                                           std::to_string(baudOf(::cfgetispeed(&taken))) + ")");
             // Opening starts afresh: what the line received before is not looked at.
             ::tcflush(fd, TCIFLUSH);
         }
         fd_ = fd;
         return true;
+    }
+
+    bool refuseSpeed(int fd, const std::string& reason) {
+        ::close(fd);
+        reason_ = reason;
+        speedRefused_ = true;
+        return false;
     }
 
     [[noreturn]] void fail(const std::string& reason) {
@@ -144,18 +200,28 @@ private:
     }
 
     std::string path_;
+    int baud_;
     int fd_ = -1;
     unsigned char buffer_[256];
     std::size_t buffered_ = 0, taken_ = 0;
     SteadyClock::time_point lastAttempt_{};
     std::string reason_;
     bool reported_ = false;
+    bool speedRefused_ = false;
 };
 
 }  // namespace
 
-std::unique_ptr<GpsSource> makeDeviceSource(const std::string& path) {
-    return std::make_unique<DeviceSource>(path);
+std::unique_ptr<GpsSource> makeDeviceSource(const std::string& path, int baud) {
+    return std::make_unique<DeviceSource>(path, baud);
+}
+
+std::unique_ptr<GpsSource> openDeviceSource(const std::string& path, int baud, std::string& reason, bool& speedRefused) {
+    auto source = std::make_unique<DeviceSource>(path, baud);
+    const bool opened = source->openOnce(reason);
+    speedRefused = source->speedRefused();
+    if (!opened) return nullptr;
+    return source;
 }
 
 }  // namespace platform

@@ -33,9 +33,15 @@ public:
     virtual std::chrono::steady_clock::time_point nextByteDue() { return std::chrono::steady_clock::time_point::max(); }
 };
 
-// A tty (/dev/ttyUSB0, /dev/ttyACM0, /dev/ttyS0, a pseudo-terminal) at 4800 baud 8N1 raw, read
-// with poll(); nothing is ever written to it.
-std::unique_ptr<GpsSource> makeDeviceSource(const std::string& path);
+// The speed of a serial receiver unless another is asked for.
+constexpr int defaultBaud = 4800;
+
+// A tty (/dev/ttyUSB0, /dev/ttyACM0, /dev/ttyS0, a pseudo-terminal) at `baud` 8N1 raw, read with
+// poll(); nothing is ever written to it.
+std::unique_ptr<GpsSource> makeDeviceSource(const std::string& path, int baud = defaultBaud);
+// The same, opened now: null when it cannot be, with the reason, and with `speedRefused` set when
+// the reason is that the tty does not take `baud`.
+std::unique_ptr<GpsSource> openDeviceSource(const std::string& path, int baud, std::string& reason, bool& speedRefused);
 // A recorded NMEA log sent at 4800 baud (480 bytes a second) times `speedFactor`, read from its
 // file as it goes out.
 std::unique_ptr<GpsSource> makeFileSource(const std::string& path, double speedFactor);

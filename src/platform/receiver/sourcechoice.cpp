@@ -117,6 +117,15 @@ GpsChoice parseGpsChoice(const std::string& source) {
 
 void checkGpsSource(const std::string& source) { parseGpsChoice(source); }
 
+void checkSerialSpeed(const std::string& source, int baud) {
+    GpsChoice choice = parseGpsChoice(source);
+    if (choice.kind != GpsChoice::Kind::Device) return;
+    std::string reason;
+    bool speedRefused = false;
+    if (!openDeviceSource(choice.path, baud, reason, speedRefused) && speedRefused)
+        throw std::runtime_error(choice.path + ": " + reason);
+}
+
 SimulatorStart simulatorStartOf(const Options& options) {
     return options.simulatorStart ? options.simulatorStart() : SimulatorStart{};
 }
@@ -126,7 +135,7 @@ std::unique_ptr<GpsSource> makeGpsSource(const std::string& source, const Option
     switch (choice.kind) {
     case GpsChoice::Kind::Sim: return makeSimSource(simulatorStartOf(options));
     case GpsChoice::Kind::File: return makeFileSource(choice.path, choice.speedFactor);
-    case GpsChoice::Kind::Device: return makeDeviceSource(choice.path);
+    case GpsChoice::Kind::Device: return makeDeviceSource(choice.path, options.baud);
     case GpsChoice::Kind::Gpsd:
     case GpsChoice::Kind::Tcp:
     case GpsChoice::Kind::Udp: return makeNetworkSource(choice);
