@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs a fuzz target of tests/fuzz for SECONDS: tools/fuzz.sh TARGET SECONDS [libFuzzer options]
-# TARGET is nmea, items, coastline, script, drives or program; "all" runs every target at once,
+# TARGET is nmea, items, coastline, script, drives, program or ais; "all" runs every target at once,
 # each for SECONDS. The targets are built with clang, libFuzzer, AddressSanitizer and
 # UndefinedBehaviorSanitizer in build-fuzz/. Each starts from the seeds (the real NMEA logs, the
 # sample drives, the test scenarios) and from what earlier runs kept in build-fuzz/fuzz/corpus/.
@@ -10,7 +10,7 @@
 # with -ignore_crashes=1).
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
-targets=(nmea items coastline script drives program)
+targets=(nmea items coastline script drives program ais)
 if [ $# -lt 2 ]; then
   echo "usage: tools/fuzz.sh TARGET|all SECONDS [libFuzzer options]   (targets: ${targets[*]})" >&2
   exit 2
@@ -72,6 +72,24 @@ seed() {
       i=$((i + 1))
       cp "$file" "$seeds/scenario$i.nav"
     done ;;
+  ais)
+    # Runs of the AIS sentences of every log in the tree that has them, and of made ones, with
+    # own-ship fixes between.
+    for file in "$top"/tests/data/nmea/*.{log,nmea,txt}; do
+      [ -f "$file" ] || continue
+      grep -aq 'VD[MO],' "$file" || continue
+      for offset in 1 500 5000; do
+        i=$((i + 1))
+        { echo '#50.5 3.2 6.5 270'; grep -a 'VD[MO],' "$file" | tail -n +$offset | head -n 60; } >"$seeds/ais$i"
+      done
+    done
+    if command -v python3 >/dev/null; then
+      python3 "$top/tests/logs/made_ais.py" 200 >"$work/made_ais.nmea"
+      for offset in 1 100 200 300; do
+        i=$((i + 1))
+        { echo '#-33.8 151.3 12 45'; tail -n +$offset "$work/made_ais.nmea" | head -n 60; } >"$seeds/ais$i"
+      done
+    fi ;;
   drives)
     printf '\x06DIR A:D* > A:TEMPF\n\x03A:TEMPF\n' >"$seeds/dir"
     printf '\x08MAPCPY.BAT COPY B:OSAKA.HEX A:MAP.HEX|IF EXIST A:MAP.HEX GOTO DONE|ECHO none|PAUSE|:DONE\n\x07A:MAP.HEX\n' >"$seeds/batch"
