@@ -11,14 +11,17 @@
 #     same lines, paired runs, median and spread; peak RSS of a replay of all the logs (14.6 MB);
 #   - the coastline drawing: records read, dots drawn and time per drawing of the sample file and of
 #     a file of a wider area that coastimport made from the same shoreline data, compared only when
-#     they leave the same dots.
+#     they leave the same dots;
+#   - the AIS decode of the 20,579 AIS sentences of avnav__nmea-20130630.log (tests/probe/aisdecode,
+#     into the target table and printed as JSON lines) beside `gpsdecode -u` on the same lines,
+#     paired runs of ten decodes each, median and spread of the pairs' ratios.
 # Both readers are measured where a receiver is read: the original one and `--nmea any`.
 # A missing tool skips its part with a message. Takes about seven minutes (--quick: about three).
 #
 #   tools/bench/compare.sh [--quick] [BUILD_DIR]       (default build/, made by scripts/build.sh)
 #
-# BENCH_PARTS="window replay coastline" chooses the parts (all three by default); the replay reads
-# the recorded logs of tests/data/nmea.
+# BENCH_PARTS="window replay coastline ais" chooses the parts (all four by default); the replay
+# and the AIS decode read the recorded logs of tests/data/nmea.
 # The anchors are installed by `scripts/deps.sh --bench`.
 set -u
 top=$(cd "$(dirname "$0")/../.." && pwd)
@@ -263,7 +266,52 @@ coastline_part() {
     "$compared"
 }
 
-for part in ${BENCH_PARTS:-window replay coastline}; do
+# --- the AIS decode.
+ais_part() {
+  local log=$nmea_dir/avnav__nmea-20130630.log decoder=$build/tests/aisdecode
+  [ -f "$log" ] || { say "skipped the AIS decode: no $log"; return; }
+  [ -x "$decoder" ] || { say "skipped the AIS decode: $decoder missing (scripts/build.sh aisdecode)"; return; }
+  have gpsdecode || { say "skipped the AIS decode: gpsdecode is not installed"; return; }
+  grep -a 'VD[MO],' "$log" >"$work/ais.nmea"
+  local sentences
+  sentences=$(wc -l <"$work/ais.nmea")
+  # Ten decodes a run, so that a run lasts long enough for the clock; the order of the two
+  # swapped every pair, so that neither always runs on a warm cache.
+  ten() { local i; for i in 1 2 3 4 5 6 7 8 9 10; do "$@" <"$work/ais.nmea" >/dev/null; done; }
+  local mode
+  for mode in table json; do
+    local options=(--table) label="into the target table"
+    [ "$mode" = json ] && options=() label="printed as JSON lines"
+    say "AIS decode, $label: $runs paired runs of ten decodes of $sentences sentences beside gpsdecode -u"
+    : >"$work/ais.pairs"
+    : >"$work/ais.nav"
+    : >"$work/ais.gpsdecode"
+    local i start nav gd
+    for i in $(seq "$runs"); do
+      local order="nav gpsdecode"
+      [ $((i % 2)) -eq 0 ] && order="gpsdecode nav"
+      for program in $order; do
+        start=$(now_ns)
+        if [ "$program" = nav ]; then
+          ten "$decoder" "${options[@]}"
+          nav=$(($(now_ns) - start))
+        else
+          ten gpsdecode -u
+          gd=$(($(now_ns) - start))
+        fi
+      done
+      echo "$nav" >>"$work/ais.nav"
+      echo "$gd" >>"$work/ais.gpsdecode"
+      awk -v a="$gd" -v b="$nav" 'BEGIN { print a / b }' >>"$work/ais.pairs"
+    done
+    row "AIS decode, $sentences sentences of avnav__nmea-20130630.log, $label (wall per decode, median)" \
+      "$(awk '{ print $1 / 1e10 }' "$work/ais.nav" | median | awk '{ printf "%.1f ms", $1 * 1000 }')" \
+      "gpsdecode -u: $(awk '{ print $1 / 1e10 }' "$work/ais.gpsdecode" | median | awk '{ printf "%.1f ms", $1 * 1000 }')" \
+      "$(stats <"$work/ais.pairs" | awk '{ printf "navigator %.2fx as fast (pairs %.2f-%.2f)", $1, $2, $3 }')"
+  done
+}
+
+for part in ${BENCH_PARTS:-window replay coastline ais}; do
   "${part}_part"
 done
 
