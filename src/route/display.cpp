@@ -24,7 +24,6 @@ Dot lastDot;
 
 constexpr int markRadius = 3;
 constexpr int ringRadius = 5;
-constexpr float arrivalKm = 0.5f;
 constexpr int arrivalBells = 10;
 
 int colourOf(Ink ink) { return ink == Ink::Draw ? platform::colourWhite : platform::colourBlack; }

@@ -8,6 +8,9 @@
 
 namespace route {
 
+// The route step arrives at the next target within this distance.
+constexpr float arrivalKm = 0.5f;
+
 // The leg figures: from the latest fix to the next target, or from the cursor's reference point
 // to the cursor while the cursor is measuring.
 struct Leg {
