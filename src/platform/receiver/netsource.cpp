@@ -36,6 +36,8 @@ int millisecondsUntil(SteadyClock::time_point deadline) {
     return seconds <= 0 ? 0 : static_cast<int>(seconds * 1000) + 1;
 }
 
+}  // namespace
+
 sockaddr_storage resolved(const std::string& host, int port, int socketType, int flags, socklen_t& length) {
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
@@ -51,6 +53,8 @@ sockaddr_storage resolved(const std::string& host, int port, int socketType, int
     ::freeaddrinfo(found);
     return address;
 }
+
+namespace {
 
 // What a source has received and not yet handed over.
 struct Received {

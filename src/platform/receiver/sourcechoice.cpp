@@ -42,6 +42,8 @@ GpsChoice fileChoice(const std::string& source) {
     return choice;
 }
 
+}  // namespace
+
 int portNumber(const std::string& text, const std::string& source) {
     char* end = nullptr;
     const long port = std::strtol(text.c_str(), &end, 10);
@@ -50,7 +52,6 @@ int portNumber(const std::string& text, const std::string& source) {
     return static_cast<int>(port);
 }
 
-// "HOST", "HOST:PORT", "[IPV6]" or "[IPV6]:PORT" into its host and port (`port` kept when none).
 void splitHostPort(const std::string& text, const std::string& source, std::string& host, int& port) {
     std::string rest;
     if (!text.empty() && text[0] == '[') {
@@ -69,6 +70,8 @@ void splitHostPort(const std::string& text, const std::string& source, std::stri
         throw std::runtime_error("'" + source + "' names no host: write the host and port without //, as tcp:HOST:PORT");
     if (!rest.empty()) port = portNumber(rest.substr(1), source);
 }
+
+namespace {
 
 GpsChoice networkChoice(const std::string& source) {
     GpsChoice choice;
