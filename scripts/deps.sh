@@ -6,6 +6,10 @@ packages=(g++ cmake make pkg-config libsdl2-dev libx11-dev libfreetype-dev libpn
           libshp-dev xfonts-shinonome)
 if [ "${1:-}" = "--tests" ]; then
   packages+=(xvfb xdotool x11-apps imagemagick python3 gpsbabel gpsd gpsd-clients socat)
+  # Node.js runs Signal K's NMEA 0183 parser, which npm installs into the build folder; a Node.js
+  # that brings its own npm needs no other.
+  packages+=(nodejs)
+  command -v npm >/dev/null || packages+=(npm)
   # The sanitizer build and the fuzz targets of CI (scripts/sanitized-tests.sh, tools/fuzz.sh).
   packages+=(clang clang-14 libclang-rt-14-dev)
 fi
