@@ -5,6 +5,7 @@
 // ring there would come back at the waypoint already reached.
 #include "display.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -59,6 +60,43 @@ void showStartAxis(int row, core::Axis axis, float degrees, float minutes, float
     platform::textWrite(row, 74, platform::formatUsing("##", minutes));
     platform::textWrite(row, 77, platform::formatUsing("##", seconds * 100.0f / 60.0f));
     platform::textWrite(row, 79, core::hemisphereLetter(axis, negative));
+}
+
+// The time of arrival stands after the label "着時刻=" (columns 64 to 70) in columns 71 to 80. A
+// text too long for them (a count of days before the time) loses the blank in front of it first;
+// one still too long ends at column 80 and takes the cells of the label's end, so that the time
+// itself is never cut. The label is written with it each time, as far as the text leaves room.
+void showArrivalTime(float minutesToGo) {
+    constexpr int labelColumn = 64, timeColumn = 71;
+    std::string text = core::arrivalTimeText(minutesToGo);
+    const std::size_t room = platform::textColumns - timeColumn + 1;
+    if (text.size() > room && text.front() == ' ') text.erase(0, 1);
+    const std::size_t widest = platform::textColumns - labelColumn + 1;
+    const int start = text.size() <= room     ? timeColumn
+                      : text.size() >= widest ? labelColumn
+                                              : platform::textColumns + 1 - static_cast<int>(text.size());
+    const std::string label = platform::sjis("着時刻=");
+    std::string row;
+    for (std::size_t i = 0; i < label.size();) {
+        const std::size_t width = isLeadByte(static_cast<unsigned char>(label[i])) ? 2 : 1;
+        if (row.size() + width > static_cast<std::size_t>(start - labelColumn)) break;
+        row.append(label, i, width);
+        i += width;
+    }
+    row.resize(start - labelColumn, ' ');
+    row += text;
+    row.resize(std::max(row.size(), widest), ' ');
+    writeCut(21, labelColumn, row);
+}
+
+// A leg figure too wide for its template shows in full with "%" in front and reaches over its
+// unit, up to column 80. Its cells are blanked to the row's end before it is written, so that a
+// narrower figure after it leaves nothing of it standing, and the unit is written again wherever
+// the figure leaves it its place.
+void showLegFigure(int row, int column, const std::string& figure, int unitColumn, const std::string& unit) {
+    platform::textWrite(row, column, std::string(platform::textColumns - column + 1, ' '));
+    writeCut(row, column, figure);
+    if (column + static_cast<int>(figure.size()) <= unitColumn) platform::textWrite(row, unitColumn, unit);
 }
 
 void ringOnBothPages(core::Position waypoint, Ink ink) {
@@ -194,12 +232,11 @@ void computeLeg() {
 }
 
 void showLegFigures() {
-    platform::textWrite(18, 72, platform::formatUsing("#,###.#", core::distanceForDisplay(theLeg.legDistance)));
-    platform::textWrite(19, 77, platform::formatUsing("###", theLeg.legBearing));
-    platform::textWrite(20, 74, platform::formatUsing("#,###", theLeg.legMinutes));
-    // A shorter time of arrival must not leave the end of a longer one standing.
-    platform::textWrite(21, 71, std::string(10, ' '));
-    writeCut(21, 71, core::arrivalTimeText(theLeg.legMinutes));
+    showLegFigure(18, 72, platform::formatUsing("#,###.#", core::distanceForDisplay(theLeg.legDistance)), 79,
+                  core::distanceUnitIsKm() ? "Km" : "NM");
+    showLegFigure(19, 77, platform::formatUsing("###", theLeg.legBearing), 80, platform::sjis("ﾟ"));
+    showLegFigure(20, 74, platform::formatUsing("#,###", theLeg.legMinutes), 79, platform::sjis("分"));
+    showArrivalTime(theLeg.legMinutes);
     const float spanKm = chart::chartView().spanKm;
     if (core::distanceUnitIsKm())
         platform::textWrite(24, 74, platform::formatUsing("#,###", spanKm) + "Km");
