@@ -132,6 +132,16 @@ std::string waitKeyFlashing(Waypoint waypoint) {
     }
 }
 
+// The cursor puts the point it measures from into the own ship's fix position, from which the
+// panel's leg is measured. Here that point may be a waypoint: the ship's latest fix is put back
+// after each placing, so that the leg the panel shows when the menu ends runs from the ship.
+chart::CursorOffset placeWithCursor(core::Position reference) {
+    const core::Position latestFix = chart::ownShip().fixPosition;
+    const chart::CursorOffset offset = chart::cursorMode(reference);
+    chart::setFixPosition(latestFix);
+    return offset;
+}
+
 void moveWaypoint(int slot, int k) {
     ActiveRoute& route = editActiveRoute();
     const core::Position reference = k == 1 ? chart::ownShip().ownShipPosition : route.waypoints[k - 1];
@@ -142,7 +152,7 @@ void moveWaypoint(int slot, int k) {
     if (k < route.count) legLine(dotOf(route.waypoints[k + 1]), dotOf(route.waypoints[k]), Ink::Erase);
 
     chart::setCursorOffset(chart::offsetOfPosition(route.waypoints[k]));
-    const chart::CursorOffset offset = chart::cursorMode(reference);
+    const chart::CursorOffset offset = placeWithCursor(reference);
     route.waypoints[k] = chart::positionAtOffset(offset);
     // The last waypoint is the final destination, wherever it is moved.
     if (k == route.count) route.finalDestination = route.waypoints[k];
@@ -199,9 +209,10 @@ std::string askName() {
     for (;;) {
         platform::textWrite(3, panelColumn, std::string(17, ' '));
         platform::textLocate(3, panelColumn);
-        const std::string typed = platform::inputLine("");
-        // A double quote or a comma would end the file's quoted name item early.
-        if (nameIsWritable(typed)) return fittedName(typed);
+        // Only the first 13 characters become the name; a double quote or a comma among them
+        // would end the file's quoted name item early.
+        const std::string name = fittedName(platform::inputLine(""));
+        if (nameIsWritable(name)) return name;
     }
 }
 
@@ -231,7 +242,7 @@ int askWaypointCount() {
     int panelRow = 4;
     core::Position reference = chart::ownShip().ownShipPosition;
     for (int i = 1; i <= count; ++i) {
-        const chart::CursorOffset offset = chart::cursorMode(reference);
+        const chart::CursorOffset offset = placeWithCursor(reference);
         const Waypoint waypoint = chart::positionAtOffset(offset);
         placeNewWaypoint(i, waypoint, panelRow, file);
         reference = waypoint;
