@@ -169,6 +169,10 @@ struct FormattedHarbourRow {
     showTitleTexts();
     animationColumn = 1;
     animationRightwards = true;
+    // f8 is bound on the title screen and while the first fix is awaited. A restart after the
+    // choice was made (f8 while the fix was awaited) runs no pass of the choice loop, which would
+    // enable it, so it is enabled here.
+    platform::enableEvent(platform::EventKey::F8, true);
     runChoiceLoop();
 
     if (state.startChoice == 32) {

@@ -4,7 +4,9 @@
 #include "menu.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <iterator>
 
 #include "../core/control.h"
 #include "../core/mainloop.h"
@@ -164,19 +166,19 @@ void editHomeHarbour(int item, int& itemTop) {
     writePanel(21, "   して下さい   ");
 }
 
-// Item 4: the recording interval in whole minutes, 0 (no recording) to 60.
+// Item 4: the recording interval in minutes, 0 (no recording) to 60. Return alone leaves the
+// interval's value as it was, also one the file gave with a fraction or beyond 60.
 void editInterval(int& itemTop) {
     writePanel(19, "↑↓ｷｰで変更後  ");
-    const double value = trackIntervalValue();
-    int counter = value >= maximumInterval ? maximumInterval : value <= 0 ? 0 : static_cast<int>(std::nearbyint(value));
+    double counter = trackIntervalValue();
     for (;;) {
         const Key key = pollKey();
         if (key == Key::Return) break;
-        if (key == Key::Up) counter = std::min(counter + 1, maximumInterval);
-        if (key == Key::Down) counter = std::max(counter - 1, 0);
+        if (key == Key::Up) counter = intervalAfterUp(counter);
+        if (key == Key::Down) counter = intervalAfterDown(counter);
         if (key == Key::Up || key == Key::Down) platform::textWrite(11, 66, platform::formatUsing("###", counter));
     }
-    edit().trackIntervalMinutes = platform::signedNumberText(counter);
+    edit().trackIntervalMinutes = intervalFieldText(counter);
     removeFill(itemTop);
     itemTop = lastItemTop;
     writePanel(19, "↑↓ｷｰで選択後");
@@ -279,11 +281,25 @@ std::int16_t fieldAfterDown(std::int16_t value, std::int16_t minimum) {
     return value - 1 < minimum ? minimum : static_cast<std::int16_t>(value - 1);
 }
 
+double intervalAfterUp(double counter) { return std::clamp(counter + 1, 0.0, double{maximumInterval}); }
+double intervalAfterDown(double counter) { return std::clamp(counter - 1, 0.0, double{maximumInterval}); }
+
+std::string intervalFieldText(double counter) {
+    if (counter == std::trunc(counter) && std::fabs(counter) < 1e15)
+        return platform::signedNumberText(static_cast<long>(counter));
+    // The shortest digits that read back as the same number.
+    char digits[32];
+    const std::to_chars_result made = std::to_chars(std::begin(digits), std::end(digits), counter);
+    const std::string number(digits, made.ptr);
+    return counter < 0 ? number : " " + number;
+}
+
 void openSettingsMenu() {
     runMenu();
-    // The panel's start point follows the home harbour only when the voyage started there; a
-    // voyage that started at a fix keeps showing where it started.
-    if (core::mainLoopState().startFromHome) {
+    // The panel's start point follows the home harbour on the title screen, and during a voyage
+    // only when the voyage started there; a voyage that started at a fix keeps showing where it
+    // started.
+    if (!core::mainLoopState().navigationRunning || core::mainLoopState().startFromHome) {
         core::setStartPointParts(core::startPointPartsOfHome(current()));
     }
     core::refreshPanelNow();

@@ -24,4 +24,11 @@ int itemTopAfterDown(int itemTop, bool navigationRunning);
 std::int16_t fieldAfterUp(std::int16_t value, std::int16_t maximum);
 std::int16_t fieldAfterDown(std::int16_t value, std::int16_t minimum);
 
+// Item 4's counter of the recording interval after an up or down arrow: one more or one less,
+// within 0 to 60. It starts at the interval's numeric value, which may lie outside or between.
+double intervalAfterUp(double counter);
+double intervalAfterDown(double counter);
+// The interval as item 4 writes it: the counter's number with one leading blank (" 5", " 2.5").
+std::string intervalFieldText(double counter);
+
 }  // namespace settings

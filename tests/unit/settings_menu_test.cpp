@@ -51,6 +51,35 @@ TEST(SettingsMenu, HomeHarbourFieldsAreHeldToTheirRanges) {
     EXPECT_EQ(settings::fieldAfterDown(31, 0), 30);
 }
 
+TEST(SettingsMenu, IntervalCounterKeepsTheFieldsValueUntilAnArrowMovesIt) {
+    struct Case {
+        const char* name;
+        const char* field;
+        int ups, downs;
+        const char* written;
+    };
+    const Case cases[] = {
+        {"a whole number", " 5", 0, 0, " 5"},
+        {"one up", " 5", 1, 0, " 6"},
+        {"down from 0 stays 0", " 0", 0, 1, " 0"},
+        {"up from 60 stays 60", " 60", 1, 0, " 60"},
+        {"a fraction is written back as it is", "2.5", 0, 0, " 2.5"},
+        {"a fraction moves by one", "2.5", 1, 0, " 3.5"},
+        {"beyond 60 is written back as it is", " 99", 0, 0, " 99"},
+        {"up from beyond 60 is 60", " 99", 1, 0, " 60"},
+        {"down from beyond 60 is 60", " 99", 0, 1, " 60"},
+        {"no number reads as 0", "ABC", 0, 0, " 0"},
+        {"a negative value is written back with its sign", "-3", 0, 0, "-3"},
+        {"up from a negative value is 0", "-3", 1, 0, " 0"},
+    };
+    for (const Case& c : cases) {
+        double counter = settings::numericValue(c.field);
+        for (int i = 0; i < c.ups; ++i) counter = settings::intervalAfterUp(counter);
+        for (int i = 0; i < c.downs; ++i) counter = settings::intervalAfterDown(counter);
+        EXPECT_EQ(settings::intervalFieldText(counter), c.written) << c.name;
+    }
+}
+
 TEST(CoastlineFloppy, PlainFileNamesOnly) {
     struct Case {
         const char* name;
