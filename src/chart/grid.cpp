@@ -81,9 +81,12 @@ std::optional<int> parallelLabelRow(int y) {
 }
 
 std::string gridLabelText(std::int32_t seconds) {
+    // Where positions show their hemispheres, a line south or west is labelled without the sign,
+    // as the panel shows the parts of a position beside its letter.
+    auto shown = [](int part) { return core::hemispheresShown() ? std::abs(part) : part; };
     const int minutes = core::minutesPart(seconds);
-    if (minutes == 0) return platform::signedNumberText(core::degreesPart(seconds)) + platform::sjis("ﾟ");
-    return platform::signedNumberText(minutes) + "'";
+    if (minutes == 0) return platform::signedNumberText(shown(core::degreesPart(seconds))) + platform::sjis("ﾟ");
+    return platform::signedNumberText(shown(minutes)) + "'";
 }
 
 std::vector<GridLine> gridMeridians(const ChartView& view) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "../../src/chart/grid.h"
+#include "../../src/core/position.h"
 #include "../../src/platform/graphics.h"
 #include "../../src/platform/text.h"
 
@@ -92,6 +93,29 @@ TEST(GridLabels, DegreesOnWholeDegreesMinutesOtherwise) {
         {"one minute", 486060, " 1'"},
     };
     for (const auto& c : cases) EXPECT_EQ(chart::gridLabelText(c.seconds), c.text) << c.name;
+}
+
+// With the reader of receivers of today a line can lie south or west: its label shows the parts
+// without their sign, as the panel shows a position with its letter. Otherwise a negative part
+// keeps its minus sign.
+TEST(GridLabels, SouthAndWestWithoutTheSignWhenHemispheresAreShown) {
+    struct Case {
+        const char* name;
+        bool hemispheresShown;
+        std::int32_t seconds;
+        std::string text;
+    } cases[] = {
+        {"46 degrees south", true, -46 * 3600, platform::sjis(" 46ﾟ")},
+        {"45 degrees 40 minutes south", true, -(45 * 3600 + 40 * 60), " 40'"},
+        {"170 degrees west", true, -170 * 3600, platform::sjis(" 170ﾟ")},
+        {"north stays as it is", true, 34 * 3600 + 50 * 60, " 50'"},
+        {"the old rule keeps the sign", false, -(45 * 3600 + 40 * 60), "-40'"},
+    };
+    for (const auto& c : cases) {
+        core::setHemispheresShown(c.hemispheresShown);
+        EXPECT_EQ(chart::gridLabelText(c.seconds), c.text) << c.name;
+    }
+    core::setHemispheresShown(false);
 }
 
 // Around 135 31' 35" E, 34 40' 30" N at 50 km: three meridians and three parallels.
