@@ -52,6 +52,9 @@ constexpr const char* usageText =
     "                      standard error after 30 seconds): use --nmea any for it.\n"
     "  --scale N           window size: N times 640 x 400 (1 to 8; default, and at most, the\n"
     "                      largest that fits the display)\n"
+    "  --palette NAME      the window's colours: day (as by default), dusk (the same, dimmed) or\n"
+    "                      night (shades of red on black, for eyes used to the dark); f5 then\n"
+    "                      cycles day, dusk and night\n"
     "  --demo              run on a fresh copy of the sample drives with the simulated receiver;\n"
     "                      the copy is kept in $XDG_STATE_HOME/navigator/demo\n"
     "                      (~/.local/state/navigator/demo) until the next demo;\n"
@@ -152,6 +155,12 @@ int windowScale(const std::string& text) {
     return static_cast<int>(scale);
 }
 
+platform::Palette paletteOfName(const std::string& text) {
+    std::optional<platform::Palette> palette = platform::paletteNamed(text);
+    if (!palette) usageError("--palette takes day, dusk or night, not '" + text + "'");
+    return *palette;
+}
+
 std::string nonEmpty(const std::string& text, const char* message) {
     if (text.empty()) usageError(message);
     return text;
@@ -193,6 +202,7 @@ const Option optionTable[] = {
     {"--baud", true, [](CommandLine& l, const std::string& v) { l.options.baud = baudRate(v); }},
     {"--nmea", true, [](CommandLine& l, const std::string& v) { l.readingRule = readingRuleNamed(v); }},
     {"--scale", true, [](CommandLine& l, const std::string& v) { l.options.scale = windowScale(v); }},
+    {"--palette", true, [](CommandLine& l, const std::string& v) { l.options.palette = paletteOfName(v); }},
     {"--demo", false, [](CommandLine& l, const std::string&) { l.options.demo = true; }},
     {"--headless", false, [](CommandLine& l, const std::string&) { l.headless = true; }},
     {"--script", true, [](CommandLine& l, const std::string& v) { l.options.script = v; l.scriptGiven = true; }},

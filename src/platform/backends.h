@@ -2,7 +2,9 @@
 // as `entry` on its one thread, and returns the process exit status.
 #pragma once
 
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace platform {
 
@@ -12,11 +14,18 @@ struct SimulatorStart {
     long latitude = 0;
 };
 
+// The window's colours: today's (day), the same hues dimmed (dusk), or black and shades of red
+// alone (night), which keep a watchkeeper's eyes adapted to the dark.
+enum class Palette { Day, Dusk, Night };
+// The palette of a name ("day", "dusk", "night"); none for another name.
+std::optional<Palette> paletteNamed(std::string_view name);
+
 struct Options {
     std::string driveA;              // host directory of drive A:
     std::string driveB;              // host directory of drive B:
     std::string gps = "";            // "" (backend default), "script", "sim", "file:PATH[@FACTOR]", a device path
     int scale = 0;                   // desktop window: whole factor of 640 x 400; 0 for the largest that fits
+    std::optional<Palette> palette;  // the start palette; when one is named, f5 cycles day, dusk, night
     bool demo = false;
     std::string script;              // headless: the scenario script
     std::string clock;               // headless: "YYYY-MM-DD hh:mm:ss"

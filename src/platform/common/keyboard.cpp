@@ -17,6 +17,7 @@ namespace {
 
 std::deque<KeyPress> presses;
 std::array<bool, eventKeyCount> eventsOn{};
+std::array<void (*)(), eventKeyCount> hostActions{};
 
 [[gnu::hot]] bool isOn(EventKey key) {
     int index = eventIndex(key);
@@ -35,7 +36,21 @@ std::array<bool, eventKeyCount> eventsOn{};
 
 }  // namespace
 
-void pushKeyPress(const KeyPress& press) { presses.push_back(press); }
+void pushKeyPress(const KeyPress& press) {
+    if (press.isEvent) {
+        int index = eventIndex(press.event);
+        if (index >= 0 && index < eventKeyCount && hostActions[index]) {
+            hostActions[index]();
+            return;
+        }
+    }
+    presses.push_back(press);
+}
+
+void keepKeyForHost(EventKey key, void (*action)()) {
+    int index = eventIndex(key);
+    if (index >= 0 && index < eventKeyCount) hostActions[index] = action;
+}
 
 [[gnu::hot]] bool keyQueueEmpty() { return presses.empty(); }
 

@@ -14,6 +14,10 @@ struct KeyPress {
 };
 
 void pushKeyPress(const KeyPress& press);
+// Keeps an event key for the host instead of the program (f5 cycling the window's palette): its
+// presses never join the queue and run `action` at once, whatever the program is doing. A null
+// action gives the key back to the program.
+void keepKeyForHost(EventKey key, void (*action)());
 bool keyQueueEmpty();
 void clearKeyQueue();
 

@@ -22,6 +22,7 @@
 #include "../drives/drives.h"
 #include "../receiver/sourcechoice.h"
 #include "../common/keyqueue.h"
+#include "../screen/palette.h"
 #include "../screen/render.h"
 #include "beep.h"
 #include "signals.h"
@@ -406,6 +407,7 @@ int runDesktop(const Options& options, Entry entry) {
         return 1;
     }
     SDL_StartTextInput();
+    usePalette(options.palette);
     int status;
     {
         DesktopBackend backend(window, std::move(gps), options.serialTimeoutSeconds);

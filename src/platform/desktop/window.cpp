@@ -10,6 +10,7 @@
 #endif
 
 #include "../common/keyqueue.h"
+#include "../screen/palette.h"
 #include "../text.h"
 
 namespace platform::desktop {
@@ -96,13 +97,15 @@ struct Placement {
     int scale, left, top;
 };
 
-// The window's pixel for each of the eight colours, in the surface's own format.
+// The window's pixel for each of the eight colours of the palette shown, in the surface's own
+// format.
 struct PixelsOfColours {
     Uint32 pixel[8];
     std::uint64_t pair[8];  // two pixels side by side, for a window at twice the size
     explicit PixelsOfColours(const SDL_PixelFormat* format) {
+        const PaletteRgb& rgb = paletteColours(shownPalette());
         for (int colour = 0; colour < 8; ++colour) {
-            pixel[colour] = SDL_MapRGB(format, paletteRgb[colour][0], paletteRgb[colour][1], paletteRgb[colour][2]);
+            pixel[colour] = SDL_MapRGB(format, rgb[colour][0], rgb[colour][1], rgb[colour][2]);
             pair[colour] = static_cast<std::uint64_t>(pixel[colour]) << 32 | pixel[colour];
         }
     }

@@ -15,6 +15,7 @@
 #include "../drives/drives.h"
 #include "../receiver/sourcechoice.h"
 #include "../common/keyqueue.h"
+#include "../screen/palette.h"
 #include "../screen/render.h"
 #include "../keyboard.h"
 #include "../program.h"
@@ -377,6 +378,7 @@ int runScript(const platform::Options& options, const Script& script, platform::
 
     platform::clearKeyQueue();
     platform::disableAllEvents();
+    platform::usePalette(options.palette);
     platform::installBackend(&harness);
     int programStatus = 0;
     bool aborted = false;   // a run-until bound passed, or the script could not go on

@@ -14,6 +14,7 @@
 #include "../text.h"
 #include "drawing.h"
 #include "fonts.h"
+#include "palette.h"
 #include "render.h"
 #include "shiftjis.h"
 
@@ -143,20 +144,21 @@ void drawKeyRow(ScreenColours& image) {
     }
 }
 
-// The image of the colour numbers of a whole screen's dots.
-Image imageOfDots(const std::uint8_t* dots) {
+// The image of the colour numbers of a whole screen's dots in a palette's RGB.
+Image imageOfDots(const std::uint8_t* dots, const PaletteRgb& palette) {
     Image image;
     image.width = screenWidth;
     image.height = screenHeight;
     image.rgb.resize(static_cast<std::size_t>(screenDots) * 3);
     for (std::size_t i = 0; i < static_cast<std::size_t>(screenDots); ++i) {
-        const std::uint8_t* rgb = paletteRgb[dots[i] & 7];
+        const std::uint8_t* rgb = palette[dots[i] & 7];
         image.rgb[i * 3] = rgb[0], image.rgb[i * 3 + 1] = rgb[1], image.rgb[i * 3 + 2] = rgb[2];
     }
     return image;
 }
 
-Image pageImage(int page) { return imageOfDots(pageDots(page)); }
+// A page alone is a picture of its colour numbers, in the day palette whatever the window shows.
+Image pageImage(int page) { return imageOfDots(pageDots(page), paletteRgb); }
 
 // The screen as composed last, with what it was made from. The window composes it many times a
 // second while little changes: a band (the height of a text row) is made anew only when its dots,
@@ -265,7 +267,7 @@ Image composeScreen() { return imageOfColours(*updateScreen().colours); }
 
 Image imageOfColours(const ScreenColours& colours) {
     if (colours.size() < static_cast<std::size_t>(screenDots)) return {};
-    return imageOfDots(colours.data());
+    return imageOfDots(colours.data(), paletteColours(shownPalette()));
 }
 
 void forgetComposedScreen() { composed.valid = false; }

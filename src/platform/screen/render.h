@@ -40,11 +40,11 @@ struct ScreenUpdate {
     int changedCount;
 };
 ScreenUpdate updateScreen();
-// The image of a screen's colour numbers.
+// The image of a screen's colour numbers, in the palette shown.
 Image imageOfColours(const ScreenColours& colours);
 // Makes the next update compose the whole screen afresh (the fonts have changed).
 void forgetComposedScreen();
-// 640 x 400: one graphics page alone in the eight colours.
+// 640 x 400: one graphics page alone in the eight colours of the day palette.
 Image composePage(int page);
 // Writes an image as PNG (libpng); throws std::runtime_error on failure.
 void writePng(const std::string& path, const Image& image);
@@ -69,7 +69,7 @@ std::array<ColumnSpan, textRows> takeChangedTextColumns();
 // The cells of a row of the text plane (1 to 25) as shown, columns 1 to 80 in order.
 const TextCell* shownTextRow(int row);
 
-// The RGB of the eight colours.
+// The RGB of the eight colours by day (palette.h has the others).
 extern const std::uint8_t paletteRgb[8][3];
 
 }  // namespace platform
