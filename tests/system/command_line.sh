@@ -40,6 +40,7 @@ unknown receiver form|--headless --script x.nav --gps bogus|'bogus' is no receiv
 receiver as a web address|--gps tcp://host:2947|write the host and port without //
 baud not a number|--baud fast|--baud takes a speed in bits a second
 baud zero|--baud=0|--baud takes a speed in bits a second
+palette unknown|--palette red|--palette takes day, dusk or night, not 'red'
 EOF
 "$navigator" -v | grep -q '^navigator [0-9]' || fail "-v does not print the version"
 
