@@ -11,16 +11,11 @@
 #include <cmath>
 #include <string>
 
-#include "../core/control.h"
-#include "../core/mainloop.h"
 #include "../core/position.h"
 #include "../gps/reader.h"
 #include "../platform/graphics.h"
 #include "../platform/keyboard.h"
 #include "../platform/text.h"
-#include "../route/route.h"
-#include "../settings/settings.h"
-#include "../track/recording.h"
 #include "chartview.h"
 
 namespace chart {
@@ -90,14 +85,7 @@ void placeOwnShip(core::Position position) {
 
 void setFixPosition(core::Position position) { theShip.fixPosition = position; }
 
-void updateOwnShip() {
-    core::setReaderCaller(core::ReaderCaller::OwnShipUpdate);
-    gps::readFix();
-    updateOwnShipAfterFix();
-}
-
-void updateOwnShipAfterFix() {
-    const gps::Fix& fix = gps::currentFix();
+void showOwnShipAtFix(const gps::Fix& fix, const std::string& lastKey) {
     showPositionRow(6, core::shownAxis(core::Axis::Latitude, fix.latDegrees, fix.latMinutes, fix.latHundredths));
     showPositionRow(7, core::shownAxis(core::Axis::Longitude, fix.lonDegrees, fix.lonMinutes, fix.lonHundredths));
 
@@ -123,7 +111,7 @@ void updateOwnShipAfterFix() {
         platform::circle(x, y, ringRadius, platform::colourWhite);
     }
     const float course = core::bearingDegrees(theShip.ownShipPosition, theShip.fixPosition);
-    takeSymbolSizeFromKey(core::mainLoopState().lastKey);
+    takeSymbolSizeFromKey(lastKey);
     if (drawable) {
         platform::setDrawPage(visiblePage);
         platform::setShowPage(visiblePage);
@@ -139,9 +127,6 @@ void updateOwnShipAfterFix() {
         platform::copyPage(backgroundPage, visiblePage);
         setQuietCommands(true);
     }
-
-    route::routeStep();
-    if (settings::trackIntervalValue() != 0) track::recordTrackPoint();
 }
 
 }  // namespace chart

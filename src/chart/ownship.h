@@ -1,9 +1,10 @@
-// The own-ship symbol and the track plot, once per pass of the main loop.
+// The own-ship symbol and the track plot, once per fix of the main loop.
 #pragma once
 
 #include <string>
 
 #include "../core/position.h"
+#include "../gps/reader.h"
 
 namespace chart {
 
@@ -23,9 +24,10 @@ void placeOwnShip(core::Position position);
 // The cursor measurement puts its reference point into the current position.
 void setFixPosition(core::Position position);
 
-void updateOwnShip();
-// The rest of the update after its readFix (steps 2 to 18): where a restarted reader carries on.
-void updateOwnShipAfterFix();
+// The own ship at a new fix: its position rows in the panel, the symbol at the fix for a second
+// (its size chosen by `lastKey`, the key of the main loop's pass: S, M or L), the disc of the
+// track on the background page, and the course origin moved on.
+void showOwnShipAtFix(const gps::Fix& fix, const std::string& lastKey);
 
 // The turtle string of the symbol at dot (x, y), turned clockwise by the course.
 std::string symbolTurtle(int symbolScale, float courseDegrees, int x, int y);

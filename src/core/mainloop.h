@@ -15,6 +15,8 @@ struct MainLoopState {
 };
 
 const MainLoopState& mainLoopState();
+// For the start sequence and the main loop, which own it.
+MainLoopState& editMainLoopState();
 
 // The start point parts handed to the status panel: degrees, minutes, seconds of latitude, then
 // of longitude.

@@ -8,7 +8,6 @@
 
 #include "../chart/coastline.h"
 #include "../chart/commands.h"
-#include "../chart/ownship.h"
 #include "../gps/reader.h"
 #include "../platform/failure.h"
 #include "../platform/graphics.h"
@@ -69,7 +68,7 @@ void runCommand(Command command, platform::EventKey key) {
         runStartAfterFirstFix();
         stepReturned("the start after the first fix");
     case ReaderCaller::OwnShipUpdate:
-        chart::updateOwnShipAfterFix();
+        afterOwnShipFix();
         runMainLoop();
         stepReturned("the main loop");
     case ReaderCaller::None: break;

@@ -18,6 +18,12 @@ namespace core {
 void restoreNavigationKeys();
 // The main loop from its first step, without the resume point's page copy.
 [[noreturn]] void runMainLoop();
+// The own-ship update of every pass of the main loop: the fix reader, then afterOwnShipFix.
+void updateOwnShip();
+// What every fix of the main loop leads to, in this order: the own ship at the fix (its position
+// rows, its symbol for a second, its track disc), the route step, the track record. A restarted
+// reader whose last caller was the own-ship update carries on here once its fix has come.
+void afterOwnShipFix();
 
 // Follows the call of a step that never returns. Should the step return after all, the program
 // ends with the report of an internal error instead of running on into whatever comes next.

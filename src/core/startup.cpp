@@ -1,5 +1,4 @@
-// The start sequence, the title screen with its start-point choice, the resume point and the main
-// loop, and the main-loop state they own.
+// The start sequence and the title screen with its start-point choice.
 #include <string>
 #include <vector>
 
@@ -13,7 +12,6 @@
 #include "../platform/text.h"
 #include "../settings/settings.h"
 #include "../track/catalogue.h"
-#include "../track/recording.h"
 #include "control.h"
 #include "mainloop.h"
 #include "navigator.h"
@@ -25,7 +23,7 @@ namespace core {
 
 namespace {
 
-MainLoopState state;
+MainLoopState& state = editMainLoopState();
 StartPointParts parts;
 // The key read last on the title screen. It is kept across restarts of the start sequence, so a
 // restart after the choice was made takes the same choice again without a key.
@@ -189,7 +187,6 @@ struct FormattedHarbourRow {
 
 }  // namespace
 
-const MainLoopState& mainLoopState() { return state; }
 const StartPointParts& startPointParts() { return parts; }
 void setStartPointParts(const StartPointParts& newParts) { parts = newParts; }
 
@@ -238,32 +235,6 @@ void runStartAfterFirstFix() {
              static_cast<float>(fix.latSeconds), static_cast<float>(fix.lonDegrees),
              static_cast<float>(fix.lonMinutes), static_cast<float>(fix.lonSeconds)};
     drawFirstChart(positionOfFix(fix));
-}
-
-void restoreNavigationKeys() {
-    using platform::EventKey;
-    for (EventKey key : {EventKey::F1, EventKey::F2, EventKey::F3, EventKey::F4, EventKey::F6,
-                         EventKey::F8, EventKey::F9, EventKey::F10})
-        platform::enableEvent(key, true);
-    setKeyCaptions();
-}
-
-void runResumePoint() {
-    platform::copyPage(0, 1);
-    setBindings(Bindings::Navigation);
-    restoreNavigationKeys();
-    runMainLoop();
-}
-
-void runMainLoop() {
-    for (;;) {
-        state.navigationRunning = true;
-        platform::showKeyRow(true);
-        platform::enableEvent(platform::EventKey::F8, true);
-        state.lastKey = platform::inkey();
-        if (state.lastKey == " ") track::recordMark();
-        chart::updateOwnShip();
-    }
 }
 
 }  // namespace core

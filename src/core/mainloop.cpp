@@ -1,0 +1,65 @@
+// The resume point, the main loop and the work that every fix of the main loop leads to, and the
+// main-loop state.
+#include "../chart/ownship.h"
+#include "../gps/reader.h"
+#include "../platform/graphics.h"
+#include "../platform/keyboard.h"
+#include "../platform/text.h"
+#include "../route/route.h"
+#include "../settings/settings.h"
+#include "../track/recording.h"
+#include "control.h"
+#include "mainloop.h"
+#include "panel.h"
+#include "sequence.h"
+
+namespace core {
+
+namespace {
+
+MainLoopState state;
+
+}  // namespace
+
+const MainLoopState& mainLoopState() { return state; }
+MainLoopState& editMainLoopState() { return state; }
+
+void restoreNavigationKeys() {
+    using platform::EventKey;
+    for (EventKey key : {EventKey::F1, EventKey::F2, EventKey::F3, EventKey::F4, EventKey::F6,
+                         EventKey::F8, EventKey::F9, EventKey::F10})
+        platform::enableEvent(key, true);
+    setKeyCaptions();
+}
+
+void runResumePoint() {
+    platform::copyPage(0, 1);
+    setBindings(Bindings::Navigation);
+    restoreNavigationKeys();
+    runMainLoop();
+}
+
+void runMainLoop() {
+    for (;;) {
+        state.navigationRunning = true;
+        platform::showKeyRow(true);
+        platform::enableEvent(platform::EventKey::F8, true);
+        state.lastKey = platform::inkey();
+        if (state.lastKey == " ") track::recordMark();
+        updateOwnShip();
+    }
+}
+
+void updateOwnShip() {
+    setReaderCaller(ReaderCaller::OwnShipUpdate);
+    gps::readFix();
+    afterOwnShipFix();
+}
+
+void afterOwnShipFix() {
+    chart::showOwnShipAtFix(gps::currentFix(), state.lastKey);
+    route::routeStep();
+    if (settings::trackIntervalValue() != 0) track::recordTrackPoint();
+}
+
+}  // namespace core
