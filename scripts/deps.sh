@@ -3,7 +3,7 @@
 # Runs apt-get as root, or through sudo.
 set -eu
 packages=(g++ cmake make pkg-config libsdl2-dev libx11-dev libfreetype-dev libpng-dev libgtest-dev libxml2-dev
-          libshp-dev xfonts-shinonome)
+          libshp-dev xfonts-shinonome libinih-dev)
 if [ "${1:-}" = "--tests" ]; then
   packages+=(xvfb xdotool x11-apps imagemagick python3 gpsbabel gpsd gpsd-clients socat)
   # Node.js runs Signal K's NMEA 0183 parser, which npm installs into the build folder; a Node.js

@@ -1,4 +1,5 @@
 // The navigator program: command line, choice of backend, program entry.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +15,7 @@
 #include "core/navigator.h"
 #include "exchange/gpxcommand.h"
 #include "gps/reader.h"
+#include "options/optionsfile.h"
 #include "platform/backends.h"
 
 namespace {
@@ -65,14 +67,27 @@ constexpr const char* usageText =
     "    --script FILE       the scenario script (required with --headless)\n"
     "    --clock \"YYYY-MM-DD hh:mm:ss\"   start of the virtual clock\n"
     "    --serial-timeout SECONDS        receiver time-out (default 5)\n"
+    "  --config FILE       read the options file FILE instead of the usual one (below)\n"
+    "  --no-config         read no options file\n"
     "  --help              show this help and exit\n"
     "  --version           show the version and exit\n"
+    "\n"
+    "Options file: $XDG_CONFIG_HOME/navigator/navigator.conf (~/.config/navigator/navigator.conf)\n"
+    "holds long options without their dashes, one 'name = value' a line (gps = /dev/ttyUSB0,\n"
+    "nmea = any, palette = night; an option without a value as demo = yes), and comment lines\n"
+    "starting with #. The command line wins over the file. The harness (--headless) reads one\n"
+    "only when --config names it.\n"
     "\n"
     "Keys: f1-f10, the cursor keys, Return, Escape, space, BS, letters and digits; STOP is\n"
     "Pause/Break or Ctrl+C, and closing the window.\n";
 
+// While the options file's entries are taken, the place of the entry ("FILE:LINE"), which every
+// complaint about an option then names.
+std::string optionPlace;
+
 [[noreturn]] void usageError(const std::string& message) {
-    std::fprintf(stderr, "navigator: %s\nTry 'navigator --help'.\n", message.c_str());
+    std::string place = optionPlace.empty() ? "" : optionPlace + ": ";
+    std::fprintf(stderr, "navigator: %s%s\nTry 'navigator --help'.\n", place.c_str(), message.c_str());
     std::exit(2);
 }
 
@@ -123,6 +138,8 @@ struct CommandLine {
     platform::Options options;
     bool headless = false;
     bool scriptGiven = false, clockGiven = false;
+    std::string configFile;  // named by --config
+    bool noConfig = false;
     gps::ReadingRule readingRule = gps::ReadingRule::CueThenRmc;
 };
 
@@ -176,19 +193,24 @@ void showVersion(CommandLine&, const std::string&) {
     std::exit(0);
 }
 
-// One option: its name, whether it takes a value, and what it does with it. --help and --version
-// end the program at once.
+// Where an option may stand: on the command line and in the options file; on the command line
+// only (the harness's own options, and the choice of the file); or on the command line, ending the
+// program at once before any file is read (--help and --version).
+enum class OptionPlace { CommandLineAndFile, CommandLineOnly, EndsAtOnce };
+
+// One option: its name, whether it takes a value, what it does with it, and where it may stand.
 struct Option {
     const char* name;
     bool takesValue;
     void (*apply)(CommandLine& line, const std::string& value);
+    OptionPlace place = OptionPlace::CommandLineAndFile;
 };
 
 const Option optionTable[] = {
-    {"--help", false, showHelp},
-    {"-h", false, showHelp},
-    {"--version", false, showVersion},
-    {"-v", false, showVersion},
+    {"--help", false, showHelp, OptionPlace::EndsAtOnce},
+    {"-h", false, showHelp, OptionPlace::EndsAtOnce},
+    {"--version", false, showVersion, OptionPlace::EndsAtOnce},
+    {"-v", false, showVersion, OptionPlace::EndsAtOnce},
     {"--drive-a", true, [](CommandLine& l, const std::string& v) { l.options.driveA = nonEmpty(v, "--drive-a needs a directory"); }},
     {"--drive-b", true, [](CommandLine& l, const std::string& v) { l.options.driveB = nonEmpty(v, "--drive-b needs a directory"); }},
     {"--gps", true, [](CommandLine& l, const std::string& v) {
@@ -204,23 +226,78 @@ const Option optionTable[] = {
     {"--scale", true, [](CommandLine& l, const std::string& v) { l.options.scale = windowScale(v); }},
     {"--palette", true, [](CommandLine& l, const std::string& v) { l.options.palette = paletteOfName(v); }},
     {"--demo", false, [](CommandLine& l, const std::string&) { l.options.demo = true; }},
-    {"--headless", false, [](CommandLine& l, const std::string&) { l.headless = true; }},
-    {"--script", true, [](CommandLine& l, const std::string& v) { l.options.script = v; l.scriptGiven = true; }},
-    {"--clock", true, [](CommandLine& l, const std::string& v) { l.options.clock = v; l.clockGiven = true; }},
+    {"--headless", false, [](CommandLine& l, const std::string&) { l.headless = true; }, OptionPlace::CommandLineOnly},
+    {"--script", true, [](CommandLine& l, const std::string& v) { l.options.script = v; l.scriptGiven = true; },
+     OptionPlace::CommandLineOnly},
+    {"--clock", true, [](CommandLine& l, const std::string& v) { l.options.clock = v; l.clockGiven = true; },
+     OptionPlace::CommandLineOnly},
     {"--serial-timeout", true, [](CommandLine& l, const std::string& v) { l.options.serialTimeoutSeconds = positiveSeconds(v); }},
+    {"--config", true, [](CommandLine& l, const std::string& v) { l.configFile = nonEmpty(v, "--config needs a file"); },
+     OptionPlace::CommandLineOnly},
+    {"--no-config", false, [](CommandLine& l, const std::string&) { l.noConfig = true; }, OptionPlace::CommandLineOnly},
 };
+
+const Option* optionNamed(std::string_view name) {
+    for (const Option& option : optionTable)
+        if (name == option.name) return &option;
+    return nullptr;
+}
 
 // Whether an argument is one of the options (also in the --option=VALUE form).
 bool namesOption(std::string_view arg) {
-    std::string_view name = arg.rfind("--", 0) == 0 ? arg.substr(0, arg.find('=')) : arg;
-    for (const Option& option : optionTable)
-        if (name == option.name) return true;
-    return false;
+    return optionNamed(arg.rfind("--", 0) == 0 ? arg.substr(0, arg.find('=')) : arg) != nullptr;
 }
 
-// Both "--option VALUE" and "--option=VALUE".
+// An option as given, with its value.
+struct GivenOption {
+    const Option* option;
+    std::string value;
+};
+
+// The options of the file, each taken as its option of the command line would be. A flag is given
+// as "name = yes" (or no).
+void takeOptionsFile(CommandLine& line, const options::FileContents& contents, const std::string& path) {
+    for (const options::FileEntry& entry : contents.entries) {
+        optionPlace = path + ":" + std::to_string(entry.line);
+        const Option* option = entry.name.rfind('-', 0) == 0 ? nullptr : optionNamed("--" + entry.name);
+        if (!option)
+            usageError("unknown option '" + entry.name + "' (the file names long options without their dashes: gps = sim)");
+        if (option->place != OptionPlace::CommandLineAndFile)
+            usageError("--" + entry.name + " is for the command line, not for the options file");
+        if (option->takesValue) {
+            option->apply(line, entry.value);
+        } else if (entry.value == "yes" || entry.value == "true" || entry.value == "on") {
+            option->apply(line, "");
+        } else if (entry.value != "no" && entry.value != "false" && entry.value != "off") {
+            usageError("--" + entry.name + " takes no value: write '" + entry.name + " = yes' (or no), not '" +
+                       entry.value + "'");
+        }
+    }
+    optionPlace.clear();
+    if (!contents.error.empty()) usageError(contents.error);
+}
+
+// The options file of the run: the one --config names, else the user's own, except with
+// --no-config and in the harness, whose scenarios must not depend on the machine.
+void readOptionsFile(CommandLine& line) {
+    if (line.noConfig && !line.configFile.empty()) usageError("--config and --no-config exclude each other");
+    if (line.noConfig || (line.headless && line.configFile.empty())) return;
+    const bool named = !line.configFile.empty();
+    const std::string path = named ? line.configFile : options::defaultOptionsFile();
+    try {
+        std::optional<options::FileContents> contents =
+            options::readOptionsFile(path, named ? options::MissingFile::Unreadable : options::MissingFile::Allowed);
+        if (contents) takeOptionsFile(line, *contents, path);
+    } catch (const options::FileUnreadable& error) {
+        usageError(error.what());
+    }
+}
+
+// Both "--option VALUE" and "--option=VALUE". The options file is read first, so that the command
+// line wins over it; --help and --version read no file.
 CommandLine parseCommandLine(int argc, char** argv) {
     CommandLine line;
+    std::vector<GivenOption> given;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         std::optional<std::string> inlineValue;
@@ -228,9 +305,7 @@ CommandLine parseCommandLine(int argc, char** argv) {
             inlineValue = arg.substr(equals + 1);
             arg.resize(equals);
         }
-        const Option* option = nullptr;
-        for (const Option& candidate : optionTable)
-            if (arg == candidate.name) option = &candidate;
+        const Option* option = optionNamed(arg);
         if (!option) usageError("unknown option '" + std::string(argv[i]) + "'");
         std::string value;
         if (option->takesValue) {
@@ -247,8 +322,16 @@ CommandLine parseCommandLine(int argc, char** argv) {
         } else if (inlineValue) {
             usageError("option " + arg + " takes no value");
         }
-        option->apply(line, value);
+        given.push_back({option, value});
     }
+    auto place = [](const GivenOption& g) { return g.option->place; };
+    if (std::none_of(given.begin(), given.end(), [&](auto& g) { return place(g) == OptionPlace::EndsAtOnce; })) {
+        for (const GivenOption& g : given)
+            if (place(g) == OptionPlace::CommandLineOnly) g.option->apply(line, g.value);
+        readOptionsFile(line);
+    }
+    for (const GivenOption& g : given)
+        if (place(g) != OptionPlace::CommandLineOnly) g.option->apply(line, g.value);
     if (line.headless && line.options.script.empty() && !line.options.demo)
         usageError("--headless needs --script FILE (or --demo)");
     if (!line.headless && line.scriptGiven) usageError("--script is for --headless");
