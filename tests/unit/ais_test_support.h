@@ -13,6 +13,7 @@ namespace aistest {
 struct BitWriter {
     std::string bits;
 
+    // At most 64 bits.
     BitWriter& number(long long value, int width) {
         for (int bit = width - 1; bit >= 0; --bit) bits += (static_cast<unsigned long long>(value) >> bit) & 1 ? '1' : '0';
         return *this;
@@ -24,7 +25,10 @@ struct BitWriter {
             number(i < static_cast<int>(value.size()) ? static_cast<long long>(alphabet.find(value[i])) : 0, 6);
         return *this;
     }
-    BitWriter& zeros(int width) { return number(0, width); }
+    BitWriter& zeros(int width) {
+        bits.append(static_cast<std::size_t>(width), '0');
+        return *this;
+    }
 };
 
 // The payload characters of some bits and the fill bits that make them whole characters.
