@@ -117,8 +117,15 @@ void seedDrive(const std::filesystem::path& drive, const std::filesystem::path& 
     }
 }
 
+// The sample drives: those of the installation when the program is an installed one (they stand
+// at the same place from the program wherever it was installed), else those of the source tree it
+// was built from.
 std::filesystem::path sampleDataDir() {
+    namespace fs = std::filesystem;
     if (const char* dir = std::getenv("NAVIGATOR_DATA_DIR"); dir && *dir) return dir;
+    std::error_code error;
+    fs::path installed = fs::read_symlink("/proc/self/exe", error).parent_path() / NAVIGATOR_INSTALLED_DATA_DIR;
+    if (!error && fs::is_directory(installed / "A", error)) return installed;
     return NAVIGATOR_DATA_DIR;
 }
 
