@@ -14,7 +14,6 @@
 #include <stdexcept>
 
 #include <poll.h>
-#include <sys/stat.h>
 
 #include "../backends.h"
 #include "../common/backend.h"
@@ -344,20 +343,6 @@ private:
     std::tm local_{};
 };
 
-bool exists(const char* path) {
-    struct stat info {};
-    return ::stat(path, &info) == 0;
-}
-
-// The receiver when none is named: a USB receiver if one is plugged in, else the simulator.
-std::string defaultGps() {
-    for (const char* device : {"/dev/ttyUSB0", "/dev/ttyACM0"})
-        if (exists(device)) return device;
-    std::fprintf(stderr, "navigator: no receiver found at /dev/ttyUSB0 or /dev/ttyACM0; using the simulated "
-                         "receiver (name one with --gps)\n");
-    return "sim";
-}
-
 bool hasDisplayVariable() {
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"})
         if (const char* value = std::getenv(name); value && *value) return true;
@@ -386,7 +371,9 @@ int runDesktop(const Options& options, Entry entry) {
 
     std::unique_ptr<GpsSource> gps;
     try {
-        gps = makeGpsSource(options.gps.empty() ? defaultGps() : options.gps, options);
+        // Without --gps the receiver is the first one found, never the simulator.
+        gps = options.gps.empty() ? makeSearchSource(defaultReceiverSearch(), options.baud)
+                                  : makeGpsSource(options.gps, options);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "navigator: --gps: %s\n", error.what());
         return 2;
@@ -401,7 +388,11 @@ int runDesktop(const Options& options, Entry entry) {
     std::string notice;
     int scale = desktop::fittingScale(options.scale, notice);
     if (!notice.empty()) std::fprintf(stderr, "navigator: %s\n", notice.c_str());
-    if (!desktop::openWindow(window, scale, error)) {
+    // A title says so when the positions are not the vessel's own, since a moving own ship looks
+    // the same whatever moves it.
+    std::string title = "navigator";
+    if (std::string notice = madeUpSourceNotice(options.gps); !notice.empty()) title += " — " + notice;
+    if (!desktop::openWindow(window, scale, title, error)) {
         std::fprintf(stderr, "navigator: cannot open a window: %s\n", error.c_str());
         SDL_Quit();
         return 1;

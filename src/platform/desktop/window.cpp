@@ -64,10 +64,10 @@ int fittingScale(int requested, std::string& notice) {
     return fits;
 }
 
-bool openWindow(Window& window, int scale, std::string& error) {
+bool openWindow(Window& window, int scale, const std::string& title, std::string& error) {
     // The window system's own image (shared memory on X11), not a texture of a GPU renderer.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    window.window = SDL_CreateWindow("navigator", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+    window.window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
                                      screenWidth * scale, screenHeight * scale, SDL_WINDOW_RESIZABLE);
     if (!window.window) {
         error = SDL_GetError();

@@ -21,8 +21,9 @@ struct Window {
 // area when `requested` is 0, else `requested` held to that largest. A factor that had to be held
 // is told in `notice`.
 int fittingScale(int requested, std::string& notice);
-// Opens a window of 640 x 400 times `scale`; on failure returns false with the reason in `error`.
-bool openWindow(Window& window, int scale, std::string& error);
+// Opens a window of 640 x 400 times `scale` with `title`; on failure returns false with the reason
+// in `error`.
+bool openWindow(Window& window, int scale, const std::string& title, std::string& error);
 void closeWindow(Window& window);
 // Shows the screen, scaled by the largest whole factor that fits, letterboxed in black: the parts
 // that changed, or all of it when the window needs a redraw.

@@ -310,6 +310,8 @@ private:
 void setUpReceiver(Harness& harness, const platform::Options& options) {
     using Kind = platform::GpsChoice::Kind;
     platform::GpsChoice choice = platform::parseGpsChoice(options.gps);
+    if (std::string notice = platform::madeUpSourceNotice(options.gps); !notice.empty())
+        std::fprintf(stderr, "navigator: %s (not the vessel's position)\n", notice.c_str());
     switch (choice.kind) {
     case Kind::Script: return;
     case Kind::Sim: {

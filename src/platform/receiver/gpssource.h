@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "../backends.h"
 
@@ -42,6 +43,22 @@ std::unique_ptr<GpsSource> makeDeviceSource(const std::string& path, int baud = 
 // The same, opened now: null when it cannot be, with the reason, and with `speedRefused` set when
 // the reason is that the tty does not take `baud`.
 std::unique_ptr<GpsSource> openDeviceSource(const std::string& path, int baud, std::string& reason, bool& speedRefused);
+// Where the receiver is looked for when none is named: the first device that the patterns find
+// (in their order, each pattern's names sorted) that can be opened, else a gpsd that answers
+// (none when gpsdPort is 0).
+struct ReceiverSearch {
+    std::vector<std::string> devicePatterns;
+    std::string gpsdHost;
+    int gpsdPort = 0;
+};
+constexpr double receiverSearchSeconds = 3;
+// /dev/ttyUSB*, /dev/ttyACM*, then gpsd on localhost:2947, unless NAVIGATOR_RECEIVER_SEARCH names
+// other places (device patterns and gpsd[:HOST[:PORT]], separated by blanks).
+ReceiverSearch defaultReceiverSearch();
+// The search as a source: until a receiver is found it sends nothing and looks again every
+// receiverSearchSeconds; a found device read at `baud` that goes away starts the search again.
+// What it finds, and that it finds nothing, is told on standard error.
+std::unique_ptr<GpsSource> makeSearchSource(ReceiverSearch search, int baud);
 // A recorded NMEA log sent at 4800 baud (480 bytes a second) times `speedFactor`, read from its
 // file as it goes out.
 std::unique_ptr<GpsSource> makeFileSource(const std::string& path, double speedFactor);

@@ -120,6 +120,13 @@ GpsChoice parseGpsChoice(const std::string& source) {
 
 void checkGpsSource(const std::string& source) { parseGpsChoice(source); }
 
+std::string madeUpSourceNotice(const std::string& source) {
+    GpsChoice choice = parseGpsChoice(source);
+    if (choice.kind == GpsChoice::Kind::Sim) return "simulated receiver";
+    if (choice.kind == GpsChoice::Kind::File) return "replaying " + choice.path;
+    return "";
+}
+
 void checkSerialSpeed(const std::string& source, int baud) {
     GpsChoice choice = parseGpsChoice(source);
     if (choice.kind != GpsChoice::Kind::Device) return;

@@ -40,4 +40,8 @@ SimulatorStart simulatorStartOf(const Options& options);
 // unreadable log, a bad factor, an empty name, the script).
 std::unique_ptr<GpsSource> makeGpsSource(const std::string& source, const Options& options);
 
+// What the user must know about a source whose positions are not the vessel's own of now: ""
+// for a real receiver, "simulated receiver" or "replaying LOG".
+std::string madeUpSourceNotice(const std::string& source);
+
 }  // namespace platform
