@@ -5,7 +5,7 @@ set -eu
 packages=(g++ cmake make pkg-config libsdl2-dev libx11-dev libfreetype-dev libpng-dev libgtest-dev libxml2-dev
           libshp-dev xfonts-shinonome libinih-dev help2man)
 if [ "${1:-}" = "--tests" ]; then
-  packages+=(xvfb xdotool x11-apps imagemagick python3 gpsbabel gpsd gpsd-clients socat desktop-file-utils man-db)
+  packages+=(xvfb xdotool x11-apps x11-utils openbox imagemagick python3 gpsbabel gpsd gpsd-clients socat desktop-file-utils man-db)
   # Node.js runs Signal K's NMEA 0183 parser, which npm installs into the build folder; a Node.js
   # that brings its own npm needs no other.
   packages+=(nodejs)

@@ -56,8 +56,11 @@ constexpr const char* usageText =
     "                      a $GPRMB line, then the $GPRMC after it. A receiver that sends no\n"
     "                      $GPRMB gives no fix by that rule (the window program says so on\n"
     "                      standard error after 30 seconds): use --nmea any for it.\n"
-    "  --scale N           window size: N times 640 x 400 (1 to 8; default, and at most, the\n"
-    "                      largest that fits the display)\n"
+    "  --scale N           the window's first size: N times 640 x 400 (1 to 8; default the largest\n"
+    "                      whole factor from 2 that fits the display, else the largest window of\n"
+    "                      the screen's shape that fits). The window can be resized: the screen\n"
+    "                      fills the largest area of its shape, letterboxed in black\n"
+    "  --fullscreen        start full screen; F11 switches between full screen and the window\n"
     "  --palette NAME      the window's colours: day (as by default), dusk (the same, dimmed) or\n"
     "                      night (shades of red on black, for eyes used to the dark); f5 then\n"
     "                      cycles day, dusk and night\n"
@@ -236,6 +239,7 @@ const Option optionTable[] = {
     {"--nmea", true, [](CommandLine& l, const std::string& v) { l.readingRule = readingRuleNamed(v); }},
     {"--scale", true, [](CommandLine& l, const std::string& v) { l.options.scale = windowScale(v); }},
     {"--palette", true, [](CommandLine& l, const std::string& v) { l.options.palette = paletteOfName(v); }},
+    {"--fullscreen", false, [](CommandLine& l, const std::string&) { l.options.fullScreen = true; }},
     {"--demo", false, [](CommandLine& l, const std::string&) { l.options.demo = true; }},
     {"--headless", false, [](CommandLine& l, const std::string&) { l.headless = true; }, OptionPlace::CommandLineOnly},
     {"--script", true, [](CommandLine& l, const std::string& v) { l.options.script = v; l.scriptGiven = true; },

@@ -26,6 +26,7 @@ struct Options {
     std::string gps = "";            // "" (backend default), "script", "sim", "file:PATH[@FACTOR]", a device path
     int scale = 0;                   // desktop window: whole factor of 640 x 400; 0 for the largest that fits
     std::optional<Palette> palette;  // the start palette; when one is named, f5 cycles day, dusk, night
+    bool fullScreen = false;         // desktop window: start full screen
     bool demo = false;
     std::string script;              // headless: the scenario script
     std::string clock;               // headless: "YYYY-MM-DD hh:mm:ss"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The desktop window fits the display: without --scale it takes the largest whole factor of
-# 640 x 400 that fits, and a --scale too large for the display is held to that factor, with a
-# word on standard error.
+# 640 x 400 that fits, or where not even twice the size fits, the largest window of the 8:5 shape
+# that does; a --scale too large for the display gives that largest window, with a word on
+# standard error.
 # Usage: desktop_window_size.sh NAVIGATOR SOURCE_DIR
 set -u
 navigator=$1
@@ -43,10 +44,11 @@ check() {
 }
 
 start_xvfb 1000x700x24
-check 1000x700 640x400 ""
-check 1000x700 640x400 "larger than the display's 1000 x 700: using --scale 1" --scale 3
+check 1000x700 1000x625 ""
+check 1000x700 1000x625 "larger than the display's 1000 x 700: the window is 1000 x 625" --scale 3
+check 1000x700 640x400 "" --scale 1
 kill "$xvfb_pid"; wait "$xvfb_pid" 2>/dev/null; rm -f "$work/display"
 start_xvfb 2000x1300x24
 check 2000x1300 1920x1200 ""
 check 2000x1300 1280x800 "" --scale 2
-echo "desktop window: the largest whole factor that fits the display, and --scale held to it"
+echo "desktop window: the largest whole factor that fits the display, else the largest 8:5 window, and --scale held to it"

@@ -9,7 +9,7 @@ navigator=$1
 source_dir=$2
 work=$(mktemp -d)
 . "$source_dir/tests/system/xvfb.inc"
-require_tools Xvfb xdotool import convert compare python3
+require_tools Xvfb xdotool xprop import convert compare python3
 
 program_pid=
 feeder_pid=
@@ -61,7 +61,7 @@ make_drives desktop
 "$navigator" --serial-timeout 1 --drive-a "$work/desktop/A" --drive-b "$work/desktop/B" >/dev/null 2>"$work/program.err" &
 program_pid=$!
 find_window || fail "no navigator window appeared"
-[ "$(xdotool getwindowname "$window_id")" = navigator ] || fail "the title is '$(xdotool getwindowname "$window_id")'"
+[ "$(window_title)" = navigator ] || fail "the title is '$(window_title)'"
 sleep 1
 xdotool key Return
 message_row=240x16+80+0
@@ -93,6 +93,5 @@ make_drives sim
 "$navigator" --gps sim --drive-a "$work/sim/A" --drive-b "$work/sim/B" >/dev/null 2>"$work/program.err" &
 program_pid=$!
 find_window || fail "no window with --gps sim"
-[ "$(xdotool getwindowname "$window_id")" = "navigator — simulated receiver" ] ||
-  fail "with --gps sim the title is '$(xdotool getwindowname "$window_id")'"
+[ "$(window_title)" = "navigator — simulated receiver" ] || fail "with --gps sim the title is '$(window_title)'"
 echo "no receiver: the time-out message and no fix; one plugged in is found and read; --gps sim says so in the title"

@@ -13,6 +13,10 @@
 #include <memory>
 #include <stdexcept>
 
+#include <clocale>
+#include <cstring>
+
+#include <langinfo.h>
 #include <poll.h>
 
 #include "../backends.h"
@@ -57,6 +61,8 @@ constexpr int signalSliceMilliseconds = 250;
 // long after an event, and otherwise at least this often.
 constexpr double eventfulSeconds = 1.0;
 constexpr double upkeepPumpSeconds = 1.0;
+// How long after the start the window's frame is waited for, to fit the window inside the display.
+constexpr double frameWaitSeconds = 5.0;
 
 [[gnu::hot]] double threadCpuSeconds() {
     timespec now{};
@@ -73,8 +79,9 @@ constexpr double upkeepPumpSeconds = 1.0;
 
 class DesktopBackend final : public Backend {
 public:
-    DesktopBackend(desktop::Window window, std::unique_ptr<GpsSource> gps, double serialTimeout)
-        : window_(window), gps_(std::move(gps)), serialTimeout_(serialTimeout) {
+    DesktopBackend(desktop::Window window, std::unique_ptr<GpsSource> gps, double serialTimeout, desktop::ScreenMode mode)
+        : window_(window), gps_(std::move(gps)), serialTimeout_(serialTimeout),
+          frameFitPending_(mode == desktop::ScreenMode::Windowed) {
         // On X11 the backend waits on the X connection itself: SDL's own pumping of events reads
         // the connection a dozen times a frame, which is most of what a waiting program costs.
         xConnection_ = desktop::x11ConnectionOf(window_);
@@ -180,6 +187,14 @@ private:
 
     [[gnu::hot]] void take(const SDL_Event& event) {
         desktop::EventEffect effect = desktop::takeEvent(event);
+        if (effect.fullScreenToggled) {
+            desktop::toggleFullScreen(window_);
+            dirty_ = true;
+        }
+        // The window manager frames the window soon after it is shown; without one there is no
+        // frame to wait for.
+        if (frameFitPending_ && event.type == SDL_WINDOWEVENT)
+            frameFitPending_ = !desktop::fitWindowWithItsFrame(window_) && elapsedSeconds() < frameWaitSeconds;
         if (effect.redrawNeeded) {
             desktop::windowNeedsRedraw(window_);
             dirty_ = true;
@@ -324,6 +339,7 @@ private:
     desktop::Window window_;
     std::unique_ptr<GpsSource> gps_;
     double serialTimeout_;
+    bool frameFitPending_;
     desktop::Beeper beeper_;
     SteadyClock::time_point started_ = SteadyClock::now();
     SteadyClock::time_point nextFrame_ = SteadyClock::now();
@@ -379,6 +395,10 @@ int runDesktop(const Options& options, Entry entry) {
         return 2;
     }
 
+    // Xlib writes the window's title into the X server's text properties by the character set of
+    // the locale: only with UTF-8 does the title's dash arrive whole. The rest of the program
+    // keeps to its own conversions and never asks the locale.
+    if (!std::setlocale(LC_CTYPE, "") || std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         std::fprintf(stderr, "navigator: cannot open a window: %s (try --headless)\n", SDL_GetError());
         return 1;
@@ -386,13 +406,14 @@ int runDesktop(const Options& options, Entry entry) {
     desktop::Window window;
     std::string error;
     std::string notice;
-    int scale = desktop::fittingScale(options.scale, notice);
+    const desktop::WindowSize size = desktop::fittingWindowSize(options.scale, notice);
     if (!notice.empty()) std::fprintf(stderr, "navigator: %s\n", notice.c_str());
     // A title says so when the positions are not the vessel's own, since a moving own ship looks
     // the same whatever moves it.
     std::string title = "navigator";
     if (std::string notice = madeUpSourceNotice(options.gps); !notice.empty()) title += " — " + notice;
-    if (!desktop::openWindow(window, scale, title, error)) {
+    const desktop::ScreenMode mode = options.fullScreen ? desktop::ScreenMode::FullScreen : desktop::ScreenMode::Windowed;
+    if (!desktop::openWindow(window, size, mode, title, error)) {
         std::fprintf(stderr, "navigator: cannot open a window: %s\n", error.c_str());
         SDL_Quit();
         return 1;
@@ -401,7 +422,7 @@ int runDesktop(const Options& options, Entry entry) {
     usePalette(options.palette);
     int status;
     {
-        DesktopBackend backend(window, std::move(gps), options.serialTimeoutSeconds);
+        DesktopBackend backend(window, std::move(gps), options.serialTimeoutSeconds, mode);
         installBackend(&backend);
         struct Uninstall {
             ~Uninstall() { installBackend(nullptr); }

@@ -49,26 +49,34 @@ const char* codeOfKey(SDL_Keycode key) {
 
 }  // namespace
 
-int fittingScale(int requested, std::string& notice) {
+WindowSize fittingWindowSize(int requestedScale, std::string& notice) {
     constexpr int largestScale = 8;
     SDL_Rect usable{};
     // Without a usable area (no display answers) the window is made as asked, or at twice the size.
-    if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.w <= 0 || usable.h <= 0)
-        return requested > 0 ? requested : 2;
-    int fits = std::clamp(std::min(usable.w / screenWidth, usable.h / screenHeight), 1, largestScale);
-    if (requested == 0) return fits;
-    if (requested <= fits) return requested;
-    notice = "--scale " + std::to_string(requested) + " makes a window of " + std::to_string(screenWidth * requested) +
-             " x " + std::to_string(screenHeight * requested) + ", larger than the display's " +
-             std::to_string(usable.w) + " x " + std::to_string(usable.h) + ": using --scale " + std::to_string(fits);
-    return fits;
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.w <= 0 || usable.h <= 0) {
+        const int scale = requestedScale > 0 ? requestedScale : 2;
+        return {screenWidth * scale, screenHeight * scale};
+    }
+    const int fits = std::clamp(std::min(usable.w / screenWidth, usable.h / screenHeight), 1, largestScale);
+    if (requestedScale > 0 && requestedScale <= fits) return {screenWidth * requestedScale, screenHeight * requestedScale};
+    if (requestedScale == 0 && fits >= 2) return {screenWidth * fits, screenHeight * fits};
+    const PictureArea area = pictureAreaIn(usable.w, usable.h);
+    const WindowSize largest{std::max(area.width, screenWidth), std::max(area.height, screenHeight)};
+    if (requestedScale > 0)
+        notice = "--scale " + std::to_string(requestedScale) + " makes a window of " +
+                 std::to_string(screenWidth * requestedScale) + " x " + std::to_string(screenHeight * requestedScale) +
+                 ", larger than the display's " + std::to_string(usable.w) + " x " + std::to_string(usable.h) +
+                 ": the window is " + std::to_string(largest.width) + " x " + std::to_string(largest.height);
+    return largest;
 }
 
-bool openWindow(Window& window, int scale, const std::string& title, std::string& error) {
+bool openWindow(Window& window, WindowSize size, ScreenMode mode, const std::string& title, std::string& error) {
     // The window system's own image (shared memory on X11), not a texture of a GPU renderer.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    window.window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                                     screenWidth * scale, screenHeight * scale, SDL_WINDOW_RESIZABLE);
+    Uint32 flags = SDL_WINDOW_RESIZABLE;
+    if (mode == ScreenMode::FullScreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    window.window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, size.width,
+                                     size.height, flags);
     if (!window.window) {
         error = SDL_GetError();
         return false;
@@ -79,6 +87,31 @@ bool openWindow(Window& window, int scale, const std::string& title, std::string
         closeWindow(window);
         return false;
     }
+    window.wholeWindow = true;
+    return true;
+}
+
+void toggleFullScreen(Window& window) {
+    const bool fullScreen = SDL_GetWindowFlags(window.window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+    SDL_SetWindowFullscreen(window.window, fullScreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    window.wholeWindow = true;
+}
+
+bool fitWindowWithItsFrame(Window& window) {
+    int top = 0, left = 0, bottom = 0, right = 0;
+    if (SDL_GetWindowBordersSize(window.window, &top, &left, &bottom, &right) != 0) return true;
+    if (top + left + bottom + right == 0) return false;
+    SDL_Rect usable{};
+    if (SDL_GetDisplayUsableBounds(std::max(0, SDL_GetWindowDisplayIndex(window.window)), &usable) != 0) return true;
+    int width = 0, height = 0;
+    SDL_GetWindowSize(window.window, &width, &height);
+    const int roomWidth = usable.w - left - right, roomHeight = usable.h - top - bottom;
+    if (width <= roomWidth && height <= roomHeight) return true;
+    const PictureArea area = pictureAreaIn(roomWidth, roomHeight);
+    const int newWidth = std::max(area.width, screenWidth), newHeight = std::max(area.height, screenHeight);
+    SDL_SetWindowSize(window.window, newWidth, newHeight);
+    SDL_SetWindowPosition(window.window, usable.x + left + std::max(0, (roomWidth - newWidth) / 2),
+                          usable.y + top + std::max(0, (roomHeight - newHeight) / 2));
     window.wholeWindow = true;
     return true;
 }
@@ -175,20 +208,54 @@ struct PixelsOfColours {
     for (int i = 1; i < scale; ++i) std::memcpy(firstLine + i * surface->pitch + offset, firstLine + offset, bytes);
 }
 
+// The boxes of dots drawn into an area between whole factors, and the window's rectangles that
+// changed.
+void drawBetweenWholeFactors(Window& window, SDL_Surface* surface, const ScreenColours& colours, const PictureArea& area,
+                             const std::array<ChangedBox, 25>& boxes, int boxCount, std::array<SDL_Rect, 25>& changed) {
+    coverArea(window.coverage, area.width, area.height);
+    const SDL_PixelFormat* format = surface->format;
+    // Where the window's pixels are 32-bit RGB the area is drawn in place; elsewhere into a copy of
+    // its own, converted into the window's format box by box.
+    const bool inPlace = format->BytesPerPixel == 4 && format->Rloss == 0 && format->Gloss == 0 && format->Bloss == 0;
+    PixelLayout layout;
+    std::uint8_t* areaPixels;
+    int pitch;
+    if (inPlace) {
+        layout = {format->Rshift, format->Gshift, format->Bshift};
+        areaPixels = static_cast<std::uint8_t*>(surface->pixels) + static_cast<std::size_t>(area.top) * surface->pitch +
+                     static_cast<std::size_t>(area.left) * 4;
+        pitch = surface->pitch;
+    } else {
+        window.converted.resize(static_cast<std::size_t>(area.width) * area.height);
+        areaPixels = reinterpret_cast<std::uint8_t*>(window.converted.data());
+        pitch = area.width * 4;
+    }
+    for (int i = 0; i < boxCount; ++i) {
+        const PixelBox box = pixelsShowing(window.coverage, boxes[i]);
+        drawCovered(colours, paletteColours(shownPalette()), window.coverage, layout, areaPixels, pitch, box);
+        changed[i] = {area.left + box.x0, area.top + box.y0, box.x1 - box.x0 + 1, box.y1 - box.y0 + 1};
+        if (!inPlace) {
+            const std::size_t from = static_cast<std::size_t>(box.y0) * pitch + static_cast<std::size_t>(box.x0) * 4;
+            auto* to = static_cast<std::uint8_t*>(surface->pixels) + static_cast<std::size_t>(changed[i].y) * surface->pitch +
+                       static_cast<std::size_t>(changed[i].x) * format->BytesPerPixel;
+            SDL_ConvertPixels(changed[i].w, changed[i].h, SDL_PIXELFORMAT_RGB888, areaPixels + from, pitch, format->format,
+                              to, surface->pitch);
+        }
+    }
+}
+
 }  // namespace
 
 [[gnu::hot]] void showImage(Window& window, const ScreenUpdate& update) {
     const ScreenColours& colours = *update.colours;
     if (colours.size() < static_cast<std::size_t>(screenWidth * screenHeight)) return;
     SDL_Surface* surface = SDL_GetWindowSurface(window.window);
-    if (!surface || surface->w < screenWidth || surface->h < screenHeight) {
+    const PictureArea area = surface ? pictureAreaIn(surface->w, surface->h) : PictureArea{};
+    if (!surface || area.width < screenWidth || area.height < screenHeight) {
         // What changed is not shown now: the next frame that can be shown draws everything.
         window.wholeWindow = true;
         return;
     }
-    int scale = std::max(1, std::min(surface->w / screenWidth, surface->h / screenHeight));
-    int left = std::max(0, (surface->w - screenWidth * scale) / 2);
-    int top = std::max(0, (surface->h - screenHeight * scale) / 2);
 
     // Only the boxes of dots that changed (the running circles and the clock of the title screen
     // are far apart); all of it after an expose or resize.
@@ -205,17 +272,19 @@ struct PixelsOfColours {
 
     if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
     if (whole) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
-    const Placement placement{scale, left, top};
-    const PixelsOfColours pixels(surface->format);
     std::array<SDL_Rect, 25> changed;
-    for (int i = 0; i < boxCount; ++i) {
-        const ChangedBox& box = boxes[i];
-        const int x0 = box.x0, x1 = box.x1;
-        for (int y = box.y0; y <= box.y1; ++y) {
-            if (top + (y + 1) * scale > surface->h) break;
-            drawDotRow(surface, colours, pixels, placement, y, x0, x1);
+    if (area.wholeFactor > 0) {
+        const int scale = area.wholeFactor, left = area.left, top = area.top;
+        const Placement placement{scale, left, top};
+        const PixelsOfColours pixels(surface->format);
+        for (int i = 0; i < boxCount; ++i) {
+            const ChangedBox& box = boxes[i];
+            const int x0 = box.x0, x1 = box.x1;
+            for (int y = box.y0; y <= box.y1; ++y) drawDotRow(surface, colours, pixels, placement, y, x0, x1);
+            changed[i] = {left + x0 * scale, top + box.y0 * scale, (x1 - x0 + 1) * scale, (box.y1 - box.y0 + 1) * scale};
         }
-        changed[i] = {left + x0 * scale, top + box.y0 * scale, (x1 - x0 + 1) * scale, (box.y1 - box.y0 + 1) * scale};
+    } else {
+        drawBetweenWholeFactors(window, surface, colours, area, boxes, boxCount, changed);
     }
     finishStores();
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
@@ -245,7 +314,11 @@ struct PixelsOfColours {
         SDL_Keycode key = event.key.keysym.sym;
         bool repeat = event.key.repeat != 0;
         effect.keyPressed = !repeat;
-        if (key >= SDLK_F1 && key <= SDLK_F10) {
+        if (key == SDLK_F11) {
+            // A control of the window: the program never sees it, and it ends no wait for a key.
+            effect.keyPressed = false;
+            effect.fullScreenToggled = !repeat;
+        } else if (key >= SDLK_F1 && key <= SDLK_F10) {
             if (!repeat) pushEvent(static_cast<EventKey>(static_cast<int>(EventKey::F1) + (key - SDLK_F1)));
         } else if (key == SDLK_PAUSE || ((event.key.keysym.mod & KMOD_CTRL) && key == SDLK_c)) {
             if (!repeat) pushEvent(EventKey::Stop);

@@ -1,10 +1,12 @@
-// The desktop window: the 640 x 400 screen scaled by a whole factor, and the keys typed into it.
+// The desktop window: the 640 x 400 screen in the largest area of its shape that fits the window
+// (see screen/fitting.h), and the keys typed into it.
 #pragma once
 
 #include <string>
 
 #include <SDL.h>
 
+#include "../screen/fitting.h"
 #include "../screen/render.h"
 
 namespace platform::desktop {
@@ -15,17 +17,34 @@ namespace platform::desktop {
 struct Window {
     SDL_Window* window = nullptr;
     bool wholeWindow = true;  // the next frame redraws everything (new, exposed or resized)
+    AreaCoverage coverage;    // for an area between whole factors
+    std::vector<std::uint32_t> converted;  // the area's pixels, for a window whose pixels are not 32-bit RGB
 };
 
-// The whole factor of 640 x 400 for the window: the largest whose window fits the display's usable
-// area when `requested` is 0, else `requested` held to that largest. A factor that had to be held
-// is told in `notice`.
-int fittingScale(int requested, std::string& notice);
-// Opens a window of 640 x 400 times `scale` with `title`; on failure returns false with the reason
-// in `error`.
-bool openWindow(Window& window, int scale, const std::string& title, std::string& error);
+struct WindowSize {
+    int width, height;
+};
+
+// The window's first size. `requestedScale` 0: the largest whole factor of 640 x 400 that fits
+// the display's usable area, or where not even twice the size fits, the largest area of the
+// screen's shape that does. Else that factor, or where it does not fit, the largest area that
+// does, told in `notice`.
+WindowSize fittingWindowSize(int requestedScale, std::string& notice);
+
+enum class ScreenMode { Windowed, FullScreen };
+
+// Opens a resizable window of `size` with `title`; on failure returns false with the reason in
+// `error`.
+bool openWindow(Window& window, WindowSize size, ScreenMode mode, const std::string& title, std::string& error);
 void closeWindow(Window& window);
-// Shows the screen, scaled by the largest whole factor that fits, letterboxed in black: the parts
+// Between full screen (the desktop's own size) and the window it was.
+void toggleFullScreen(Window& window);
+// A window whose frame (the window manager's title bar and borders) would stand out of the
+// display's usable area is made smaller, to the largest of the screen's shape that fits with its
+// frame: so the bottom row of the screen, the function-key row, is never off the display. False
+// while the frame is not known yet (it is known once the window manager has framed the window).
+bool fitWindowWithItsFrame(Window& window);
+// Shows the screen in the largest area of its shape that fits, letterboxed in black: the parts
 // that changed, or all of it when the window needs a redraw.
 void showImage(Window& window, const ScreenUpdate& update);
 // The window was exposed or resized: the next frame draws it whole.
@@ -44,6 +63,7 @@ struct EventEffect {
     bool keyPressed = false;     // any key went down (ends the waits at the end of the program)
     bool closeRequested = false; // the window was closed (or the process was asked to stop)
     bool redrawNeeded = false;   // the window was exposed or resized
+    bool fullScreenToggled = false;  // F11, a control of the window, not a key of the program
 };
 
 // Turns an SDL event into key presses on the shared queue: f1-f10 and STOP (Pause/Break, Ctrl+C,

@@ -1,0 +1,138 @@
+#!/usr/bin/env bash
+# The window on a laptop's 1366 x 768 display, under a window manager: it opens as the largest
+# window of the screen's 8:5 shape that fits with its frame; the picture fills the largest 8:5 area
+# of the window whatever its size (here between whole factors, so each window pixel is the mean of
+# the dots it covers); F11 makes it full screen, the picture 1228 x 768 in the middle with black
+# bars beside it, and F11 again gives the window back; --fullscreen starts full screen.
+# Usage: window_fit_xvfb.sh NAVIGATOR SOURCE_DIR
+set -u
+navigator=$1
+source_dir=$2
+work=$(mktemp -d)
+. "$source_dir/tests/system/xvfb.inc"
+require_tools Xvfb xdotool xprop xwininfo openbox import convert compare
+
+program_pid=
+wm_pid=
+cleanup() {
+  [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null
+  [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null
+  [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+  echo "FAIL: $*"
+  [ -n "${SHOTS_DIR:-}" ] && cp "$work"/*.png "$SHOTS_DIR/" 2>/dev/null
+  exit 1
+}
+
+# The reference: the title screen as the harness composes it, 640 x 400.
+make_drives reference
+printf 'run 1\nscreenshot %s\n' "$work/reference.png" >"$work/title.nav"
+"$navigator" --headless --script "$work/title.nav" --drive-a "$work/reference/A" --drive-b "$work/reference/B" ||
+  fail "the reference run failed"
+# The title screen's texts and box (the running circles and the clock change by themselves).
+static_box=496x176+0+96
+white_dots=$(convert "$work/reference.png" -crop "$static_box" +repage -threshold 50% -format '%[fx:mean*w*h]' info:)
+
+start_xvfb 1366x768x24
+openbox --sm-disable >"$work/openbox.log" 2>&1 &
+wm_pid=$!
+sleep 1
+
+# Sets client_x, client_y, client_w, client_h: where the window's own pixels stand on the display.
+client_geometry() {
+  local info
+  info=$(xwininfo -id "$window_id")
+  client_x=$(sed -n 's/.*Absolute upper-left X: *//p' <<<"$info")
+  client_y=$(sed -n 's/.*Absolute upper-left Y: *//p' <<<"$info")
+  client_w=$(sed -n 's/.*Width: *//p' <<<"$info")
+  client_h=$(sed -n 's/.*Height: *//p' <<<"$info")
+}
+
+# Waits until the window is WxH (at most 5 s).
+wait_for_size() {
+  local i
+  for i in $(seq 50); do
+    client_geometry
+    [ "${client_w}x$client_h" = "$1" ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+# The picture in the window: the largest 8:5 area, centred, as the program places it.
+picture_box() {
+  local w=$1 h=$2 pw ph
+  if [ $((w * 400)) -ge $((h * 640)) ]; then ph=$h; pw=$((h * 640 / 400)); else pw=$w; ph=$((w * 400 / 640)); fi
+  echo "${pw}x$ph+$(((w - pw) / 2))+$(((h - ph) / 2))"
+}
+
+# Checks that the picture in box (of the root screenshot NAME) shows the reference: brought back to
+# 640 x 400, the title screen's texts differ in fewer dots than a quarter of their white ones (one
+# dot of shift already differs in nearly all of them).
+check_picture() {
+  local name=$1 box=$2 differ
+  convert "$work/$name.png" -crop "$box" +repage -filter box -resize '640x400!' "$work/$name-back.png"
+  convert "$work/$name-back.png" -crop "$static_box" +repage "$work/a.png"
+  convert "$work/reference.png" -crop "$static_box" +repage "$work/b.png"
+  differ=$(compare -metric AE -fuzz 30% "$work/a.png" "$work/b.png" null: 2>&1 | cut -d' ' -f1)
+  [ "$(awk -v d="$differ" -v w="$white_dots" 'BEGIN { print (d < w / 4) ? "yes" : "no" }')" = yes ] ||
+    fail "$name: the picture in $box differs from the screen in $differ dots (of $white_dots white ones)"
+}
+
+# Whether a box of the root screenshot NAME is black through and through.
+black() {
+  [ "$(convert "$work/$1.png" -crop "$2" +repage -format '%[fx:maxima]' info:)" = 0 ]
+}
+
+make_drives run
+"$navigator" --gps sim --drive-a "$work/run/A" --drive-b "$work/run/B" >/dev/null 2>"$work/program.err" &
+program_pid=$!
+find_window || fail "no navigator window appeared"
+# The window manager frames the window; the program then makes it fit with the frame.
+sleep 2
+client_geometry
+read -r frame_left frame_right frame_top frame_bottom < <(xprop -id "$window_id" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
+room_w=$((1366 - frame_left - frame_right)) room_h=$((768 - frame_top - frame_bottom))
+[ "$client_w" -le "$room_w" ] && [ "$client_h" -le "$room_h" ] ||
+  fail "the window ${client_w}x$client_h with its frame ($frame_left $frame_right $frame_top $frame_bottom) does not fit 1366 x 768"
+[ "$client_w" = "$room_w" ] || [ "$client_h" = "$room_h" ] || fail "the window ${client_w}x$client_h is not the largest that fits"
+[ $(( (client_w * 5 - client_h * 8) ** 2 )) -le 64 ] || fail "the window ${client_w}x$client_h is not of the shape 8:5"
+windowed=${client_w}x$client_h
+import -window root "$work/windowed.png"
+check_picture windowed "$(picture_box "$client_w" "$client_h" | awk -F'[x+]' -v x="$client_x" -v y="$client_y" \
+  '{ printf "%dx%d+%d+%d", $1, $2, $3 + x, $4 + y }')"
+
+# F11: full screen, the picture 1228 x 768 in the middle, the letterbox black.
+xdotool windowactivate --sync "$window_id" 2>/dev/null || xdotool windowfocus --sync "$window_id"
+xdotool key F11
+wait_for_size 1366x768 || fail "F11 did not make the window full screen (it is ${client_w}x$client_h)"
+sleep 0.5
+import -window root "$work/fullscreen.png"
+[ "$client_x,$client_y" = 0,0 ] || fail "full screen stands at $client_x,$client_y"
+check_picture fullscreen 1228x768+69+0
+black fullscreen 69x768+0+0 && black fullscreen 69x768+1297+0 || fail "the letterbox beside the full screen picture is not black"
+
+# F11 again: the window as it was.
+xdotool key F11
+wait_for_size "$windowed" || fail "the second F11 did not give the window back (it is ${client_w}x$client_h)"
+
+# A window resized by hand: the picture follows, letterboxed above and below.
+xdotool windowsize --sync "$window_id" 1000 700 2>/dev/null || xdotool windowsize "$window_id" 1000 700
+wait_for_size 1000x700 || fail "the window could not be made 1000 x 700 (it is ${client_w}x$client_h)"
+sleep 0.5
+import -window root "$work/resized.png"
+check_picture resized "1000x625+$client_x+$((client_y + 37))"
+black resized "1000x37+$client_x+$client_y" && black resized "1000x38+$client_x+$((client_y + 662))" ||
+  fail "the letterbox above and below the resized picture is not black"
+[ -n "${SHOTS_DIR:-}" ] && cp "$work/windowed.png" "$work/fullscreen.png" "$work/resized.png" "$SHOTS_DIR/"
+kill "$program_pid"; wait "$program_pid" 2>/dev/null; program_pid=
+
+# --fullscreen starts full screen.
+"$navigator" --gps sim --fullscreen --drive-a "$work/run/A" --drive-b "$work/run/B" >/dev/null 2>"$work/program.err" &
+program_pid=$!
+find_window || fail "no window with --fullscreen"
+wait_for_size 1366x768 || fail "--fullscreen gave a window of ${client_w}x$client_h"
+echo "1366 x 768: window $windowed, full screen after F11 with the picture 1228 x 768 between black bars, back after F11, resized to 1000 x 700, --fullscreen"
