@@ -24,6 +24,7 @@
 #include "platform/failure.h"
 #include "platform/receiver/gpssource.h"
 #include "platform/receiver/sourcechoice.h"
+#include "receiver_test_support.h"
 #include "settings/settings.h"
 
 namespace {
@@ -31,17 +32,8 @@ namespace {
 namespace fs = std::filesystem;
 using platform::simulatedSecond;
 
-struct TempDir {
-    fs::path path;
-    TempDir() {
-        char pattern[] = "/tmp/gpssource-test-XXXXXX";
-        path = mkdtemp(pattern);
-    }
-    ~TempDir() { fs::remove_all(path); }
-    void write(const std::string& name, const std::string& bytes) const {
-        std::ofstream(path / name, std::ios::binary) << bytes;
-    }
-};
+using receivertest::Pty;
+using receivertest::TempDir;
 
 std::vector<std::string> split(const std::string& text, char separator) {
     std::vector<std::string> parts;
@@ -325,19 +317,6 @@ TEST(FileSource, OpeningSkipsWhatWasSentBefore) {
     ASSERT_TRUE(byte.has_value());
     EXPECT_EQ(*byte, 'x') << "the first bytes went out before the port was opened";
 }
-
-struct Pty {
-    int master = -1, slave = -1;
-    std::string path;
-    Pty() {
-        char name[256];
-        if (openpty(&master, &slave, name, nullptr, nullptr) == 0) path = name;
-    }
-    ~Pty() {
-        if (master >= 0) close(master);
-        if (slave >= 0) close(slave);
-    }
-};
 
 TEST(DeviceSource, ReadsARealTtyAtFortyEightHundredBaudRaw) {
     Pty pty;
