@@ -31,8 +31,15 @@ constexpr platform::EventKey quietCommands[] = {
     platform::EventKey::F8, platform::EventKey::F9,
 };
 
+// With the reader of receivers of today the symbol shows for most of every pass, so a press of
+// these keys meanwhile is kept and taken once the symbol is gone; the old receivers' reader loses
+// it, as it always has.
 void setQuietCommands(bool on) {
-    for (auto key : quietCommands) platform::enableEvent(key, on);
+    const bool keepPresses = gps::readingRule() == gps::ReadingRule::AnyRmc;
+    for (auto key : quietCommands) {
+        if (!on && keepPresses) platform::holdEvent(key);
+        else platform::enableEvent(key, on);
+    }
 }
 
 void showPositionRow(int row, const core::ShownAxis& shown) {

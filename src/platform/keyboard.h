@@ -7,7 +7,8 @@
 // Presses wait in one queue in the order they were made. An event key whose event is on is taken at
 // a step boundary (the start of every platform operation) when it stands at the head of the queue;
 // while the program waits for the receiver it is taken even with ordinary keys before it, which stay
-// queued. Taking an event throws KeyEvent. A press of an event key whose event is off is lost.
+// queued. Taking an event throws KeyEvent. A press of an event key whose event is off is lost,
+// unless the event is held: then the press is kept and taken once the event is on again.
 #pragma once
 
 #include <string>
@@ -32,8 +33,12 @@ std::string waitKey();
 // True when a key code is waiting (does not take it, does not wait).
 bool keyWaiting();
 
-// Switches the event of a key on or off.
+// Switches the event of a key on or off. Switched on, it takes first the presses kept while it
+// was held.
 void enableEvent(EventKey key, bool on);
+// Switches the event of a key off for a while: its presses meanwhile are kept, in order, for
+// when it is on again.
+void holdEvent(EventKey key);
 bool eventEnabled(EventKey key);
 void disableAllEvents();
 

@@ -69,18 +69,36 @@ picture_box() {
   echo "${pw}x$ph+$(((w - pw) / 2))+$(((h - ph) / 2))"
 }
 
-# Checks that the picture in box (of the root screenshot NAME) shows the reference: brought back to
+# Whether the picture in a box of the root screenshot NAME shows the reference: brought back to
 # 640 x 400, the title screen's texts differ in fewer dots than a quarter of their white ones (one
-# dot of shift already differs in nearly all of them).
-check_picture() {
-  local name=$1 box=$2 differ
+# dot of shift already differs in nearly all of them). Sets differ.
+picture_shows() {
+  local name=$1 box=$2
   convert "$work/$name.png" -crop "$box" +repage -filter box -resize '640x400!' "$work/$name-back.png"
   convert "$work/$name-back.png" -crop "$static_box" +repage "$work/a.png"
   convert "$work/reference.png" -crop "$static_box" +repage "$work/b.png"
   differ=$(compare -metric AE -fuzz 30% "$work/a.png" "$work/b.png" null: 2>&1 | cut -d' ' -f1)
-  [ "$(awk -v d="$differ" -v w="$white_dots" 'BEGIN { print (d < w / 4) ? "yes" : "no" }')" = yes ] ||
-    fail "$name: the picture in $box differs from the screen in $differ dots (of $white_dots white ones)"
+  [ "$(awk -v d="$differ" -v w="$white_dots" 'BEGIN { print (d < w / 4) ? "yes" : "no" }')" = yes ]
 }
+
+# Takes root screenshots as NAME until the picture shows in the box that the command BOX_OF prints
+# for the window's geometry (at most 5 s).
+check_picture() {
+  local name=$1 box_of=$2 box i
+  for i in $(seq 20); do
+    client_geometry
+    box=$($box_of)
+    import -window root "$work/$name.png"
+    picture_shows "$name" "$box" && return 0
+    sleep 0.25
+  done
+  fail "$name: the picture in $box differs from the screen in $differ dots (of $white_dots white ones)"
+}
+
+windowed_box() {
+  picture_box "$client_w" "$client_h" | awk -F'[x+]' -v x="$client_x" -v y="$client_y" '{ printf "%dx%d+%d+%d", $1, $2, $3 + x, $4 + y }'
+}
+full_screen_box() { echo 1228x768+69+0; }
 
 # Whether a box of the root screenshot NAME is black through and through.
 black() {
@@ -101,18 +119,14 @@ room_w=$((1366 - frame_left - frame_right)) room_h=$((768 - frame_top - frame_bo
 [ "$client_w" = "$room_w" ] || [ "$client_h" = "$room_h" ] || fail "the window ${client_w}x$client_h is not the largest that fits"
 [ $(( (client_w * 5 - client_h * 8) ** 2 )) -le 64 ] || fail "the window ${client_w}x$client_h is not of the shape 8:5"
 windowed=${client_w}x$client_h
-import -window root "$work/windowed.png"
-check_picture windowed "$(picture_box "$client_w" "$client_h" | awk -F'[x+]' -v x="$client_x" -v y="$client_y" \
-  '{ printf "%dx%d+%d+%d", $1, $2, $3 + x, $4 + y }')"
+check_picture windowed windowed_box
 
 # F11: full screen, the picture 1228 x 768 in the middle, the letterbox black.
 xdotool windowactivate --sync "$window_id" 2>/dev/null || xdotool windowfocus --sync "$window_id"
 xdotool key F11
 wait_for_size 1366x768 || fail "F11 did not make the window full screen (it is ${client_w}x$client_h)"
-sleep 0.5
-import -window root "$work/fullscreen.png"
 [ "$client_x,$client_y" = 0,0 ] || fail "full screen stands at $client_x,$client_y"
-check_picture fullscreen 1228x768+69+0
+check_picture fullscreen full_screen_box
 black fullscreen 69x768+0+0 && black fullscreen 69x768+1297+0 || fail "the letterbox beside the full screen picture is not black"
 
 # F11 again: the window as it was.
@@ -122,9 +136,7 @@ wait_for_size "$windowed" || fail "the second F11 did not give the window back (
 # A window resized by hand: the picture follows, letterboxed above and below.
 xdotool windowsize --sync "$window_id" 1000 700 2>/dev/null || xdotool windowsize "$window_id" 1000 700
 wait_for_size 1000x700 || fail "the window could not be made 1000 x 700 (it is ${client_w}x$client_h)"
-sleep 0.5
-import -window root "$work/resized.png"
-check_picture resized "1000x625+$client_x+$((client_y + 37))"
+check_picture resized windowed_box
 black resized "1000x37+$client_x+$client_y" && black resized "1000x38+$client_x+$((client_y + 662))" ||
   fail "the letterbox above and below the resized picture is not black"
 [ -n "${SHOTS_DIR:-}" ] && cp "$work/windowed.png" "$work/fullscreen.png" "$work/resized.png" "$SHOTS_DIR/"

@@ -248,4 +248,40 @@ TEST_F(KeyQueueTest, WaitKeyWaitsForTheNextOrdinaryKey) {
     EXPECT_NEAR(backend.now, 70, 1e-9);
 }
 
+TEST_F(KeyQueueTest, AHeldEventKeepsItsPressesUntilItIsOnAgain) {
+    ScheduledBackend backend;
+    platform::installBackend(&backend);
+    for (EventKey k : {EventKey::F3, EventKey::F4}) platform::holdEvent(k);
+    platform::enableEvent(EventKey::F1, true);
+    // Pressed while held: neither taken nor lost, and no hindrance to the keys behind them or to a
+    // pause, which goes on to its end as for a lost press.
+    backend.arrivals = {{0.2, event(EventKey::F4)}, {0.3, key("a")}, {0.4, event(EventKey::F3)}};
+    EXPECT_TRUE(platform::pauseSeconds(1));
+    EXPECT_EQ(platform::inkey(), "a");
+    EXPECT_FALSE(platform::pauseSeconds(0.5));
+    EXPECT_NO_THROW(platform::stepBoundary());
+    EXPECT_TRUE(platform::keyQueueEmpty());
+    // Each is taken at the first step boundary after it is on again, in the order pressed.
+    platform::enableEvent(EventKey::F3, true);
+    platform::enableEvent(EventKey::F4, true);
+    try {
+        platform::stepBoundary();
+        ADD_FAILURE() << "the kept f4 was not taken";
+    } catch (const platform::KeyEvent& taken) {
+        EXPECT_EQ(taken.key, EventKey::F4);
+    }
+    try {
+        platform::stepBoundary();
+        ADD_FAILURE() << "the kept f3 was not taken";
+    } catch (const platform::KeyEvent& taken) {
+        EXPECT_EQ(taken.key, EventKey::F3);
+    }
+    // Switched off plainly, as the old receivers' reader does, a press is lost again.
+    platform::enableEvent(EventKey::F4, false);
+    platform::pushKeyPress(event(EventKey::F4));
+    platform::stepBoundary();
+    platform::enableEvent(EventKey::F4, true);
+    EXPECT_NO_THROW(platform::stepBoundary());
+}
+
 }  // namespace

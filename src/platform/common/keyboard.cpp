@@ -17,6 +17,9 @@ namespace {
 
 std::deque<KeyPress> presses;
 std::array<bool, eventKeyCount> eventsOn{};
+std::array<bool, eventKeyCount> eventsHeld{};
+// The presses of held events, in the order they were made.
+std::deque<KeyPress> heldPresses;
 std::array<void (*)(), eventKeyCount> hostActions{};
 
 [[gnu::hot]] bool isOn(EventKey key) {
@@ -24,13 +27,25 @@ std::array<void (*)(), eventKeyCount> hostActions{};
     return index >= 0 && index < eventKeyCount && eventsOn[index];
 }
 
-// Takes the event keys standing at the head of the queue: a press whose event is off is lost, the
-// first whose event is on is taken (thrown). Ordinary keys stop the search.
+bool isHeld(EventKey key) {
+    int index = eventIndex(key);
+    return index >= 0 && index < eventKeyCount && eventsHeld[index];
+}
+
+// A press of an event key taken out of the queue: thrown when its event is on, kept when it is
+// held, lost otherwise.
+[[gnu::hot]] void takeEventPress(const KeyPress& press) {
+    if (isOn(press.event)) throw KeyEvent{press.event};
+    if (isHeld(press.event)) heldPresses.push_back(press);
+}
+
+// Takes the event keys standing at the head of the queue: the first whose event is on is taken
+// (thrown); the others are kept or lost. Ordinary keys stop the search.
 [[gnu::hot]] void takeHeadEvents() {
     while (!presses.empty() && presses.front().isEvent) {
-        EventKey key = presses.front().event;
+        const KeyPress press = presses.front();
         presses.pop_front();
-        if (isOn(key)) throw KeyEvent{key};
+        takeEventPress(press);
     }
 }
 
@@ -54,7 +69,10 @@ void keepKeyForHost(EventKey key, void (*action)()) {
 
 [[gnu::hot]] bool keyQueueEmpty() { return presses.empty(); }
 
-void clearKeyQueue() { presses.clear(); }
+void clearKeyQueue() {
+    presses.clear();
+    heldPresses.clear();
+}
 
 void takeEventsWhileWaitingForReceiver() {
     for (auto it = presses.begin(); it != presses.end();) {
@@ -62,20 +80,38 @@ void takeEventsWhileWaitingForReceiver() {
             ++it;
             continue;
         }
-        EventKey key = it->event;
+        const KeyPress press = *it;
         it = presses.erase(it);
-        if (isOn(key)) throw KeyEvent{key};
+        takeEventPress(press);
     }
 }
 
 [[gnu::hot]] void enableEvent(EventKey key, bool on) {
     int index = eventIndex(key);
-    if (index >= 0 && index < eventKeyCount) eventsOn[index] = on;
+    if (index < 0 || index >= eventKeyCount) return;
+    eventsOn[index] = on;
+    if (!eventsHeld[index]) return;
+    eventsHeld[index] = false;
+    // The kept presses come first, as they were made before anything in the queue.
+    for (auto it = heldPresses.rbegin(); it != heldPresses.rend(); ++it)
+        if (it->event == key) presses.push_front(*it);
+    std::erase_if(heldPresses, [key](const KeyPress& press) { return press.event == key; });
+}
+
+void holdEvent(EventKey key) {
+    int index = eventIndex(key);
+    if (index < 0 || index >= eventKeyCount) return;
+    eventsOn[index] = false;
+    eventsHeld[index] = true;
 }
 
 bool eventEnabled(EventKey key) { return isOn(key); }
 
-void disableAllEvents() { eventsOn.fill(false); }
+void disableAllEvents() {
+    eventsOn.fill(false);
+    eventsHeld.fill(false);
+    heldPresses.clear();
+}
 
 [[gnu::hot]] void stepBoundary() { takeHeadEvents(); }
 
