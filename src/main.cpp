@@ -12,7 +12,7 @@
 
 #include <unistd.h>
 
-#include "core/navigator.h"
+#include "core/top/navigator.h"
 #include "exchange/gpxcommand.h"
 #include "gps/reader.h"
 #include "options/optionsfile.h"

@@ -17,7 +17,7 @@
 #include "../platform/graphics.h"
 #include "../platform/keyboard.h"
 #include "../platform/text.h"
-#include "../route/display.h"
+#include "../settings/settings.h"
 #include "chartview.h"
 #include "commands.h"
 #include "ownship.h"
@@ -100,7 +100,7 @@ void writeFixedTexts() {
     write(2, 1, "ｶｰｿﾙ位置");
     write(5, 1, "ｶｰｿﾙ位置までの");
     write(6, 1, "距離");
-    write(6, 12, core::distanceUnitIsKm() ? "Km" : "NM");
+    write(6, 12, settings::distanceUnitIsKm() ? "Km" : "NM");
     write(7, 1, "方向");
     write(7, 10, "ﾟ");
     write(8, 1, "時間");
@@ -119,15 +119,15 @@ void showAxis(int row, std::int32_t seconds, const char* positive, const char* n
     write(row, 10, seconds >= 0 ? positive : negative);
 }
 
-void showMeasurement(core::Position reference, core::Position position) {
+void showMeasurement(core::Position reference, core::Position position, MeasurementShown measured) {
     showAxis(4, position.longitude, "E", "W");
     showAxis(3, position.latitude, "N", "S");
     const float distance = core::distanceKm(reference, position);
     const float bearing = core::bearingDegrees(reference, position);
-    route::setMeasuredLeg(distance, bearing);
+    measured(distance, bearing);
     const float speed = gps::currentFix().speedKnots;
     const float minutes = speed == 0 ? 0.0f : std::floor(core::minutesToGo(distance, speed));
-    platform::textWrite(6, 5, platform::formatUsing("#,###.#", core::distanceForDisplay(distance)));
+    platform::textWrite(6, 5, platform::formatUsing("#,###.#", settings::distanceForDisplay(distance)));
     platform::textWrite(7, 5, platform::formatUsing("#,###", bearing));
     platform::textWrite(8, 5, platform::formatUsing("#,###", minutes));
     platform::textWrite(9, 7, std::string(17, ' '));
@@ -170,7 +170,7 @@ core::Position positionAtOffset(CursorOffset offset) {
             wholeSeconds(static_cast<float>(view.centre.latitude) - perDot * static_cast<float>(offset.dy))};
 }
 
-CursorOffset cursorMode(core::Position reference) {
+CursorOffset cursorMode(core::Position reference, MeasurementShown measured) {
     writeFixedTexts();
     setFixPosition(reference);
     Blink blink(reference);
@@ -184,7 +184,7 @@ CursorOffset cursorMode(core::Position reference) {
             blink.moveTo(theCursor.cursorOffset);
         }
         theCursor.cursorPosition = positionAtOffset(theCursor.cursorOffset);
-        showMeasurement(reference, theCursor.cursorPosition);
+        showMeasurement(reference, theCursor.cursorPosition, measured);
         if (isReturn(key) || isEscape(key)) break;
     }
     blink.hide();
@@ -192,11 +192,11 @@ CursorOffset cursorMode(core::Position reference) {
     return theCursor.cursorOffset;
 }
 
-void cursorCommand() {
+void cursorCommand(MeasurementShown measured) {
     // The strip under the menu bar is cleared, and with it the bar's frame until the next panel
     // refresh.
     platform::fillBox(0, 384, 639, 399, platform::colourBlack);
-    cursorMode(ownShip().ownShipPosition);
+    cursorMode(ownShip().ownShipPosition, measured);
     platform::textWrite(1, 1, std::string(12, ' '));
     platform::textWrite(2, 1, std::string(13, ' '));
     throw core::JumpToResume{};

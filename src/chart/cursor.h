@@ -32,9 +32,13 @@ CursorOffset offsetOfPosition(core::Position position);
 // second (halves to even). Every caller turns a picked offset into a position this way.
 core::Position positionAtOffset(CursorOffset offset);
 
+// What the mode does with each distance and bearing it measures, besides showing them: the route's
+// leg figures hold the last ones measured.
+using MeasurementShown = void (*)(float distanceKm, float bearingDegrees);
+
 // Runs until Return or Escape and returns the final offset. The reference point becomes the own
-// ship's current position (the next fix replaces it), and the leg figures hold the last distance
-// and bearing measured. A function key abandons the mode like any other command.
-CursorOffset cursorMode(core::Position reference);
+// ship's current position (the next fix replaces it), and every measurement goes to `measured`
+// as it is shown. A function key abandons the mode like any other command.
+CursorOffset cursorMode(core::Position reference, MeasurementShown measured);
 
 }  // namespace chart

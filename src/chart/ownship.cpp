@@ -96,7 +96,7 @@ void showOwnShipAtFix(const gps::Fix& fix, const std::string& lastKey) {
     showPositionRow(6, core::shownAxis(core::Axis::Latitude, fix.latDegrees, fix.latMinutes, fix.latHundredths));
     showPositionRow(7, core::shownAxis(core::Axis::Longitude, fix.lonDegrees, fix.lonMinutes, fix.lonHundredths));
 
-    theShip.fixPosition = core::positionOfFix(fix);
+    theShip.fixPosition = gps::positionOfFix(fix);
     if (theShip.firstFixPending) {
         theShip.ownShipPosition = theShip.fixPosition;
         theShip.firstFixPending = false;

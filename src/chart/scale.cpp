@@ -1,15 +1,12 @@
 // The scale and centre commands.
 #include "scale.h"
 
-#include "../core/control.h"
-#include "../core/panel.h"
 #include "../core/position.h"
 #include "../platform/files.h"
 #include "../platform/graphics.h"
 #include "../platform/keyboard.h"
 #include "../platform/text.h"
-#include "../route/route.h"
-#include "../track/catalogue.h"
+#include "../settings/settings.h"
 #include "chartview.h"
 #include "commands.h"
 #include "cursor.h"
@@ -47,21 +44,11 @@ void drawScaleScreen() {
 // A figure narrower than the one before it would leave the end of the old one standing: the
 // arrow row is made whole again and the cells of the vertical figure blank before each showing.
 void showFigures(float spanKm) {
-    const ScaleFigures figures = scaleFigures(spanKm, core::distanceUnitIsKm());
+    const ScaleFigures figures = scaleFigures(spanKm, settings::distanceUnitIsKm());
     platform::textWrite(verticalFigureRow, verticalFigureColumn, std::string(verticalFigureWidth, ' '));
     platform::textWrite(verticalFigureRow, verticalFigureColumn, figures.vertical);
     platform::textWrite(horizontalArrowRow, 1, horizontalArrow());
     platform::textWrite(horizontalArrowRow, horizontalFigureColumn, figures.horizontal);
-}
-
-// The chart from the grid up with the present view; the displayed tracks and the route in use go
-// with the old picture.
-[[noreturn]] void redrawChart() {
-    drawGrid(chartView());
-    track::clearTrackMarks();
-    route::clearActiveRoute();
-    core::refreshPanelNow();
-    throw core::JumpToResume{};
 }
 
 }  // namespace
@@ -95,18 +82,18 @@ void scaleCommand() {
         setSpanKm(spanAfterKey(chartView().spanKm, key));
     }
     platform::setKeyCaption(1, platform::sjis("縮尺"));
-    redrawChart();
+    drawGrid(chartView());
 }
 
-void centreCommand() {
+void centreCommand(MeasurementShown measured) {
     // The cursor blinks over the background page: cleared, it shows the cursor over an empty chart.
     platform::setDrawPage(1);
     platform::clearView();
     platform::setDrawPage(0);
-    const CursorOffset offset = cursorMode(ownShip().ownShipPosition);
+    const CursorOffset offset = cursorMode(ownShip().ownShipPosition, measured);
     setCentre(positionAtOffset(offset));
     platform::fileCloseAll();
-    redrawChart();
+    drawGrid(chartView());
 }
 
 }  // namespace chart

@@ -2,7 +2,7 @@
 //
 // The commands abandon whatever they interrupted and end at one fixed place, the resume point;
 // failures go to the one failure handling in force. Both are C++ exceptions (platform::KeyEvent,
-// platform::Failure, and the jumps below), caught in exactly one place: runNavigator's loop. The
+// platform::Failure, and the jump below), caught in exactly one place: runNavigator's loop. The
 // decision of where each leads is the pure function `decide`, tested by a table of cases.
 #pragma once
 
@@ -12,10 +12,9 @@
 
 namespace core {
 
-// Thrown by a command when it is done: continue at the main loop's resume point.
+// Thrown by a command when it is done: continue at the main loop's resume point. (A command that
+// returns goes on there too, or where the run loop's end of that command leads.)
 struct JumpToResume {};
-// Thrown by the settings menu before navigation: continue the start sequence at step 6.
-struct JumpToRestart {};
 
 // The failure handling in force: installed by the last part that installed one.
 enum class Handling {

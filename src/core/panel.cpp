@@ -1,16 +1,12 @@
-// The status panel (text columns 64-80, dots from x = 500) and the menu bar on row 25.
+// The status panel's frame (text columns 64-80, dots from x = 500), its clock line and the menu bar
+// on row 25.
 #include "panel.h"
 
 #include <cstdio>
 
-#include "../chart/chartview.h"
 #include "../platform/clock.h"
 #include "../platform/graphics.h"
 #include "../platform/text.h"
-#include "../route/route.h"
-#include "../settings/settings.h"
-#include "mainloop.h"
-#include "position.h"
 
 namespace core {
 
@@ -119,27 +115,6 @@ void drawPanelFrame(bool startFromHome, const std::string& distanceUnit, const s
     write(22, beginsWithKm(speedUnit) ? "現在速度=      Km" : "現在速度=      Kt");
     showClock();
     write(24, "画面縦ｽｹ-ﾙ");
-}
-
-void refreshPanel(float latDegrees, float latMinutes, float latSeconds,
-                  float lonDegrees, float lonMinutes, float lonSeconds, float spanKm) {
-    clearPanel();
-    const settings::Settings& s = settings::current();
-    if (beginsWithKm(s.distanceUnit))
-        platform::textWrite(24, 74, platform::formatUsing("#,###", spanKm) + "Km");
-    else
-        platform::textWrite(24, 74, platform::formatUsing("#,###", nauticalMilesFromKm(spanKm)) + "NM");
-    drawPanelFrame(mainLoopState().startFromHome, s.distanceUnit, s.speedUnit);
-    route::showStartPoint(latDegrees, latMinutes, latSeconds, lonDegrees, lonMinutes, lonSeconds);
-    route::showNextTarget();
-    route::showFinalDestination();
-    route::showLegFigures();
-}
-
-void refreshPanelNow() {
-    const StartPointParts& p = startPointParts();
-    refreshPanel(p.latDegrees, p.latMinutes, p.latSeconds, p.lonDegrees, p.lonMinutes, p.lonSeconds,
-                 chart::chartView().spanKm);
 }
 
 }  // namespace core

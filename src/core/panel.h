@@ -1,4 +1,6 @@
-// The status panel (text columns 64-80, dots from x = 500) and the menu bar (row 25).
+// The status panel's frame (text columns 64-80, dots from x = 500), its clock line and the menu
+// bar (row 25): what the commands and the readers draw in the panel goes by them. The panel's
+// figures are the top's (top/panelrefresh.h).
 #pragma once
 
 #include <string>
@@ -8,10 +10,6 @@ namespace core {
 void setKeyCaptions();
 void clearPanel();
 void drawPanelFrame(bool startFromHome, const std::string& distanceUnit, const std::string& speedUnit);
-void refreshPanel(float latDegrees, float latMinutes, float latSeconds,
-                  float lonDegrees, float lonMinutes, float lonSeconds, float spanKm);
-// refreshPanel with the current start point parts and span.
-void refreshPanelNow();
 // The clock line of row 23, "    時刻=" and the time of day as hh:mm:ss (the GPS reader and the
 // title screen rewrite it).
 void showClock();

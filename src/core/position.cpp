@@ -7,7 +7,6 @@
 
 #include "../platform/clock.h"
 #include "../platform/text.h"
-#include "../settings/settings.h"
 
 namespace core {
 
@@ -22,10 +21,6 @@ constexpr float pi = 3.14159f;
 // at the range's end so that the direction stays roughly right instead of wrapping around.
 std::int16_t asBearingDifference(std::int64_t difference) {
     return static_cast<std::int16_t>(std::clamp<std::int64_t>(difference, -32767, 32767));
-}
-
-bool beginsWith(const std::string& text, const char* prefix) {
-    return text.rfind(prefix, 0) == 0;
 }
 
 }  // namespace
@@ -78,16 +73,6 @@ ShownAxis shownAxis(Axis axis, std::int32_t seconds) {
     return shownAxis(axis, degreesPart(seconds), minutesPart(seconds), hundredthsFromSeconds(secondsPart(seconds)));
 }
 
-Position positionOfFix(const gps::Fix& fix) {
-    return {fix.lonDegrees * 3600 + fix.lonMinutes * 60 + fix.lonSeconds,
-            fix.latDegrees * 3600 + fix.latMinutes * 60 + fix.latSeconds};
-}
-
-Position homeHarbour(const settings::Settings& s) {
-    return {secondsFromParts(s.homeLonDegrees, s.homeLonMinutes, s.homeLonHundredths),
-            secondsFromParts(s.homeLatDegrees, s.homeLatMinutes, s.homeLatHundredths)};
-}
-
 float distanceKm(Position from, Position to) {
     const double dx = static_cast<double>(static_cast<std::int64_t>(from.longitude) - to.longitude);
     const double dy = static_cast<double>(static_cast<std::int64_t>(from.latitude) - to.latitude);
@@ -128,11 +113,7 @@ std::string arrivalTimeText(float minutesToGo) {
     return text;
 }
 
-bool distanceUnitIsKm() { return beginsWith(settings::current().distanceUnit, "Km"); }
-bool speedUnitIsKnots() { return beginsWith(settings::current().speedUnit, "Kt"); }
-
 float nauticalMilesFromKm(float km) { return km / kilometresPerMile; }
-float distanceForDisplay(float km) { return distanceUnitIsKm() ? km : nauticalMilesFromKm(km); }
-float speedForDisplay(float knots) { return speedUnitIsKnots() ? knots : knots * speedFactor; }
+float kilometresPerHourFromKnots(float knots) { return knots * speedFactor; }
 
 }  // namespace core

@@ -4,9 +4,6 @@
 #include <cstdint>
 #include <string>
 
-#include "../gps/reader.h"
-#include "../settings/settings.h"
-
 namespace core {
 
 // A point in whole seconds of arc, longitude first, east and north positive.
@@ -43,22 +40,15 @@ ShownAxis shownAxis(Axis axis, std::int32_t seconds);
 // The letter alone, for an axis whose value is negative or not.
 const char* hemisphereLetter(Axis axis, bool negative);
 
-// The position of a receiver's fix, to the whole second.
-Position positionOfFix(const gps::Fix& fix);
-// The home harbour of the settings.
-Position homeHarbour(const settings::Settings& settings);
-
 float distanceKm(Position from, Position to);
 float bearingDegrees(Position from, Position to);
 float minutesToGo(float distanceKm, float speedKnots);
 // Shift-JIS text: "--:--", "9:5", " 1日後0:15".
 std::string arrivalTimeText(float minutesToGo);
 
-// Unit choice by the first two characters of the settings' unit texts.
-bool distanceUnitIsKm();
-bool speedUnitIsKnots();
+// The units the user can choose (the settings choose them: settings::distanceForDisplay).
 float nauticalMilesFromKm(float km);
-float distanceForDisplay(float km);
-float speedForDisplay(float knots);
+// The speed shown when the speed unit is not knots: the knots times 1.85.
+float kilometresPerHourFromKnots(float knots);
 
 }  // namespace core

@@ -2,7 +2,6 @@
 #include <cmath>
 #include <cstdio>
 
-#include "../platform/screen/shiftjis.h"
 #include "../platform/text.h"
 #include "../route/destination.h"
 #include "gpx.h"

@@ -65,7 +65,7 @@ void takeCuedFix() {
 }
 
 void showSpeed() {
-    const float shown = core::speedForDisplay(fix.speedKnots);
+    const float shown = settings::speedForDisplay(fix.speedKnots);
     platform::textWrite(22, 72, platform::formatUsing("###.#", shown));
 }
 
@@ -108,6 +108,11 @@ void readNewest(PortStart start) {
 }  // namespace
 
 const Fix& currentFix() { return fix; }
+
+core::Position positionOfFix(const Fix& taken) {
+    return {taken.lonDegrees * 3600 + taken.lonMinutes * 60 + taken.lonSeconds,
+            taken.latDegrees * 3600 + taken.latMinutes * 60 + taken.latSeconds};
+}
 
 void chooseReadingRule(ReadingRule chosen) {
     rule = chosen;

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "../core/position.h"
+
 namespace gps {
 
 // The latest valid position report, all fields from one $GPRMC with status "A". With the reader
@@ -16,6 +18,8 @@ struct Fix {
 };
 
 const Fix& currentFix();
+// The position of a receiver's fix, to the whole second.
+core::Position positionOfFix(const Fix& fix);
 
 // The rule by which sentences become fixes, chosen once at start.
 enum class ReadingRule {

@@ -15,6 +15,14 @@ namespace platform {
 constexpr int textRows = 25;
 constexpr int textColumns = 80;
 
+// The byte classes of Shift-JIS (CP932) that the text plane, the screen, the conversions, the DOS
+// names and the logic's own cuts of texts all go by. The first byte of a double-byte character:
+inline bool isShiftJisLeadByte(unsigned char byte) {
+    return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
+}
+// A byte that can follow a lead byte.
+inline bool isShiftJisTrailByte(unsigned char byte) { return byte >= 0x40 && byte <= 0xFC && byte != 0x7F; }
+
 // UTF-8 to Shift-JIS (CP932). Characters with no Shift-JIS form become "?".
 std::string sjis(std::string_view utf8);
 // Shift-JIS (CP932) to UTF-8, for dumps, file names on the host and messages. Bytes that are no

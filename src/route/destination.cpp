@@ -10,6 +10,7 @@
 
 #include "../platform/failure.h"
 #include "../platform/files.h"
+#include "../platform/text.h"
 #include "display.h"
 
 namespace route {
@@ -18,8 +19,6 @@ namespace {
 ActiveRoute theRoute;
 
 constexpr int destinationChannel = 3;
-
-bool isLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 
 // A number from the leading sign and digits of an item; no digits read as 0.
 std::int32_t secondsOfItem(const std::string& item) {
@@ -62,7 +61,7 @@ std::string destinationFileName(int slot) { return "A:MOKU" + std::to_string(slo
 std::string fittedName(const std::string& name) {
     std::string fitted;
     for (std::size_t i = 0; i < name.size() && fitted.size() < NAME_WIDTH;) {
-        const bool doubleByte = isLeadByte(static_cast<unsigned char>(name[i])) && i + 1 < name.size();
+        const bool doubleByte = platform::isShiftJisLeadByte(static_cast<unsigned char>(name[i])) && i + 1 < name.size();
         const std::size_t width = doubleByte ? 2 : 1;
         if (fitted.size() + width > NAME_WIDTH) break;
         fitted.append(name, i, width);

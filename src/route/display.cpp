@@ -29,14 +29,12 @@ constexpr int arrivalBells = 10;
 
 int colourOf(Ink ink) { return ink == Ink::Draw ? platform::colourWhite : platform::colourBlack; }
 
-bool isLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
-
 // Writes Shift-JIS text cut at column 80, never leaving half of a double-byte character there.
 void writeCut(int row, int column, const std::string& text) {
     const std::size_t room = column <= platform::textColumns ? platform::textColumns - column + 1 : 0;
     std::size_t end = 0;
     while (end < text.size()) {
-        const std::size_t width = isLeadByte(static_cast<unsigned char>(text[end])) ? 2 : 1;
+        const std::size_t width = platform::isShiftJisLeadByte(static_cast<unsigned char>(text[end])) ? 2 : 1;
         if (end + width > room) break;
         end += width;
     }
@@ -78,7 +76,7 @@ void showArrivalTime(float minutesToGo) {
     const std::string label = platform::sjis("着時刻=");
     std::string row;
     for (std::size_t i = 0; i < label.size();) {
-        const std::size_t width = isLeadByte(static_cast<unsigned char>(label[i])) ? 2 : 1;
+        const std::size_t width = platform::isShiftJisLeadByte(static_cast<unsigned char>(label[i])) ? 2 : 1;
         if (row.size() + width > static_cast<std::size_t>(start - labelColumn)) break;
         row.append(label, i, width);
         i += width;
@@ -232,16 +230,16 @@ void computeLeg() {
 }
 
 void showLegFigures() {
-    showLegFigure(18, 72, platform::formatUsing("#,###.#", core::distanceForDisplay(theLeg.legDistance)), 79,
-                  core::distanceUnitIsKm() ? "Km" : "NM");
+    showLegFigure(18, 72, platform::formatUsing("#,###.#", settings::distanceForDisplay(theLeg.legDistance)), 79,
+                  settings::distanceUnitIsKm() ? "Km" : "NM");
     showLegFigure(19, 77, platform::formatUsing("###", theLeg.legBearing), 80, platform::sjis("ﾟ"));
     showLegFigure(20, 74, platform::formatUsing("#,###", theLeg.legMinutes), 79, platform::sjis("分"));
     showArrivalTime(theLeg.legMinutes);
     const float spanKm = chart::chartView().spanKm;
-    if (core::distanceUnitIsKm())
+    if (settings::distanceUnitIsKm())
         platform::textWrite(24, 74, platform::formatUsing("#,###", spanKm) + "Km");
     else
-        platform::textWrite(24, 74, platform::formatUsing("###.#", core::distanceForDisplay(spanKm)) + "NM");
+        platform::textWrite(24, 74, platform::formatUsing("###.#", settings::distanceForDisplay(spanKm)) + "NM");
 }
 
 void routeStep() {

@@ -4,7 +4,6 @@
 
 #include "../chart/cursor.h"
 #include "../chart/ownship.h"
-#include "../core/control.h"
 #include "../core/panel.h"
 #include "../platform/clock.h"
 #include "../platform/graphics.h"
@@ -137,7 +136,7 @@ std::string waitKeyFlashing(Waypoint waypoint) {
 // after each placing, so that the leg the panel shows when the menu ends runs from the ship.
 chart::CursorOffset placeWithCursor(core::Position reference) {
     const core::Position latestFix = chart::ownShip().fixPosition;
-    const chart::CursorOffset offset = chart::cursorMode(reference);
+    const chart::CursorOffset offset = chart::cursorMode(reference, setMeasuredLeg);
     chart::setFixPosition(latestFix);
     return offset;
 }
@@ -166,7 +165,7 @@ void moveWaypoint(int slot, int k) {
     saveDestination(slot, route);
 }
 
-[[noreturn]] void useDestination(int slot, const ActiveRoute& loaded) {
+void useDestination(int slot, const ActiveRoute& loaded) {
     core::clearPanel();
     platform::textWrite(1, panelColumn, platform::sjis("目的地") + platform::numberText(slot));
     write(2, panelColumn, "地名は");
@@ -201,8 +200,6 @@ void moveWaypoint(int slot, int k) {
         }
     }
     setNextTarget(k);
-    core::refreshPanelNow();
-    throw core::JumpToResume{};
 }
 
 std::string askName() {
@@ -228,7 +225,7 @@ int askWaypointCount() {
     }
 }
 
-[[noreturn]] void registerDestination(int slot) {
+void registerDestination(int slot) {
     setPreviousDot(dotOf(chart::ownShip().ownShipPosition));
     const DestinationFile file = createDestination(slot);
     core::clearPanel();
@@ -252,8 +249,6 @@ int askWaypointCount() {
     // waypoint.
     loadDestination(slot, editActiveRoute());
     setNextTarget(1);
-    core::refreshPanelNow();
-    throw core::JumpToResume{};
 }
 
 }  // namespace
@@ -281,6 +276,7 @@ void destinationMenu() {
             if (rows[slot].action != Action::Use) {
                 highlightBar(top, top + 31, false);
                 registerDestination(slot);
+                return;
             }
             // A file without a name or without a waypoint holds no route: the list stays.
             ActiveRoute loaded = activeRoute();
@@ -291,6 +287,7 @@ void destinationMenu() {
             }
             highlightBar(top, top + 31, false);
             useDestination(slot, loaded);
+            return;
         }
     }
 }

@@ -6,7 +6,8 @@
 
 namespace route {
 
-// The command of f3.
-[[noreturn]] void destinationMenu();
+// The command of f3. It returns once a destination has been used or registered and has become the
+// route in use; the panel's figures are then for the caller to refresh.
+void destinationMenu();
 
 }  // namespace route

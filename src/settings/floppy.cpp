@@ -152,9 +152,6 @@ bool isNameCharacter(unsigned char byte) {
     return byte != 0 && std::strchr("!#$%&'()-@^_`{}~", byte) != nullptr;
 }
 
-bool isLeadByte(unsigned char byte) { return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC); }
-bool isTrailByte(unsigned char byte) { return byte >= 0x40 && byte <= 0xFC && byte != 0x7F; }
-
 }  // namespace
 
 bool isPlainFloppyFileName(std::string_view name) {
@@ -168,8 +165,8 @@ bool isPlainFloppyFileName(std::string_view name) {
             inExtension = true;
             continue;
         }
-        if (isLeadByte(byte)) {
-            if (i + 1 >= name.size() || !isTrailByte(static_cast<unsigned char>(name[i + 1]))) return false;
+        if (platform::isShiftJisLeadByte(byte)) {
+            if (i + 1 >= name.size() || !platform::isShiftJisTrailByte(static_cast<unsigned char>(name[i + 1]))) return false;
             ++i;
             part += 2;
         } else if (isNameCharacter(byte)) {

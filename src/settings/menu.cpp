@@ -8,8 +8,6 @@
 #include <cmath>
 #include <iterator>
 
-#include "../core/control.h"
-#include "../core/mainloop.h"
 #include "../core/panel.h"
 #include "../platform/failure.h"
 #include "../platform/graphics.h"
@@ -223,8 +221,7 @@ bool saveAndLeave() {
 
 enum class MenuEnd { Saved, Cancelled };
 
-MenuEnd runMenu() {
-    const bool navigationRunning = core::mainLoopState().navigationRunning;
+MenuEnd runMenu(bool navigationRunning) {
     for (;;) {
         showMenu();
         int itemTop = lastItemTop;
@@ -294,17 +291,6 @@ std::string intervalFieldText(double counter) {
     return counter < 0 ? number : " " + number;
 }
 
-void openSettingsMenu() {
-    runMenu();
-    // The panel's start point follows the home harbour on the title screen, and during a voyage
-    // only when the voyage started there; a voyage that started at a fix keeps showing where it
-    // started.
-    if (!core::mainLoopState().navigationRunning || core::mainLoopState().startFromHome) {
-        core::setStartPointParts(core::startPointPartsOfHome(current()));
-    }
-    core::refreshPanelNow();
-    if (core::mainLoopState().navigationRunning) throw core::JumpToResume{};
-    throw core::JumpToRestart{};
-}
+void openSettingsMenu(bool navigationRunning) { runMenu(navigationRunning); }
 
 }  // namespace settings

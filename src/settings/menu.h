@@ -6,8 +6,9 @@
 
 namespace settings {
 
-// The command of f8. Ends at the resume point during navigation, else at the restart point.
-[[noreturn]] void openSettingsMenu();
+// The command of f8: returns once the settings have been saved, or the floppy change left. Once
+// navigation has begun the home harbour items are passed over.
+void openSettingsMenu(bool navigationRunning);
 
 // The band of item k (1 to 7) begins at dot line 48 + 32 × (k − 1) and covers text rows 2k + 2
 // and 2k + 3.

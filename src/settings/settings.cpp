@@ -25,6 +25,8 @@ std::int16_t wholeNumber(const std::string& text) {
 
 std::string quoted(const std::string& text) { return "\"" + text + "\""; }
 
+bool beginsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
+
 // Fields 3 to 8 are written as the number with one leading blank: " 35", " 0".
 std::string quotedNumber(int value) { return quoted(platform::signedNumberText(value)); }
 
@@ -97,5 +99,15 @@ double numericValue(const std::string& text) {
 }
 
 double trackIntervalValue() { return numericValue(record.trackIntervalMinutes); }
+
+core::Position homeHarbour(const Settings& s) {
+    return {core::secondsFromParts(s.homeLonDegrees, s.homeLonMinutes, s.homeLonHundredths),
+            core::secondsFromParts(s.homeLatDegrees, s.homeLatMinutes, s.homeLatHundredths)};
+}
+
+bool distanceUnitIsKm() { return beginsWith(record.distanceUnit, "Km"); }
+bool speedUnitIsKnots() { return beginsWith(record.speedUnit, "Kt"); }
+float distanceForDisplay(float km) { return distanceUnitIsKm() ? km : core::nauticalMilesFromKm(km); }
+float speedForDisplay(float knots) { return speedUnitIsKnots() ? knots : core::kilometresPerHourFromKnots(knots); }
 
 }  // namespace settings

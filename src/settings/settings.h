@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "../core/position.h"
+
 namespace settings {
 
 // The eleven values of the settings file, in file order. Texts are Shift-JIS.
@@ -28,5 +30,15 @@ void saveSettings();
 // number at the start, 0 when there is none).
 double numericValue(const std::string& text);
 double trackIntervalValue();
+
+// The home harbour of the settings.
+core::Position homeHarbour(const Settings& settings);
+
+// Unit choice by the first two characters of the settings' unit texts, and the figures shown in
+// the units chosen.
+bool distanceUnitIsKm();
+bool speedUnitIsKnots();
+float distanceForDisplay(float km);
+float speedForDisplay(float knots);
 
 }  // namespace settings

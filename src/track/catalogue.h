@@ -25,7 +25,9 @@ void clearTrackMarks();
 // Turns a mark from " " to "*" and anything else (also the mark of an entry never filled) to " ";
 // returns whether the track is now shown.
 bool toggleTrackMark(int index);
-[[noreturn]] void selectTrack();
+// The command of f6. It returns once the track chosen has been drawn or erased; the panel's figures
+// are then for the caller to refresh.
+void selectTrack();
 
 // The catalogue entry of one item of the listing: its name (columns 1 to 8) and its date
 // (columns 24 to 31), when the item describes a file; nothing for a directory, a heading or a

@@ -12,7 +12,6 @@
 #include "../chart/chartview.h"
 #include "../chart/ownship.h"
 #include "../core/control.h"
-#include "../core/exit.h"
 #include "../platform/clock.h"
 #include "../platform/failure.h"
 #include "../platform/files.h"
@@ -121,7 +120,6 @@ void nameTodaysTrack() {
         }
         break;
     }
-    core::closingSequence();
 }
 
 }  // namespace track

@@ -12,8 +12,8 @@ std::string dateText(const platform::ClockReading& clock);
 
 void recordTrackPoint();
 void recordMark();
-// The command of f10 during navigation: asks for the title, renames the day's track file and
-// goes on to the closing sequence.
-[[noreturn]] void nameTodaysTrack();
+// The command of f10 during navigation: asks for the title and renames the day's track file. The
+// closing sequence follows it.
+void nameTodaysTrack();
 
 }  // namespace track

@@ -178,8 +178,6 @@ void selectTrack() {
         // A missing track or mark file ends the drawing; the toggled mark stays.
     }
     fillHighlight(screen.highlightTop, platform::colourBlack);
-    core::refreshPanelNow();
-    throw core::JumpToResume{};
 }
 
 }  // namespace track

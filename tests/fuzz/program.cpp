@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "core/navigator.h"
+#include "core/top/navigator.h"
 #include "platform/backends.h"
 #include "platform/headless/runner.h"
 #include "platform/headless/script.h"

@@ -52,7 +52,7 @@ TEST_F(AnyReader, TakesTheNewestValidSentenceAndSkipsTheOlderOnes) {
             "$GPRMC,5,A,3500.00,N,139");
     gps::readFix();
     const gps::Fix& fix = gps::currentFix();
-    EXPECT_EQ(core::positionOfFix(fix), (core::Position{139 * 3600 + 45 * 60 + 42, 35 * 3600 + 12 * 60 + 24}))
+    EXPECT_EQ(gps::positionOfFix(fix), (core::Position{139 * 3600 + 45 * 60 + 42, 35 * 3600 + 12 * 60 + 24}))
         << "the second sentence: the third has status V, the fourth a wrong checksum, the fifth is unfinished";
     EXPECT_EQ(fix.latHundredths, 40);
     EXPECT_FLOAT_EQ(fix.speedKnots, 6.0f);
@@ -63,7 +63,7 @@ TEST_F(AnyReader, TakesTheNewestValidSentenceAndSkipsTheOlderOnes) {
     // The unfinished sentence goes on in the next bytes; nothing else has come, so the reader waits.
     receive("00.00,E,2,,,,\r\n");
     gps::readFix();
-    EXPECT_EQ(core::positionOfFix(gps::currentFix()), (core::Position{139 * 3600, 35 * 3600}));
+    EXPECT_EQ(gps::positionOfFix(gps::currentFix()), (core::Position{139 * 3600, 35 * 3600}));
     EXPECT_THROW(gps::readFix(), platform::Failure) << "no sentence since the last fix: the reader waits";
 }
 
@@ -80,7 +80,7 @@ TEST_F(AnyReader, SouthAndWestHaveEveryPartNegative) {
     EXPECT_EQ(fix.lonSeconds, -20);
     EXPECT_EQ(fix.lonHundredths, -33) << "the hundredths of the seconds held, as every position in seconds shows";
     EXPECT_FLOAT_EQ(fix.speedKnots, 0.0f) << "1 knot or less is at rest";
-    EXPECT_EQ(core::positionOfFix(fix), (core::Position{-(12 * 60 + 20), -(30 * 60 + 30)}));
+    EXPECT_EQ(gps::positionOfFix(fix), (core::Position{-(12 * 60 + 20), -(30 * 60 + 30)}));
 
     const core::ShownAxis latitude = core::shownAxis(core::Axis::Latitude, fix.latDegrees, fix.latMinutes, fix.latHundredths);
     EXPECT_EQ(latitude.degrees, 0);
@@ -120,7 +120,7 @@ TEST_F(AnyReader, RestartAfterATimeOutShowsTheMessageAndReadsAfresh) {
     EXPECT_EQ(platform::textRow(1).substr(0, message.size()), message);
     receive("12.40,N,13945.70,E,6.0,,,,\r\n$GPRMC,3,A,3500.00,N,13900.00,E,7.0,,,,\r\n");
     gps::restartReadFix(true);
-    EXPECT_EQ(core::positionOfFix(gps::currentFix()), (core::Position{139 * 3600, 35 * 3600}))
+    EXPECT_EQ(gps::positionOfFix(gps::currentFix()), (core::Position{139 * 3600, 35 * 3600}))
         << "the piece of a sentence from before the restart is not joined to what comes after";
     EXPECT_EQ(platform::textRow(1).substr(0, 57), std::string(57, ' ')) << "cleared by the fix";
 }

@@ -19,7 +19,7 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include "core/navigator.h"
+#include "core/top/navigator.h"
 #include "platform/drives/drives.h"
 #include "platform/failure.h"
 #include "platform/receiver/gpssource.h"

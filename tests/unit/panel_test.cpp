@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "core/panel.h"
-#include "core_fake_backend.h"
 #include "chart/chartview.h"
+#include "core/top/panelrefresh.h"
+#include "core_fake_backend.h"
 #include "platform/text.h"
 #include "settings/settings.h"
 

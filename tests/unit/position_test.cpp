@@ -103,8 +103,8 @@ TEST(DisplayUnits, ChosenByTheFirstTwoCharacters) {
     for (const Case& c : cases) {
         s.distanceUnit = platform::sjis(c.distanceUnit);
         s.speedUnit = platform::sjis(c.speedUnit);
-        EXPECT_NEAR(core::distanceForDisplay(c.km), c.expectedDistance, 1e-5) << c.name;
-        EXPECT_NEAR(core::speedForDisplay(c.knots), c.expectedSpeed, 1e-5) << c.name;
+        EXPECT_NEAR(settings::distanceForDisplay(c.km), c.expectedDistance, 1e-5) << c.name;
+        EXPECT_NEAR(settings::speedForDisplay(c.knots), c.expectedSpeed, 1e-5) << c.name;
     }
     s = saved;
 }

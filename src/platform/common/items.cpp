@@ -1,6 +1,6 @@
 #include "items.h"
 
-#include "../drives/dosname.h"
+#include "../text.h"
 
 namespace platform {
 

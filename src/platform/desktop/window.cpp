@@ -10,15 +10,13 @@
 #endif
 
 #include "../common/keyqueue.h"
+#include "../graphics.h"
 #include "../screen/palette.h"
 #include "../text.h"
 
 namespace platform::desktop {
 
 namespace {
-
-constexpr int screenWidth = 640;
-constexpr int screenHeight = 400;
 
 void pushEvent(EventKey key) {
     KeyPress press;

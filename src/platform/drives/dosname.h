@@ -10,7 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "../screen/shiftjis.h"
+#include "../common/shiftjis.h"
+#include "../text.h"
 
 namespace platform {
 

@@ -10,7 +10,6 @@
 #include "../drives/dosname.h"
 #include "../drives/drivefiles.h"
 #include "../screen/render.h"
-#include "../screen/shiftjis.h"
 #include "../graphics.h"
 #include "../program.h"
 #include "../text.h"

@@ -16,7 +16,6 @@
 #include "fonts.h"
 #include "palette.h"
 #include "render.h"
-#include "shiftjis.h"
 
 namespace platform {
 

@@ -12,7 +12,6 @@
 #include "../keyboard.h"
 #include "../text.h"
 #include "render.h"
-#include "shiftjis.h"
 
 namespace platform {
 

@@ -1,16 +1,16 @@
 // The resume point, the main loop and the work that every fix of the main loop leads to, and the
 // main-loop state.
-#include "../chart/ownship.h"
-#include "../gps/reader.h"
-#include "../platform/graphics.h"
-#include "../platform/keyboard.h"
-#include "../platform/text.h"
-#include "../route/route.h"
-#include "../settings/settings.h"
-#include "../track/recording.h"
-#include "control.h"
+#include "../../chart/ownship.h"
+#include "../../gps/reader.h"
+#include "../../platform/graphics.h"
+#include "../../platform/keyboard.h"
+#include "../../platform/text.h"
+#include "../../route/route.h"
+#include "../../settings/settings.h"
+#include "../../track/recording.h"
+#include "../control.h"
+#include "../panel.h"
 #include "mainloop.h"
-#include "panel.h"
 #include "sequence.h"
 
 namespace core {

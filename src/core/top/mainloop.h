@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "../settings/settings.h"
+#include "../../settings/settings.h"
 
 namespace core {
 
@@ -25,7 +25,7 @@ struct StartPointParts {
     float lonDegrees = 0, lonMinutes = 0, lonSeconds = 0;
 };
 const StartPointParts& startPointParts();
-// Set by the settings menu from the (possibly changed) home harbour.
+// Set after the settings menu from the (possibly changed) home harbour.
 void setStartPointParts(const StartPointParts& parts);
 // The home harbour of the settings as start point parts (its hundredths of a minute as seconds).
 StartPointParts startPointPartsOfHome(const settings::Settings& settings);

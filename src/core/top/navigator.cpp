@@ -6,20 +6,22 @@
 #include <stdexcept>
 #include <string>
 
-#include "../chart/coastline.h"
-#include "../chart/commands.h"
-#include "../gps/reader.h"
-#include "../platform/failure.h"
-#include "../platform/graphics.h"
-#include "../platform/keyboard.h"
-#include "../platform/program.h"
-#include "../route/route.h"
-#include "../settings/menu.h"
-#include "../track/catalogue.h"
-#include "../track/recording.h"
-#include "control.h"
+#include "../../chart/coastline.h"
+#include "../../chart/commands.h"
+#include "../../gps/reader.h"
+#include "../../platform/failure.h"
+#include "../../platform/graphics.h"
+#include "../../platform/keyboard.h"
+#include "../../platform/program.h"
+#include "../../route/route.h"
+#include "../../settings/menu.h"
+#include "../../settings/settings.h"
+#include "../../track/catalogue.h"
+#include "../../track/recording.h"
+#include "../control.h"
 #include "exit.h"
 #include "mainloop.h"
+#include "panelrefresh.h"
 #include "sequence.h"
 #include "statedump.h"
 
@@ -30,9 +32,28 @@ namespace {
 // The platform's number for a fault of the program itself, reported like any unhandled failure.
 constexpr int failureInternalError = 51;
 
-// Every command leaves by a jump that the run loop catches; one that ended by returning would
-// resume navigation, as no command does.
-void runCommand(Command command, platform::EventKey key) {
+// The chart has been drawn anew from the grid up (f1, f2): the tracks shown and the route in use
+// went with the old picture.
+void afterChartRedrawn() {
+    track::clearTrackMarks();
+    route::clearActiveRoute();
+    refreshPanelNow();
+}
+
+// The settings menu has ended. The panel's start point follows the home harbour on the title
+// screen, and during a voyage only when the voyage started there; a voyage that started at a fix
+// keeps showing where it started. Before navigation the start sequence goes on at the restart
+// point.
+Event::Kind afterSettingsMenu() {
+    const MainLoopState& loop = mainLoopState();
+    if (!loop.navigationRunning || loop.startFromHome) setStartPointParts(startPointPartsOfHome(settings::current()));
+    refreshPanelNow();
+    return loop.navigationRunning ? Event::Kind::Resume : Event::Kind::Restart;
+}
+
+// Runs a command and what follows its end, and says where the program goes on: the resume point,
+// as after a command that ends with a jump, or the restart point.
+Event::Kind runCommand(Command command, platform::EventKey key) {
     // A running command has every key of the table but its own, also when it abandoned another
     // command that had switched its own key off or changed a caption; the resume point enables its
     // key again.
@@ -43,17 +64,34 @@ void runCommand(Command command, platform::EventKey key) {
     platform::setDrawPage(0);
     platform::setShowPage(0);
     switch (command) {
-    case Command::Scale: chart::scaleCommand(); return;
-    case Command::Centre: chart::centreCommand(); return;
-    case Command::DestinationMenu: route::destinationMenu(); return;
-    case Command::Cursor: chart::cursorCommand(); return;
-    case Command::SelectTrack: track::selectTrack(); return;
-    case Command::SettingsMenu: settings::openSettingsMenu(); return;
-    case Command::Coastline: chart::coastlineCommand(); return;
-    case Command::NameTodaysTrack: track::nameTodaysTrack(); return;
-    case Command::ClosingSequence: closingSequence(); return;
-    case Command::None: return;
+    case Command::Scale:
+        chart::scaleCommand();
+        afterChartRedrawn();
+        break;
+    case Command::Centre:
+        chart::centreCommand(route::setMeasuredLeg);
+        afterChartRedrawn();
+        break;
+    case Command::DestinationMenu:
+        route::destinationMenu();
+        refreshPanelNow();
+        break;
+    case Command::Cursor: chart::cursorCommand(route::setMeasuredLeg);
+    case Command::SelectTrack:
+        track::selectTrack();
+        refreshPanelNow();
+        break;
+    case Command::SettingsMenu:
+        settings::openSettingsMenu(mainLoopState().navigationRunning);
+        return afterSettingsMenu();
+    case Command::Coastline: chart::coastlineCommand();
+    case Command::NameTodaysTrack:
+        track::nameTodaysTrack();
+        closingSequence();
+    case Command::ClosingSequence: closingSequence();
+    case Command::None: break;
     }
+    return Event::Kind::Resume;
 }
 
 // The reader's handling: the reader starts over and, once its fix arrives, the work goes on after
@@ -103,8 +141,7 @@ int runNavigator() {
                 runResumePoint();
                 stepReturned("the resume point");
             case NextStep::RunCommand:
-                runCommand(next.command, commandKey);
-                next = decide(flowState(), {Event::Kind::Resume});
+                next = decide(flowState(), {runCommand(next.command, commandKey)});
                 continue;
             case NextStep::RestartReader:
                 restartReader(next.showTimeoutMessage);
@@ -123,8 +160,6 @@ int runNavigator() {
             next = decide(flowState(), failureEvent(caught.number));
         } catch (const JumpToResume&) {
             next = decide(flowState(), {Event::Kind::Resume});
-        } catch (const JumpToRestart&) {
-            next = decide(flowState(), {Event::Kind::Restart});
         } catch (const platform::ProgramEnded& ended) {
             return ended.status;
         } catch (const std::exception& error) {

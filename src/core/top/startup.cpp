@@ -2,21 +2,22 @@
 #include <string>
 #include <vector>
 
-#include "../chart/chartview.h"
-#include "../chart/grid.h"
-#include "../chart/ownship.h"
-#include "../gps/reader.h"
-#include "../platform/failure.h"
-#include "../platform/graphics.h"
-#include "../platform/keyboard.h"
-#include "../platform/text.h"
-#include "../settings/settings.h"
-#include "../track/catalogue.h"
-#include "control.h"
+#include "../../chart/chartview.h"
+#include "../../chart/grid.h"
+#include "../../chart/ownship.h"
+#include "../../gps/reader.h"
+#include "../../platform/failure.h"
+#include "../../platform/graphics.h"
+#include "../../platform/keyboard.h"
+#include "../../platform/text.h"
+#include "../../settings/settings.h"
+#include "../../track/catalogue.h"
+#include "../control.h"
+#include "../panel.h"
+#include "../position.h"
 #include "mainloop.h"
 #include "navigator.h"
-#include "panel.h"
-#include "position.h"
+#include "panelrefresh.h"
 #include "sequence.h"
 
 namespace core {
@@ -176,7 +177,7 @@ struct FormattedHarbourRow {
     if (state.startChoice == 32) {
         state.startFromHome = true;
         parts = startPointPartsOfHome(s);
-        const Position home = homeHarbour(s);
+        const Position home = settings::homeHarbour(s);
         chart::placeOwnShip(home);
         drawFirstChart(home);
     }
@@ -221,7 +222,7 @@ platform::SimulatorStart simulatorStart() {
     const settings::Settings inUse = settings::current();
     try {
         settings::loadSettings();
-        start = homeHarbour(settings::current());
+        start = settings::homeHarbour(settings::current());
     } catch (const platform::Failure&) {
         // A missing or short settings file: the simulator still sails, from the bay.
     }
@@ -234,7 +235,7 @@ void runStartAfterFirstFix() {
     parts = {static_cast<float>(fix.latDegrees), static_cast<float>(fix.latMinutes),
              static_cast<float>(fix.latSeconds), static_cast<float>(fix.lonDegrees),
              static_cast<float>(fix.lonMinutes), static_cast<float>(fix.lonSeconds)};
-    drawFirstChart(positionOfFix(fix));
+    drawFirstChart(gps::positionOfFix(fix));
 }
 
 }  // namespace core

@@ -5,18 +5,18 @@
 #include <cmath>
 #include <cstdio>
 
-#include "../chart/chartview.h"
-#include "../chart/cursor.h"
-#include "../chart/ownship.h"
-#include "../gps/reader.h"
-#include "../platform/program.h"
-#include "../platform/text.h"
-#include "../route/destination.h"
-#include "../route/display.h"
-#include "../settings/settings.h"
-#include "../track/catalogue.h"
+#include "../../chart/chartview.h"
+#include "../../chart/cursor.h"
+#include "../../chart/ownship.h"
+#include "../../gps/reader.h"
+#include "../../platform/program.h"
+#include "../../platform/text.h"
+#include "../../route/destination.h"
+#include "../../route/display.h"
+#include "../../settings/settings.h"
+#include "../../track/catalogue.h"
+#include "../position.h"
 #include "mainloop.h"
-#include "position.h"
 
 namespace core {
 

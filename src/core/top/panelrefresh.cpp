@@ -1,0 +1,36 @@
+// The panel refresh. The panel's frame is the leaf's (panel.h), which the commands and the readers
+// draw in too; its figures come from the route, the chart and the start point.
+#include "panelrefresh.h"
+
+#include "../../chart/chartview.h"
+#include "../../platform/text.h"
+#include "../../route/route.h"
+#include "../../settings/settings.h"
+#include "../panel.h"
+#include "../position.h"
+#include "mainloop.h"
+
+namespace core {
+
+void refreshPanel(float latDegrees, float latMinutes, float latSeconds,
+                  float lonDegrees, float lonMinutes, float lonSeconds, float spanKm) {
+    clearPanel();
+    const settings::Settings& s = settings::current();
+    if (settings::distanceUnitIsKm())
+        platform::textWrite(24, 74, platform::formatUsing("#,###", spanKm) + "Km");
+    else
+        platform::textWrite(24, 74, platform::formatUsing("#,###", nauticalMilesFromKm(spanKm)) + "NM");
+    drawPanelFrame(mainLoopState().startFromHome, s.distanceUnit, s.speedUnit);
+    route::showStartPoint(latDegrees, latMinutes, latSeconds, lonDegrees, lonMinutes, lonSeconds);
+    route::showNextTarget();
+    route::showFinalDestination();
+    route::showLegFigures();
+}
+
+void refreshPanelNow() {
+    const StartPointParts& p = startPointParts();
+    refreshPanel(p.latDegrees, p.latMinutes, p.latSeconds, p.lonDegrees, p.lonMinutes, p.lonSeconds,
+                 chart::chartView().spanKm);
+}
+
+}  // namespace core
