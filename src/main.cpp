@@ -12,6 +12,7 @@
 
 #include <unistd.h>
 
+#include "core/top/follow.h"
 #include "core/top/navigator.h"
 #include "exchange/gpxcommand.h"
 #include "gps/reader.h"
@@ -64,6 +65,11 @@ constexpr const char* usageText =
     "  --palette NAME      the window's colours: day (as by default), dusk (the same, dimmed) or\n"
     "                      night (shades of red on black, for eyes used to the dark); f5 then\n"
     "                      cycles day, dusk and night\n"
+    "  --follow            the chart follows the own ship: when the ship comes within a tenth of\n"
+    "                      the chart's width or height of its edge, the chart is drawn again\n"
+    "                      centred on it at the same span, with the coastline if it was drawn,\n"
+    "                      the route in use and the tracks shown (which, unlike f1 and f2, it\n"
+    "                      keeps)\n"
     "  --demo              run on a fresh copy of the sample drives with the simulated receiver;\n"
     "                      the copy is kept in $XDG_STATE_HOME/navigator/demo\n"
     "                      (~/.local/state/navigator/demo) until the next demo;\n"
@@ -155,6 +161,7 @@ struct CommandLine {
     std::string configFile;  // named by --config
     bool noConfig = false;
     gps::ReadingRule readingRule = gps::ReadingRule::CueThenRmc;
+    core::ChartFollowing following = core::ChartFollowing::Off;
 };
 
 gps::ReadingRule readingRuleNamed(const std::string& text) {
@@ -240,6 +247,7 @@ const Option optionTable[] = {
     {"--scale", true, [](CommandLine& l, const std::string& v) { l.options.scale = windowScale(v); }},
     {"--palette", true, [](CommandLine& l, const std::string& v) { l.options.palette = paletteOfName(v); }},
     {"--fullscreen", false, [](CommandLine& l, const std::string&) { l.options.fullScreen = true; }},
+    {"--follow", false, [](CommandLine& l, const std::string&) { l.following = core::ChartFollowing::OwnShip; }},
     {"--demo", false, [](CommandLine& l, const std::string&) { l.options.demo = true; }},
     {"--headless", false, [](CommandLine& l, const std::string&) { l.headless = true; }, OptionPlace::CommandLineOnly},
     {"--script", true, [](CommandLine& l, const std::string& v) { l.options.script = v; l.scriptGiven = true; },
@@ -430,6 +438,7 @@ int main(int argc, char** argv) {
     platform::Options& options = line.options;
     options.simulatorStart = core::simulatorStart;
     gps::chooseReadingRule(line.readingRule);
+    core::chooseChartFollowing(line.following);
 
     // Anything but the demo needs a window or a script.
     bool headlessDemo = line.headless && options.demo && options.script.empty();

@@ -74,9 +74,19 @@ void drawCoastline(const ChartView& view) {
 
 long coastlineRecordsRead() { return recordsRead; }
 
+namespace {
+bool shown = false;
+}  // namespace
+
 void coastlineCommand() {
+    // Shown even when the drawing is cut short by a key: a chart drawn again draws it whole.
+    shown = true;
     drawCoastline(chartView());
     throw core::JumpToResume{};
 }
+
+bool coastlineShown() { return shown; }
+void forgetCoastlineShown() { shown = false; }
+void rememberCoastlineShown() { shown = true; }
 
 }  // namespace chart

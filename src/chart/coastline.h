@@ -21,5 +21,10 @@ void drawCoastline(const ChartView& view);
 long coastlineRecordsRead();
 // The command of f9: draws the coastline and ends at the resume point.
 [[noreturn]] void coastlineCommand();
+// Whether f9 has drawn the coastline on the chart since the chart was last cleared (the grid
+// drawing clears it), so that a chart drawn again around the own ship can show it again.
+bool coastlineShown();
+void forgetCoastlineShown();
+void rememberCoastlineShown();
 
 }  // namespace chart

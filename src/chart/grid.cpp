@@ -11,6 +11,7 @@
 
 #include "../platform/graphics.h"
 #include "../platform/text.h"
+#include "coastline.h"
 
 namespace chart {
 namespace {
@@ -105,6 +106,7 @@ std::vector<GridLine> gridParallels(const ChartView& view) {
 
 void drawGrid(const ChartView& view) {
     platform::clearView();
+    forgetCoastlineShown();
     const std::string blanks(63, ' ');
     for (int row = 1; row <= 24; ++row) platform::textWrite(row, 1, blanks);
     platform::box(gridRight, 0, 639, gridBottom, platform::colourWhite);

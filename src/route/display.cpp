@@ -190,6 +190,14 @@ void setNextTarget(int k) {
     route.nextIndex = k;
 }
 
+void drawRouteInUse() {
+    const ActiveRoute& route = activeRoute();
+    if (route.nextIndex == 0) return;
+    lastDot = dotOf(theLeg.startPoint);
+    for (int k = 1; k <= route.count; ++k) drawWaypoint(k, route.waypoints[k]);
+    nextTargetRing(route.waypoints[route.nextIndex], Ink::Draw);
+}
+
 void showStartPoint(float latDegrees, float latMinutes, float latSeconds,
                     float lonDegrees, float lonMinutes, float lonSeconds) {
     showStartAxis(2, core::Axis::Latitude, latDegrees, latMinutes, latSeconds);

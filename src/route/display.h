@@ -55,6 +55,10 @@ void eraseRoute();
 void placeNewWaypoint(int number, Waypoint waypoint, int& panelRow, const DestinationFile& file);
 // Waypoint k becomes the next target, with its ring.
 void setNextTarget(int k);
+// The route in use drawn again on a chart drawn anew (its marks, legs from the start point and
+// labels, and the next target's ring); the route and its next target stay as they are. Nothing
+// while no route is in use.
+void drawRouteInUse();
 
 // Panel sections, in the order the panel refresh calls them.
 void showStartPoint(float latDegrees, float latMinutes, float latSeconds,

@@ -28,6 +28,8 @@ bool toggleTrackMark(int index);
 // The command of f6. It returns once the track chosen has been drawn or erased; the panel's figures
 // are then for the caller to refresh.
 void selectTrack();
+// The tracks marked as shown, with their marks, drawn again on a chart drawn anew.
+void drawShownTracks();
 
 // The catalogue entry of one item of the listing: its name (columns 1 to 8) and its date
 // (columns 24 to 31), when the item describes a file; nothing for a directory, a heading or a

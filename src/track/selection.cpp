@@ -153,6 +153,19 @@ void drawMarks(const std::string& entry, bool shown) {
 
 }  // namespace
 
+void drawShownTracks() {
+    const TrackCatalogue& catalogue = trackCatalogue();
+    for (int index = 0; index < catalogue.trackCount && index < catalogueCapacity; ++index) {
+        if (catalogue.trackMarks[index] != '*') continue;
+        try {
+            drawTrack(catalogue.trackEntries[index], true);
+            drawMarks(catalogue.trackEntries[index], true);
+        } catch (const platform::Failure&) {
+            // As when the track was first drawn: a missing file ends its drawing.
+        }
+    }
+}
+
 void selectTrack() {
     SelectionScreen screen;
     // The track goes onto the picture on view, which the resume point takes as the background.

@@ -11,7 +11,7 @@ failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 "$navigator" --help >"$work/help" 2>&1 || fail "--help exited non-zero"
-for option in --drive-a --drive-b --gps --baud --scale --fullscreen F11 --palette --demo --headless --script --clock --serial-timeout --config --no-config --help --version \
+for option in --drive-a --drive-b --gps --baud --scale --fullscreen F11 --follow --palette --demo --headless --script --clock --serial-timeout --config --no-config --help --version \
               /dev/ttyUSB0 file:PATH sim; do
   grep -q -- "$option" "$work/help" || fail "--help does not mention $option"
 done

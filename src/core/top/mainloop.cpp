@@ -10,6 +10,7 @@
 #include "../../track/recording.h"
 #include "../control.h"
 #include "../panel.h"
+#include "follow.h"
 #include "mainloop.h"
 #include "sequence.h"
 
@@ -58,6 +59,7 @@ void updateOwnShip() {
 
 void afterOwnShipFix() {
     chart::showOwnShipAtFix(gps::currentFix(), state.lastKey);
+    followOwnShip();
     route::routeStep();
     if (settings::trackIntervalValue() != 0) track::recordTrackPoint();
 }

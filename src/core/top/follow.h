@@ -1,0 +1,19 @@
+// The chart that follows the own ship (--follow): drawn again around it, at the same span and with
+// what it showed, when the ship comes near the chart window's edge.
+#pragma once
+
+namespace core {
+
+enum class ChartFollowing { Off, OwnShip };
+
+// Chosen once at start, from the command line.
+void chooseChartFollowing(ChartFollowing following);
+
+// After the own ship has been shown at a fix: the chart drawn again centred on the fix when the
+// fix lies within a tenth of the window's width or height of its edge (or beyond it).
+void followOwnShip();
+
+// Whether a dot of the chart window lies that near its edge.
+bool nearChartEdge(int x, int y);
+
+}  // namespace core
