@@ -252,7 +252,6 @@ private:
         auto now = SteadyClock::now();
         auto wake = std::min(deadline, gps_->nextByteDue());
         if (dirty_) wake = std::min(wake, nextFrame_);
-        if (beeper_.device) wake = std::min(wake, pointAfter(now, 0.25));
         // Without the X connection to poll, SDL's events are looked at in slices.
         if (xConnection_ < 0) wake = std::min(wake, pointAfter(now, eventSliceSeconds));
         int milliseconds = pollMilliseconds(now, wake);
@@ -291,7 +290,6 @@ private:
             if (measured) frameCost_ = threadCpuSeconds() - cpuBefore;
             nextFrame_ = pointAfter(now, std::clamp(frameCost_ / drawingShareOfCore, ownPaceFrameSeconds, longestFrameSeconds));
         }
-        desktop::beeperIdle(beeper_);
     }
 
     [[gnu::hot]] void waitUntil(SteadyClock::time_point deadline, Until until) {
@@ -311,8 +309,6 @@ private:
             if (now >= deadline) return;
             auto wake = deadline;
             if (dirty_ && nextFrame_ < wake) wake = nextFrame_;
-            // A playing beep needs its device closed afterwards: look again now and then.
-            if (beeper_.device) wake = std::min(wake, pointAfter(now, 0.25));
             int milliseconds = pollMilliseconds(now, wake);
             if (xConnection_ >= 0) {
                 if (pumpAfterFrame_) {
