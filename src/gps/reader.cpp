@@ -18,6 +18,7 @@
 #include "../platform/serial.h"
 #include "../platform/text.h"
 #include "../settings/settings.h"
+#include "advice.h"
 #include "anyreader.h"
 
 namespace gps {
@@ -76,8 +77,19 @@ void finishFix() {
     platform::noteFixReturned();
 }
 
+// The reading of the old reader is watched from its start until it returns or is abandoned (by a
+// key's command or a failure), for the advice to read the receiver by the other rule.
+class WatchedReading {
+public:
+    WatchedReading() { startAdviceWatch(); }
+    ~WatchedReading() { stopAdviceWatch(); }
+    WatchedReading(const WatchedReading&) = delete;
+    WatchedReading& operator=(const WatchedReading&) = delete;
+};
+
 // Steps 2 to 14 of a read: the port afresh, then sentences until a valid fix.
 void readFromOpening() {
+    const WatchedReading watched;
     if (platform::serialIsOpen()) platform::serialClose();
     platform::serialOpen();
     items[Name].clear();
@@ -93,6 +105,7 @@ void readFromOpening() {
         }
         if (items[Name] == "$GPRMC" && items[Status] == "A") break;
     }
+    noteFixForAdvice();
     platform::textWrite(1, 1, std::string(57, ' '));
     takeCuedFix();
     finishFix();

@@ -14,6 +14,10 @@ namespace platform {
 // Shows the report of a failure that no handling caught, on the screen and on standard error.
 void reportUnhandledFailure(const Failure& failure);
 
+// A word for the user outside the screen, which stays as it is: standard error for the desktop
+// program; the harness keeps quiet.
+void adviseUser(const std::string& advice);
+
 // The harness counts fixes (run-until-fix) and dumps the shared state (dump-state) through these.
 void noteFixReturned();
 long fixesReturned();

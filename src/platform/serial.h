@@ -21,6 +21,11 @@ std::string serialReadLine();
 // returned); a quoted item runs to its closing quote and keeps its blanks and commas.
 std::string serialReadItem();
 
+// Every byte that the line and item reads take is shown to the watcher, while one is set: the old
+// receivers' reader watches the stream for sentences that it cannot read (nullptr: none).
+using TakenByteWatcher = void (*)(unsigned char byte);
+void setTakenByteWatcher(TakenByteWatcher watcher);
+
 // Receivers of today are read as a stream of bytes, not as lines and items.
 // Every byte that has arrived and was not read yet, up to maxBytes, without waiting: possibly none.
 std::string serialReadWaiting(std::size_t maxBytes);

@@ -51,5 +51,4 @@ sleep 3
 kill -0 "$program_pid" 2>/dev/null || fail "the program ended"
 [ "$(grep -c "the bell stays silent" "$work/program.err")" = 1 ] || fail "not told once that the bell stays silent"
 [ "$(wc -l <"$work/program.err")" = 1 ] || fail "more on standard error than the one line"
-cat "$work/program.err"
 echo "without a sound device the bell is silent and says so once"

@@ -9,7 +9,6 @@
 #include "../../src/platform/failure.h"
 #include "../../src/platform/files.h"
 #include "../../src/platform/program.h"
-#include "../../src/platform/receiver/cuewatch.h"
 #include "../../src/platform/serial.h"
 #include "../../src/platform/text.h"
 #include "../../src/settings/settings.h"
@@ -123,24 +122,6 @@ TEST_F(AnyReader, RestartAfterATimeOutShowsTheMessageAndReadsAfresh) {
     EXPECT_EQ(gps::positionOfFix(gps::currentFix()), (core::Position{139 * 3600, 35 * 3600}))
         << "the piece of a sentence from before the restart is not joined to what comes after";
     EXPECT_EQ(platform::textRow(1).substr(0, 57), std::string(57, ' ')) << "cleared by the fix";
-}
-
-TEST(CueWatch, AdvisesOnceAfterThirtySecondsOfSentencesWithoutACue) {
-    platform::CueWatch watch;
-    auto feed = [&](const std::string& bytes, double seconds) {
-        bool advised = false;
-        for (char byte : bytes) advised = platform::noteReceiverByte(watch, static_cast<unsigned char>(byte), seconds) || advised;
-        return advised;
-    };
-    EXPECT_FALSE(feed("garbage without sentences\r\n", 0));
-    EXPECT_FALSE(feed("$GPRMC,1\r\n", 1));
-    EXPECT_FALSE(feed("$GPRMC,2\r\n", 30.5));
-    EXPECT_FALSE(feed("$GP", 30.9)) << "a cue cut across two reads still counts";
-    EXPECT_FALSE(feed("RMB,A\r\n", 30.9));
-    EXPECT_FALSE(feed("$GPRMC,3\r\n", 32));
-    EXPECT_FALSE(feed("$GPRMC,4\r\n", 61.9)) << "30 seconds from the first sentence after the cue";
-    EXPECT_TRUE(feed("$GPRMC,5\r\n", 62));
-    EXPECT_FALSE(feed("$GPRMC,6\r\n", 200)) << "said once";
 }
 
 }  // namespace

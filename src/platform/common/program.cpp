@@ -56,6 +56,8 @@ void reportUnhandledFailure(const Failure& failure) {
     backend().unhandledFailure(report);
 }
 
+void adviseUser(const std::string& advice) { backend().adviseUser(advice); }
+
 void noteFixReturned() { ++fixCount; }
 
 long fixesReturned() { return fixCount; }

@@ -16,7 +16,6 @@
 #include "../common/backend.h"
 #include "../common/items.h"
 #include "../common/keyqueue.h"
-#include "cuewatch.h"
 
 namespace platform {
 
@@ -26,7 +25,7 @@ const char* const portName = "COM1";
 
 bool portOpen = false;
 PortWithFiles portWithFiles = PortWithFiles::Closed;
-CueWatch cueWatch;
+TakenByteWatcher takenByteWatcher = nullptr;
 
 void requireOpen() {
     if (!portOpen) {
@@ -52,10 +51,10 @@ unsigned char nextByte() {
     throw Failure{failureDeviceTimeout, portName};
 }
 
-// A byte for the old receivers' reader, which reads lines and items: watched for the cue.
+// A byte for the old receivers' reader, which reads lines and items: shown to its watcher.
 unsigned char nextWatchedByte() {
     const unsigned char byte = nextByte();
-    if (noteReceiverByte(cueWatch, byte, backend().elapsedSeconds())) backend().adviseUser(cuelessReceiverAdvice);
+    if (takenByteWatcher) takenByteWatcher(byte);
     return byte;
 }
 
@@ -126,6 +125,8 @@ std::string serialReadArrivedToLineEnd(std::size_t maxBytes) {
     port.serialReadUnnoticedBeforeLineEnd(bytes, maxBytes, std::min(port.receiverSliceSeconds(), port.serialTimeoutSeconds()));
     return bytes;
 }
+
+void setTakenByteWatcher(TakenByteWatcher watcher) { takenByteWatcher = watcher; }
 
 void setPortWithFiles(PortWithFiles rule) { portWithFiles = rule; }
 
