@@ -68,7 +68,7 @@ Fix fixOf(const RmcReport& report) {
 
 }  // namespace
 
-Fix readNewestRmc(PortStart start) {
+Fix readNewestRmc(PortStart start, FixDetails& details) {
     if (start == PortStart::Afresh || !platform::serialIsOpen()) {
         if (platform::serialIsOpen()) platform::serialClose();
         platform::serialOpen();
@@ -91,6 +91,7 @@ Fix readNewestRmc(PortStart start) {
         platform::textWrite(1, 1, notice);
         takeLines(bytes, newest);
     }
+    details = {newest->courseDegrees, newest->utc, newest->modeLetter};
     return fixOf(*newest);
 }
 

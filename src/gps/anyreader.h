@@ -13,6 +13,7 @@ enum class PortStart {
 // Waits until a valid RMC has arrived since the last fix, unless one has already, and returns the
 // fix of the newest one. While it waits it shows the clock and the notice "位置計測中", as the old
 // reader does; a receiver that stays silent fails with the device time-out (24).
-Fix readNewestRmc(PortStart start);
+// Its course, time and mode go to `details`.
+Fix readNewestRmc(PortStart start, FixDetails& details);
 
 }  // namespace gps

@@ -20,15 +20,17 @@
 #include "../settings/settings.h"
 #include "advice.h"
 #include "anyreader.h"
+#include "sentence.h"
 
 namespace gps {
 
 namespace {
 
 constexpr int itemCount = 12;
-enum Item { Name = 0, Time, Status, Latitude, NorthSouth, Longitude, EastWest, Speed };
+enum Item { Name = 0, Time, Status, Latitude, NorthSouth, Longitude, EastWest, Speed, Course, Date };
 
 Fix fix;
+FixDetails details;
 ReadingRule rule = ReadingRule::CueThenRmc;
 std::optional<double> fixTakenAt;
 // The items of the last sentence read; they outlive a pass, so the first one is forgotten at the
@@ -63,6 +65,8 @@ void takeCuedFix() {
     float speed = static_cast<float>(std::clamp(settings::numericValue(items[Speed]), -1e30, 1e30));
     if (speed <= 1.0f) speed = 0.0f;
     fix.speedKnots = speed;
+    // The old receivers' sentence ends before NMEA 2.3's mode letter.
+    details = {courseOf(items[Course]), utcOf(items[Time], items[Date]), 0};
 }
 
 void showSpeed() {
@@ -112,7 +116,7 @@ void readFromOpening() {
 }
 
 void readNewest(PortStart start) {
-    const Fix taken = readNewestRmc(start);
+    const Fix taken = readNewestRmc(start, details);
     platform::textWrite(1, 1, std::string(57, ' '));
     fix = taken;
     finishFix();
@@ -126,6 +130,8 @@ core::Position positionOfFix(const Fix& taken) {
     return {taken.lonDegrees * 3600 + taken.lonMinutes * 60 + taken.lonSeconds,
             taken.latDegrees * 3600 + taken.latMinutes * 60 + taken.latSeconds};
 }
+
+const FixDetails& currentFixDetails() { return details; }
 
 void chooseReadingRule(ReadingRule chosen) {
     rule = chosen;

@@ -3,6 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+
+#include "../platform/clock.h"
 
 #include "../core/position.h"
 
@@ -20,6 +23,16 @@ struct Fix {
 const Fix& currentFix();
 // The position of a receiver's fix, to the whole second.
 core::Position positionOfFix(const Fix& fix);
+
+// What the sentence of the latest fix said besides the Fix, for those who pass the fix on (the
+// steering output): the course made good, the time and date of the fix in UTC, and the
+// receiver's mode letter (0 when it gave none). Each is unknown when the sentence left it out.
+struct FixDetails {
+    std::optional<float> courseDegrees;
+    std::optional<platform::ClockReading> utc;
+    char modeLetter = 0;
+};
+const FixDetails& currentFixDetails();
 
 // The rule by which sentences become fixes, chosen once at start.
 enum class ReadingRule {

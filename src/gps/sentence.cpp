@@ -9,7 +9,7 @@ namespace gps {
 
 namespace {
 
-enum RmcField { Address = 0, Time, Status, Latitude, NorthSouth, Longitude, EastWest, Speed, Mode = 12 };
+enum RmcField { Address = 0, Time, Status, Latitude, NorthSouth, Longitude, EastWest, Speed, Course, Date, Mode = 12 };
 
 bool allDigits(std::string_view text) {
     return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
@@ -102,6 +102,38 @@ std::vector<std::string> completeLines(LineAssembler& assembler, std::string_vie
     return lines;
 }
 
+std::optional<float> courseOf(std::string_view item) {
+    const std::size_t point = item.find('.');
+    const std::string_view whole = item.substr(0, point);
+    const std::string_view decimals = point == std::string_view::npos ? std::string_view{} : item.substr(point + 1);
+    if (whole.empty() || whole.size() > 3 || !allDigits(whole) || !allDigits(decimals)) return std::nullopt;
+    const double degrees = settings::numericValue(std::string(item));
+    if (degrees >= 360) return std::nullopt;
+    return static_cast<float>(degrees);
+}
+
+std::optional<platform::ClockReading> utcOf(std::string_view time, std::string_view date) {
+    const std::string_view clock = time.substr(0, 6);
+    const std::string_view fraction = time.size() > 6 ? time.substr(6) : std::string_view{};
+    if (clock.size() != 6 || !allDigits(clock) || date.size() != 6 || !allDigits(date)) return std::nullopt;
+    if (!fraction.empty() && (fraction[0] != '.' || !allDigits(fraction.substr(1)))) return std::nullopt;
+    platform::ClockReading utc{};
+    utc.hour = static_cast<int>(digitsValue(clock.substr(0, 2)));
+    utc.minute = static_cast<int>(digitsValue(clock.substr(2, 2)));
+    utc.second = static_cast<int>(digitsValue(clock.substr(4, 2)));
+    const std::string_view hundredths = fraction.substr(std::min<std::size_t>(1, fraction.size()), 2);
+    utc.hundredths = static_cast<int>(digitsValue(hundredths)) * (hundredths.size() == 1 ? 10 : 1);
+    utc.day = static_cast<int>(digitsValue(date.substr(0, 2)));
+    utc.month = static_cast<int>(digitsValue(date.substr(2, 2)));
+    const int year = static_cast<int>(digitsValue(date.substr(4, 2)));
+    utc.year = year >= 80 ? 1900 + year : 2000 + year;
+    // A leap second may read 60.
+    if (utc.hour > 23 || utc.minute > 59 || utc.second > 60 || utc.day < 1 || utc.day > 31 || utc.month < 1 ||
+        utc.month > 12)
+        return std::nullopt;
+    return utc;
+}
+
 unsigned char sentenceChecksum(std::string_view body) {
     unsigned char sum = 0;
     for (char c : body) sum ^= static_cast<unsigned char>(c);
@@ -126,6 +158,9 @@ std::optional<RmcReport> rmcReport(std::string_view line) {
     // No receiver reports a speed beyond what a float holds; a garbled one is held at the limit.
     report.speedKnots =
         static_cast<float>(std::clamp(settings::numericValue(std::string(fields[Speed])), -1e30, 1e30));
+    if (fields.size() > Course) report.courseDegrees = courseOf(fields[Course]);
+    if (fields.size() > Date) report.utc = utcOf(fields[Time], fields[Date]);
+    if (fields.size() > Mode && fields[Mode].size() == 1) report.modeLetter = fields[Mode][0];
     return report;
 }
 

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "../platform/clock.h"
+
 namespace gps {
 
 // A line longer than this is no sentence of any receiver (they are 82 characters at most, a few
@@ -30,6 +32,11 @@ struct RmcReport {
     std::int32_t longitudeSeconds = 0;
     std::int32_t latitudeSeconds = 0;
     float speedKnots = 0;
+    // Besides the position, for those who pass the fix on: the course made good, the time and
+    // date of the fix in UTC, and NMEA 2.3's mode letter (0 when the sentence has none).
+    std::optional<float> courseDegrees;
+    std::optional<platform::ClockReading> utc;
+    char modeLetter = 0;
 };
 
 // The report of one line when it holds an RMC sentence of any talker ($GPRMC, $GNRMC, $GLRMC,
@@ -37,6 +44,12 @@ struct RmcReport {
 // checksum when it has one, and a well-formed position. Anything before the last '$' of the line
 // is left out, as a receiver's line cut short and followed by the next sentence shows it.
 std::optional<RmcReport> rmcReport(std::string_view line);
+
+// A course item: degrees 0 to below 360; nothing for an empty or garbled one.
+std::optional<float> courseOf(std::string_view item);
+// RMC's time "hhmmss" or "hhmmss.ss" and date "ddmmyy" as a moment in UTC (years 80 to 99 in the
+// 1900s, the others in the 2000s); nothing unless both are well formed.
+std::optional<platform::ClockReading> utcOf(std::string_view time, std::string_view date);
 
 // The checksum of the characters between '$' and '*': all of them XOR-ed together.
 unsigned char sentenceChecksum(std::string_view body);

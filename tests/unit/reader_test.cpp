@@ -127,6 +127,25 @@ TEST_F(Reader, SentencesToFixes) {
     }
 }
 
+TEST_F(Reader, TheCuedSentencesCourseAndTimeAreKeptForThoseWhoPassTheFixOn) {
+    const auto fixes = fixesOf("\r\n$GPRMB,A,,,,,,,,,,,,V*71\r\n$GPRMC,235901,A,3512.34,N,13945.67,E,5.5,271.0,311226,7.0,W*6A\r\n");
+    ASSERT_EQ(fixes.size(), 1u);
+    const gps::FixDetails& details = gps::currentFixDetails();
+    EXPECT_EQ(details.courseDegrees, 271.0f);
+    ASSERT_TRUE(details.utc);
+    EXPECT_EQ(details.utc->hour, 23);
+    EXPECT_EQ(details.utc->minute, 59);
+    EXPECT_EQ(details.utc->second, 1);
+    EXPECT_EQ(details.utc->day, 31);
+    EXPECT_EQ(details.utc->month, 12);
+    EXPECT_EQ(details.utc->year, 2026);
+    EXPECT_EQ(details.modeLetter, 0);
+    // A later sentence without them leaves them unknown, not as they were.
+    fixesOf("\r\n$GPRMB\r\n$GPRMC,,A,3512.34,N,13945.67,E,5.5,,,,*00\r\n");
+    EXPECT_FALSE(gps::currentFixDetails().courseDegrees);
+    EXPECT_FALSE(gps::currentFixDetails().utc);
+}
+
 TEST_F(Reader, ScreenWhileWaitingAndAfterTheFix) {
     backend.clock = {2026, 12, 20, 7, 5, 9, 0};
     const std::string pair = "\r\n$GPRMB\r\n$GPRMC,1,A,3512.34,N,13945.67,E,5.5,,,,*00\r\n";

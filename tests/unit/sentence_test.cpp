@@ -125,4 +125,38 @@ TEST(RmcReport, LinesThatGiveNoFix) {
     for (const Case& c : cases) EXPECT_FALSE(rmcReport(c.line)) << c.name << ": " << c.line;
 }
 
+TEST(RmcReport, CourseTimeAndModeForThoseWhoPassTheFixOn) {
+    struct Case {
+        const char* name;
+        std::string line;
+        std::optional<float> course;
+        bool timed;
+        int hour, minute, second, hundredths, day, month, year;
+        char mode;
+    } cases[] = {
+        {"all of them", sentence("GNRMC,235959.25,A,3512.34,N,13945.67,E,5.5,271.5,311226,,,D"), 271.5f, true, 23, 59, 59, 25, 31, 12, 2026, 'D'},
+        {"whole seconds, no mode", sentence("GPRMC,120000,A,3512.34,N,13945.67,E,5.5,90,201226,7.0,W"), 90.0f, true, 12, 0, 0, 0, 20, 12, 2026, 0},
+        {"one decimal of a second, a year of the 1990s", sentence("GPRMC,010203.5,A,3512.34,N,13945.67,E,5.5,0.0,010199,,,A"), 0.0f, true, 1, 2, 3, 50, 1, 1, 1999, 'A'},
+        {"no course, no time", sentence("GPRMC,,A,3512.34,N,13945.67,E,5.5,,,,,A"), std::nullopt, false, 0, 0, 0, 0, 0, 0, 0, 'A'},
+        {"a garbled course and date", sentence("GPRMC,120000,A,3512.34,N,13945.67,E,5.5,-3,2012,,,A"), std::nullopt, false, 0, 0, 0, 0, 0, 0, 0, 'A'},
+        {"a course of 360 and month 13", sentence("GPRMC,120000,A,3512.34,N,13945.67,E,5.5,360.0,011326,,"), std::nullopt, false, 0, 0, 0, 0, 0, 0, 0, 0},
+        {"cut short after the speed", sentence("GPRMC,120000,A,3512.34,N,13945.67,E,5.5"), std::nullopt, false, 0, 0, 0, 0, 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        const std::optional<gps::RmcReport> report = rmcReport(c.line);
+        ASSERT_TRUE(report) << c.name;
+        EXPECT_EQ(report->courseDegrees, c.course) << c.name;
+        EXPECT_EQ(report->modeLetter, c.mode) << c.name;
+        ASSERT_EQ(report->utc.has_value(), c.timed) << c.name;
+        if (!c.timed) continue;
+        EXPECT_EQ(report->utc->hour, c.hour) << c.name;
+        EXPECT_EQ(report->utc->minute, c.minute) << c.name;
+        EXPECT_EQ(report->utc->second, c.second) << c.name;
+        EXPECT_EQ(report->utc->hundredths, c.hundredths) << c.name;
+        EXPECT_EQ(report->utc->day, c.day) << c.name;
+        EXPECT_EQ(report->utc->month, c.month) << c.name;
+        EXPECT_EQ(report->utc->year, c.year) << c.name;
+    }
+}
+
 }  // namespace
