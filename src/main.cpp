@@ -12,6 +12,8 @@
 
 #include <unistd.h>
 
+#include "ais/targets.h"
+#include "core/top/aiswatch.h"
 #include "core/top/follow.h"
 #include "core/top/navigator.h"
 #include "exchange/gpxcommand.h"
@@ -58,6 +60,12 @@ constexpr const char* usageText =
     "                      $GPRMB, or not right before its $GPRMC, gives no fix by that rule\n"
     "                      (the window program says so on standard error after 30 seconds of\n"
     "                      reading): use --nmea any for it.\n"
+    "  --ais               show the other vessels that AIS reports (!AIVDM sentences on the\n"
+    "                      receiver's stream, as most multiplexers pass them on) on the chart,\n"
+    "                      ring the bell before one comes too close, and list them with f7\n"
+    "  --ais-limits CPA_NM,TCPA_MIN\n"
+    "                      with --ais: a target is dangerous when it will pass closer than CPA_NM\n"
+    "                      nautical miles within TCPA_MIN minutes (default 0.5,12)\n"
     "  --scale N           the window's first size: N times 640 x 400 (1 to 8; default the largest\n"
     "                      whole factor from 2 that fits the display, else the largest window of\n"
     "                      the screen's shape that fits). The window can be resized: the screen\n"
@@ -163,6 +171,8 @@ struct CommandLine {
     bool noConfig = false;
     gps::ReadingRule readingRule = gps::ReadingRule::CueThenRmc;
     core::ChartFollowing following = core::ChartFollowing::Off;
+    bool ais = false;
+    std::optional<ais::Limits> aisLimits;
 };
 
 gps::ReadingRule readingRuleNamed(const std::string& text) {
@@ -192,6 +202,21 @@ int windowScale(const std::string& text) {
     if (text.empty() || *end || scale < 1 || scale > 8)
         usageError("--scale takes a whole number from 1 to 8, not '" + text + "'");
     return static_cast<int>(scale);
+}
+
+// "CPA_NM,TCPA_MIN": two numbers above 0, the distance up to 100 nautical miles and the time up to a
+// day.
+ais::Limits aisLimitsOf(const std::string& text) {
+    const std::size_t comma = text.find(',');
+    const std::string cpa = text.substr(0, comma), tcpa = comma == std::string::npos ? "" : text.substr(comma + 1);
+    char* cpaEnd = nullptr;
+    char* tcpaEnd = nullptr;
+    const double cpaNm = std::strtod(cpa.c_str(), &cpaEnd), tcpaMinutes = std::strtod(tcpa.c_str(), &tcpaEnd);
+    if (cpa.empty() || tcpa.empty() || *cpaEnd || *tcpaEnd || !(cpaNm > 0 && cpaNm <= 100) ||
+        !(tcpaMinutes > 0 && tcpaMinutes <= 1440))
+        usageError("--ais-limits takes CPA_NM,TCPA_MIN (nautical miles above 0 up to 100, minutes above 0 up to "
+                   "1440), as 0.5,12, not '" + text + "'");
+    return {cpaNm, tcpaMinutes};
 }
 
 platform::Palette paletteOfName(const std::string& text) {
@@ -245,6 +270,8 @@ const Option optionTable[] = {
      }},
     {"--baud", true, [](CommandLine& l, const std::string& v) { l.options.baud = baudRate(v); }},
     {"--nmea", true, [](CommandLine& l, const std::string& v) { l.readingRule = readingRuleNamed(v); }},
+    {"--ais", false, [](CommandLine& l, const std::string&) { l.ais = true; }},
+    {"--ais-limits", true, [](CommandLine& l, const std::string& v) { l.aisLimits = aisLimitsOf(v); }},
     {"--scale", true, [](CommandLine& l, const std::string& v) { l.options.scale = windowScale(v); }},
     {"--palette", true, [](CommandLine& l, const std::string& v) { l.options.palette = paletteOfName(v); }},
     {"--fullscreen", false, [](CommandLine& l, const std::string&) { l.options.fullScreen = true; }},
@@ -359,6 +386,7 @@ CommandLine parseCommandLine(int argc, char** argv) {
     if (line.headless && line.options.script.empty() && !line.options.demo)
         usageError("--headless needs --script FILE (or --demo)");
     if (!line.headless && line.scriptGiven) usageError("--script is for --headless");
+    if (line.aisLimits && !line.ais) usageError("--ais-limits is for --ais (the AIS targets)");
     if (!line.headless && line.clockGiven) usageError("--clock is for --headless (the window shows the real clock)");
     try {
         platform::checkSerialSpeed(line.options.gps, line.options.baud);
@@ -440,6 +468,7 @@ int main(int argc, char** argv) {
     options.simulatorStart = core::simulatorStart;
     gps::chooseReadingRule(line.readingRule);
     core::chooseChartFollowing(line.following);
+    if (line.ais) core::watchAisTargets(line.aisLimits.value_or(ais::Limits{}));
 
     // Anything but the demo needs a window or a script.
     bool headlessDemo = line.headless && options.demo && options.script.empty();

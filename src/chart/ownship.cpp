@@ -17,6 +17,7 @@
 #include "../platform/keyboard.h"
 #include "../platform/text.h"
 #include "chartview.h"
+#include "targets.h"
 
 namespace chart {
 namespace {
@@ -111,6 +112,7 @@ void showOwnShipAtFix(const gps::Fix& fix, const std::string& lastKey) {
 
     if (drawable) {
         platform::copyPage(backgroundPage, visiblePage);
+        drawTargets();
         setQuietCommands(false);
         // The ring belongs on the page on view, even after an update abandoned while it drew on
         // the background page.
@@ -132,6 +134,7 @@ void showOwnShipAtFix(const gps::Fix& fix, const std::string& lastKey) {
         platform::paint(x, y, platform::colourWhite, platform::colourWhite);
         platform::setDrawPage(visiblePage);
         platform::copyPage(backgroundPage, visiblePage);
+        drawTargets();
         setQuietCommands(true);
     }
 }

@@ -36,6 +36,7 @@ enum class Command {
     SelectTrack,        // f6
     SettingsMenu,       // f8
     Coastline,          // f9
+    TargetList,         // f7, whose event is on only while AIS targets are watched
     NameTodaysTrack,    // f10 during navigation
     ClosingSequence,    // STOP, and f10 before navigation
 };

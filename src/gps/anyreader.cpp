@@ -33,8 +33,10 @@ LineAssembler assembler;
 
 // The newest report among the lines that `bytes` complete, or `newest` as it was.
 void takeLines(const std::string& bytes, std::optional<RmcReport>& newest) {
-    for (const std::string& line : completeLines(assembler, bytes))
+    for (const std::string& line : completeLines(assembler, bytes)) {
+        handOverLine(line);
         if (std::optional<RmcReport> report = rmcReport(line)) newest = report;
+    }
 }
 
 void discardWaiting() {
@@ -91,7 +93,7 @@ Fix readNewestRmc(PortStart start, FixDetails& details) {
         platform::textWrite(1, 1, notice);
         takeLines(bytes, newest);
     }
-    details = {newest->courseDegrees, newest->utc, newest->modeLetter};
+    details = {newest->courseDegrees, newest->utc, newest->modeLetter, newest->speedKnots};
     return fixOf(*newest);
 }
 

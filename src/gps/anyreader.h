@@ -16,4 +16,7 @@ enum class PortStart {
 // Its course, time and mode go to `details`.
 Fix readNewestRmc(PortStart start, FixDetails& details);
 
+// Hands a line taken from the port to the observer of lines, if there is one.
+void handOverLine(std::string_view line);
+
 }  // namespace gps

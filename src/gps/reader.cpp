@@ -31,6 +31,7 @@ enum Item { Name = 0, Time, Status, Latitude, NorthSouth, Longitude, EastWest, S
 
 Fix fix;
 FixDetails details;
+LineObserver lineObserver = nullptr;
 ReadingRule rule = ReadingRule::CueThenRmc;
 std::optional<double> fixTakenAt;
 // The items of the last sentence read; they outlive a pass, so the first one is forgotten at the
@@ -63,10 +64,9 @@ void takeCuedFix() {
     fix.latSeconds = secondsOf(fix.latHundredths);
     // No receiver reports a speed beyond what a float holds; a garbled one is held at the limit.
     float speed = static_cast<float>(std::clamp(settings::numericValue(items[Speed]), -1e30, 1e30));
-    if (speed <= 1.0f) speed = 0.0f;
-    fix.speedKnots = speed;
+    fix.speedKnots = speed <= 1.0f ? 0.0f : speed;
     // The old receivers' sentence ends before NMEA 2.3's mode letter.
-    details = {courseOf(items[Course]), utcOf(items[Time], items[Date]), 0};
+    details = {courseOf(items[Course]), utcOf(items[Time], items[Date]), 0, speed};
 }
 
 void showSpeed() {
@@ -101,6 +101,7 @@ void readFromOpening() {
     for (;;) {
         core::showClock();
         const std::string line = platform::serialReadLine();
+        handOverLine(line);
         platform::textWrite(1, 1, notice);
         // Each sentence ends with CR LF and a line is read up to the CR, so a line begins with the
         // LF of the sentence before: the cue stands in characters 2 to 7.
@@ -132,6 +133,12 @@ core::Position positionOfFix(const Fix& taken) {
 }
 
 const FixDetails& currentFixDetails() { return details; }
+
+void observeLines(LineObserver observer) { lineObserver = observer; }
+
+void handOverLine(std::string_view line) {
+    if (lineObserver) lineObserver(line);
+}
 
 void chooseReadingRule(ReadingRule chosen) {
     rule = chosen;

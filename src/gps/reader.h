@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string_view>
 
 #include "../platform/clock.h"
 
@@ -31,8 +32,16 @@ struct FixDetails {
     std::optional<float> courseDegrees;
     std::optional<platform::ClockReading> utc;
     char modeLetter = 0;
+    // The speed over ground in knots as the sentence gave it: the Fix's is 0 at 1 knot or less.
+    float receivedSpeedKnots = 0;
 };
 const FixDetails& currentFixDetails();
+
+// Every line the reader takes from the port, by either rule and from any source, is handed to the
+// observer as it comes, before the reader looks at it: the reader itself keeps only its fixes,
+// and the AIS targets ride on the same stream. None by default.
+using LineObserver = void (*)(std::string_view line);
+void observeLines(LineObserver observer);
 
 // The rule by which sentences become fixes, chosen once at start.
 enum class ReadingRule {

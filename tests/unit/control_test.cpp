@@ -54,7 +54,8 @@ TEST(Decide, KeysStartTheirCommandsWhateverHandlingIsInForce) {
         {"f6 track selection only in navigation", EventKey::F6, Command::None, Command::SelectTrack},
         {"f9 coastline only in navigation", EventKey::F9, Command::None, Command::Coastline},
         {"f5 has no command", EventKey::F5, Command::None, Command::None},
-        {"f7 has no command", EventKey::F7, Command::None, Command::None},
+        {"f7 lists the AIS targets only in navigation (its event is on only with --ais)", EventKey::F7,
+         Command::None, Command::TargetList},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(core::commandOfKey(Bindings::StartUp, c.key), c.atStartUp) << c.name;

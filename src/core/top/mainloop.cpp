@@ -1,6 +1,7 @@
 // The resume point, the main loop and the work that every fix of the main loop leads to, and the
 // main-loop state.
 #include "../../chart/ownship.h"
+#include "../../chart/targets.h"
 #include "../../gps/reader.h"
 #include "../../platform/graphics.h"
 #include "../../platform/keyboard.h"
@@ -10,6 +11,7 @@
 #include "../../track/recording.h"
 #include "../control.h"
 #include "../panel.h"
+#include "aiswatch.h"
 #include "follow.h"
 #include "mainloop.h"
 #include "sequence.h"
@@ -31,9 +33,11 @@ void restoreNavigationKeys() {
                          EventKey::F8, EventKey::F9, EventKey::F10})
         platform::enableEvent(key, true);
     setKeyCaptions();
+    enableTargetListKey();
 }
 
 void runResumePoint() {
+    chart::takeTargetsOffChart();
     platform::copyPage(0, 1);
     setBindings(Bindings::Navigation);
     restoreNavigationKeys();
@@ -58,6 +62,7 @@ void updateOwnShip() {
 }
 
 void afterOwnShipFix() {
+    takeFixForTargets();
     chart::showOwnShipAtFix(gps::currentFix(), state.lastKey);
     followOwnShip();
     route::routeStep();

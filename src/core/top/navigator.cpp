@@ -8,6 +8,8 @@
 
 #include "../../chart/coastline.h"
 #include "../../chart/commands.h"
+#include "../../chart/targetlist.h"
+#include "../../chart/targets.h"
 #include "../../gps/reader.h"
 #include "../../platform/failure.h"
 #include "../../platform/graphics.h"
@@ -63,6 +65,9 @@ Event::Kind runCommand(Command command, platform::EventKey key) {
     // every command starts on the visible page.
     platform::setDrawPage(0);
     platform::setShowPage(0);
+    // The page on view is the background again, without the AIS targets: every command draws on
+    // it, and what it holds at the end becomes the background.
+    chart::takeTargetsOffChart();
     switch (command) {
     case Command::Scale:
         chart::scaleCommand();
@@ -85,6 +90,10 @@ Event::Kind runCommand(Command command, platform::EventKey key) {
         settings::openSettingsMenu(mainLoopState().navigationRunning);
         return afterSettingsMenu();
     case Command::Coastline: chart::coastlineCommand();
+    case Command::TargetList:
+        chart::targetListCommand();
+        refreshPanelNow();
+        break;
     case Command::NameTodaysTrack:
         track::nameTodaysTrack();
         closingSequence();

@@ -2,8 +2,11 @@
 // the program and UTF-8 in the dump.
 #include "statedump.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <optional>
+#include <vector>
 
 #include "../../chart/chartview.h"
 #include "../../chart/cursor.h"
@@ -16,6 +19,7 @@
 #include "../../settings/settings.h"
 #include "../../track/catalogue.h"
 #include "../position.h"
+#include "aiswatch.h"
 #include "mainloop.h"
 
 namespace core {
@@ -133,6 +137,47 @@ std::string tracksJson() {
            field("trackEntries", "[" + entries + "]") + ", " + field("trackMarks", "[" + marks + "]") + "}";
 }
 
+template <typename Number>
+std::string orNull(const std::optional<Number>& value) {
+    return value ? number(static_cast<double>(*value)) : "null";
+}
+
+const char* className(ais::StationClass stationClass) {
+    switch (stationClass) {
+    case ais::StationClass::A: return "A";
+    case ais::StationClass::B: return "B";
+    case ais::StationClass::AidToNavigation: return "aid";
+    }
+    return "A";
+}
+
+// The values as the vessels sent them; "not available" is null.
+std::string aisJson() {
+    std::vector<const ais::Target*> targets;
+    for (const ais::Target& target : ais::targetTable()) targets.push_back(&target);
+    std::sort(targets.begin(), targets.end(), [](auto* a, auto* b) { return a->mmsi < b->mmsi; });
+    std::string list;
+    for (const ais::Target* t : targets) {
+        if (!list.empty()) list += ", ";
+        constexpr long perDegree = 600000;
+        const long longitude = t->position.longitude, latitude = t->position.latitude;
+        const bool longitudeKnown = longitude >= -180 * perDegree && longitude <= 180 * perDegree;
+        const bool latitudeKnown = latitude >= -90 * perDegree && latitude <= 90 * perDegree;
+        const std::optional<double> cpa = t->approach ? std::optional(t->approach->cpaNm) : std::nullopt;
+        const std::optional<double> tcpa = t->approach ? std::optional(t->approach->tcpaMinutes) : std::nullopt;
+        list += "{" + field("mmsi", number(long{t->mmsi})) + ", " + field("class", quotedUtf8(className(t->stationClass))) +
+                ", " + field("longitude", longitudeKnown ? number(longitude) : "null") + ", " +
+                field("latitude", latitudeKnown ? number(latitude) : "null") + ", " +
+                field("speed", ais::targetSpeedKnots(*t) ? number(long{t->movement.speed}) : "null") + ", " +
+                field("course", ais::targetCourseDegrees(*t) ? number(long{t->movement.course}) : "null") + ", " +
+                field("heading", orNull(ais::targetHeadingDegrees(*t))) + ", " +
+                field("name", quotedUtf8(t->particulars.name.value_or(""))) + ", " +
+                field("lost", t->lost ? "true" : "false") + ", " + field("cpaNm", orNull(cpa)) + ", " +
+                field("tcpaMinutes", orNull(tcpa)) + ", " + field("dangerous", t->dangerous ? "true" : "false") + "}";
+    }
+    return "{" + field("targets", "[" + list + "]") + "}";
+}
+
 }  // namespace
 
 std::string stateJson() {
@@ -151,7 +196,7 @@ std::string stateJson() {
                                  field("startFromHome", number(long{loop.startFromHome})) + ", " +
                                  field("startChoice", number(long{loop.startChoice})) + ", " +
                                  field("lastKey", text(loop.lastKey)) + "}") + ", " +
-           field("tracks", tracksJson()) + "}";
+           field("tracks", tracksJson()) + (aisTargetsWatched() ? ", " + field("ais", aisJson()) : "") + "}";
 }
 
 void registerStateDump() { platform::setStateReporter(stateJson); }

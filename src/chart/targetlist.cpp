@@ -1,0 +1,151 @@
+// The target list of f7. Every row is written whole, all 17 columns of the panel, so a page wipes
+// what the page before showed. The list is the table as it stood when the command began: no
+// receiver is read while a command runs.
+#include "targetlist.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "../ais/targets.h"
+#include "../core/panel.h"
+#include "../platform/clock.h"
+#include "../platform/keyboard.h"
+#include "../platform/text.h"
+#include "../settings/settings.h"
+
+namespace chart {
+
+namespace {
+
+constexpr int panelColumn = 64;
+constexpr int panelWidth = 17;
+constexpr int firstEntryRow = 4;
+constexpr int rowsPerEntry = 3;
+constexpr int entriesPerPage = 6;
+constexpr double kmPerNauticalMile = 1.852;
+
+using Entry = std::vector<std::string>;  // its three rows, Shift-JIS
+
+std::string padded(std::string text) {
+    text.resize(panelWidth, ' ');
+    return text;
+}
+
+// A figure in its template; one too large for it as ">" and nines, one unknown as "-", both
+// right-aligned in the template's width.
+std::string figure(std::string_view pattern, std::optional<double> value) {
+    const std::size_t width = pattern.size();
+    std::string text = value ? platform::formatUsing(pattern, *value) : "-";
+    if (text.size() > width) {
+        const std::size_t wholeDigits = std::min(pattern.find('.'), width);
+        text = ">" + std::string(std::min(wholeDigits, width - 1), '9');
+    }
+    return std::string(width - text.size(), ' ') + text;
+}
+
+std::string distanceUnit() { return settings::distanceUnitIsKm() ? "Km" : "NM"; }
+
+std::optional<double> shownDistance(std::optional<double> nauticalMiles) {
+    if (!nauticalMiles) return std::nullopt;
+    return settings::distanceForDisplay(static_cast<float>(*nauticalMiles * kmPerNauticalMile));
+}
+
+// The name the vessel sent, or its MMSI. A name holds the letters, digits and signs of AIS's six
+// bits only; anything else the decode let through is shown as "?".
+std::string shownName(const ais::Target& target) {
+    std::string name = target.particulars.name.value_or("");
+    if (name.empty()) return std::to_string(target.mmsi);
+    for (char& c : name)
+        if (c < 0x20 || c > 0x7E) c = '?';
+    return name;
+}
+
+Entry entryOf(const ais::Target& target, double nowSeconds) {
+    const std::string unit = distanceUnit();
+    std::string first = platform::sjis(target.dangerous ? "危" : "  ") + shownName(target);
+    first.resize(std::min(first.size(), std::size_t{panelWidth}));
+
+    std::optional<double> range, bearing;
+    if (target.fromOwnShip) {
+        range = target.fromOwnShip->rangeNm;
+        bearing = std::fmod(std::round(target.fromOwnShip->bearingDegrees), 360.0);
+    }
+    const std::string second = platform::sjis(" 距離") + figure("###.#", shownDistance(range)) + unit + " " +
+                               figure("###", bearing) + platform::sjis("ﾟ");
+
+    std::string third;
+    if (target.lost) {
+        const double minutes = std::floor(std::max(0.0, nowSeconds - target.lastHeardSeconds) / 60);
+        third = platform::sjis(" 受信途絶") + platform::formatUsing("###", minutes) + platform::sjis("分前");
+    } else if (target.stationClass == ais::StationClass::AidToNavigation) {
+        third = platform::sjis(" 航路標識");
+    } else {
+        std::optional<double> cpa, tcpa;
+        if (target.approach) {
+            cpa = target.approach->cpaNm;
+            tcpa = target.approach->tcpaMinutes;
+        }
+        // A closest approach already passed is no approach any more.
+        if (tcpa && *tcpa < 0)
+            third = " CPA " + platform::sjis("通過済");
+        else
+            third = " CPA " + figure("##.#", shownDistance(cpa)) + unit + figure("####", tcpa) + platform::sjis("分");
+    }
+    return {padded(first), padded(second), padded(third)};
+}
+
+int pageCountOf(const std::vector<Entry>& entries) {
+    return std::max(1, static_cast<int>((entries.size() + entriesPerPage - 1) / entriesPerPage));
+}
+
+void showPage(const std::vector<Entry>& entries, int dangerousCount, int page) {
+    platform::textWrite(1, panelColumn, padded(platform::sjis("他船一覧 頁") + platform::formatUsing("##", page) + "/" +
+                                               platform::formatUsing("##", pageCountOf(entries))));
+    platform::textWrite(2, panelColumn,
+                        padded(" " + platform::formatUsing("####", static_cast<double>(entries.size())) +
+                               platform::sjis("隻 危険") + platform::formatUsing("###", dangerousCount)));
+    platform::textWrite(3, panelColumn, padded(std::string(16, '-')));
+    for (int slot = 0; slot < entriesPerPage; ++slot) {
+        const std::size_t index = static_cast<std::size_t>((page - 1) * entriesPerPage + slot);
+        for (int line = 0; line < rowsPerEntry; ++line) {
+            std::string text = index < entries.size() ? entries[index][line] : padded("");
+            if (entries.empty() && slot == 0 && line == 0) text = padded(platform::sjis("  他船なし"));
+            platform::textWrite(firstEntryRow + slot * rowsPerEntry + line, panelColumn, text);
+        }
+    }
+    platform::textWrite(23, panelColumn, padded(platform::sjis("↑↓ｷｰで頁替え")));
+    platform::textWrite(24, panelColumn, padded(platform::sjis("ﾘﾀｰﾝで終了")));
+}
+
+}  // namespace
+
+void targetListCommand() {
+    const double nowSeconds = platform::steadySeconds();
+    // The targets not heard for a while are shown so, even when no fix has come since.
+    ais::ageTargets(nowSeconds);
+    std::vector<Entry> entries;
+    int dangerousCount = 0;
+    for (const ais::Target* target : ais::targetsNearestFirst()) {
+        entries.push_back(entryOf(*target, nowSeconds));
+        if (target->dangerous) ++dangerousCount;
+    }
+    core::clearPanel();
+    int page = 1;
+    showPage(entries, dangerousCount, page);
+    const int pages = pageCountOf(entries);
+    for (;;) {
+        const std::string key = platform::inkey();
+        if (key.size() == 1 && (key[0] == platform::keyReturn || key[0] == platform::keyEscape)) return;
+        if (key.size() != 2) continue;
+        if (key[1] == platform::keyUp) page = page > 1 ? page - 1 : pages;
+        else if (key[1] == platform::keyDown) page = page < pages ? page + 1 : 1;
+        else continue;
+        showPage(entries, dangerousCount, page);
+    }
+}
+
+}  // namespace chart

@@ -1,0 +1,182 @@
+// The AIS targets on the chart.
+//
+// Every figure is made of lines that are clipped here to the chart window, whatever view the last
+// command left: the targets never reach into the panel, and drawing them changes nothing of the
+// graphics state but the dots of the page on view.
+#include "targets.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <optional>
+
+#include "../ais/targets.h"
+#include "../platform/clock.h"
+#include "../platform/graphics.h"
+#include "chartview.h"
+
+namespace chart {
+
+namespace {
+
+constexpr int colourRed = 2;
+constexpr int colourMagenta = 3;
+constexpr int colourCyan = 5;
+constexpr std::uint16_t solid = 0xFFFF;
+constexpr std::uint16_t dashed = 0xCCCC;
+// The chart's dots left of the panel's frame.
+constexpr double windowLeft = 0, windowTop = 0, windowRight = 499, windowBottom = 399;
+// How far a figure reaches from its target's dot: a target farther off the window draws nothing of
+// its figure (its course line may still cross the window).
+constexpr double figureReach = 8;
+constexpr double courseLineSeconds = 6 * 60;
+// Below this speed a vessel's course over ground says little about where it points.
+constexpr double steeringKnots = 0.5;
+constexpr double pi = 3.14159265358979323846;
+
+bool targetsOn = false;
+bool onVisiblePage = false;
+
+struct Dot {
+    double x = 0, y = 0;
+};
+
+Dot dotOf(const ChartView& view, ais::GeoPoint point) {
+    const auto seconds = [](double degrees) { return static_cast<std::int32_t>(std::lround(degrees * 3600)); };
+    return {static_cast<double>(chartX32(view, seconds(point.longitudeDegrees))),
+            static_cast<double>(chartY32(view, seconds(point.latitudeDegrees)))};
+}
+
+bool nearWindow(Dot dot, double reach) {
+    return dot.x >= windowLeft - reach && dot.x <= windowRight + reach && dot.y >= windowTop - reach &&
+           dot.y <= windowBottom + reach;
+}
+
+// The part of a line inside the chart window (Liang and Barsky's clipping), drawn.
+void clippedLine(Dot from, Dot to, int colour, std::uint16_t pattern) {
+    const double dx = to.x - from.x, dy = to.y - from.y;
+    double enter = 0, leave = 1;
+    const double sides[4][2] = {{-dx, from.x - windowLeft},
+                                {dx, windowRight - from.x},
+                                {-dy, from.y - windowTop},
+                                {dy, windowBottom - from.y}};
+    for (const auto& [toward, room] : sides) {
+        if (toward == 0) {
+            if (room < 0) return;
+            continue;
+        }
+        const double at = room / toward;
+        if (toward < 0) enter = std::max(enter, at);
+        else leave = std::min(leave, at);
+        if (enter > leave) return;
+    }
+    platform::line(static_cast<int>(std::lround(from.x + enter * dx)), static_cast<int>(std::lround(from.y + enter * dy)),
+                   static_cast<int>(std::lround(from.x + leave * dx)), static_cast<int>(std::lround(from.y + leave * dy)),
+                   colour, pattern);
+}
+
+// A closed figure of points around a dot, in dots right and down, turned clockwise by `turn`
+// degrees.
+template <std::size_t count>
+void outline(Dot at, const Dot (&points)[count], double turnDegrees, int colour, std::uint16_t pattern) {
+    const double turn = turnDegrees * pi / 180, c = std::cos(turn), s = std::sin(turn);
+    auto placed = [&](Dot p) { return Dot{at.x + p.x * c - p.y * s, at.y + p.x * s + p.y * c}; };
+    for (std::size_t i = 0; i < count; ++i) clippedLine(placed(points[i]), placed(points[(i + 1) % count]), colour, pattern);
+}
+
+// A hull smaller than the own ship's, bow up before it is turned.
+constexpr Dot hull[] = {{0, -7}, {3, -1}, {3, 5}, {-3, 5}, {-3, -1}};
+constexpr Dot diamond[] = {{0, -4}, {4, 0}, {0, 4}, {-4, 0}};
+// A vessel that tells neither course nor heading has no way to point.
+constexpr Dot square[] = {{-3, -3}, {3, -3}, {3, 3}, {-3, 3}};
+
+// The chart is north up with as many seconds of arc to a dot across as up and down, so east-west
+// distances show stretched by the secant of the latitude: a course shows turned towards east or
+// west by as much.
+double shownDirection(double courseDegrees, double latitudeDegrees) {
+    const double course = courseDegrees * pi / 180;
+    const double stretch = 1 / std::max(std::cos(latitudeDegrees * pi / 180), 0.01);
+    return std::atan2(std::sin(course) * stretch, std::cos(course)) * 180 / pi;
+}
+
+// Where the hull points: along the course while the vessel makes way, else along its heading.
+std::optional<double> pointing(const ais::Target& target) {
+    const std::optional<double> speed = ais::targetSpeedKnots(target), course = ais::targetCourseDegrees(target);
+    const std::optional<int> heading = ais::targetHeadingDegrees(target);
+    if (course && speed && *speed >= steeringKnots) return course;
+    if (heading) return *heading;
+    return course;
+}
+
+enum class Layer { Quiet, Live, Dangerous };
+
+Layer layerOf(const ais::Target& target) {
+    if (target.dangerous) return Layer::Dangerous;
+    if (target.lost || target.stationClass == ais::StationClass::AidToNavigation) return Layer::Quiet;
+    return Layer::Live;
+}
+
+void drawTarget(const ChartView& view, const ais::Target& target, double nowSeconds) {
+    const std::optional<ais::GeoPoint> reported = ais::targetPoint(target);
+    if (!reported) return;
+    const int colour = target.dangerous ? colourRed
+                       : target.stationClass == ais::StationClass::AidToNavigation ? colourMagenta
+                                                                                   : colourCyan;
+    if (target.stationClass == ais::StationClass::AidToNavigation) {
+        const Dot at = dotOf(view, *reported);
+        if (nearWindow(at, figureReach)) outline(at, diamond, 0, colour, target.lost ? dashed : solid);
+        return;
+    }
+    // A vessel heard lately is shown where it is now, reckoned on from its last report; one not
+    // heard for a while where it was last, since it may have turned since.
+    const std::optional<double> speed = ais::targetSpeedKnots(target), course = ais::targetCourseDegrees(target);
+    const bool moving = !target.lost && speed && course;
+    const ais::Track track{*reported, speed, course, target.positionSeconds};
+    const double sinceReport = std::max(0.0, nowSeconds - target.positionSeconds);
+    const ais::GeoPoint now = moving ? ais::reckonedPoint(track, sinceReport) : *reported;
+    const Dot at = dotOf(view, now);
+    if (moving && *speed > 0) {
+        const Dot ahead = dotOf(view, ais::reckonedPoint(track, sinceReport + courseLineSeconds));
+        clippedLine(at, ahead, colour, solid);
+    }
+    if (target.dangerous && target.approach) {
+        const Dot otherAtCpa = dotOf(view, target.approach->otherAtCpa);
+        const Dot ownShipAtCpa = dotOf(view, target.approach->ownShipAtCpa);
+        clippedLine(at, otherAtCpa, colour, dashed);
+        clippedLine(ownShipAtCpa, otherAtCpa, colour, solid);
+        clippedLine({otherAtCpa.x - 3, otherAtCpa.y - 3}, {otherAtCpa.x + 3, otherAtCpa.y + 3}, colour, solid);
+        clippedLine({otherAtCpa.x - 3, otherAtCpa.y + 3}, {otherAtCpa.x + 3, otherAtCpa.y - 3}, colour, solid);
+    }
+    if (!nearWindow(at, figureReach)) return;
+    const std::uint16_t pattern = target.lost ? dashed : solid;
+    if (const std::optional<double> direction = pointing(target))
+        outline(at, hull, shownDirection(*direction, now.latitudeDegrees), colour, pattern);
+    else
+        outline(at, square, 0, colour, pattern);
+}
+
+}  // namespace
+
+void showTargets(TargetsShown shown) { targetsOn = shown == TargetsShown::Yes; }
+bool targetsShown() { return targetsOn; }
+
+void drawTargets() {
+    if (!targetsOn) return;
+    platform::setDrawPage(visiblePage);
+    onVisiblePage = true;
+    const ChartView& view = chartView();
+    const double nowSeconds = platform::steadySeconds();
+    const std::vector<ais::Target>& table = ais::targetTable();
+    // The dangerous ones last, over the others.
+    for (Layer layer : {Layer::Quiet, Layer::Live, Layer::Dangerous})
+        for (const ais::Target& target : table)
+            if (layerOf(target) == layer) drawTarget(view, target, nowSeconds);
+}
+
+void takeTargetsOffChart() {
+    if (!onVisiblePage) return;
+    platform::copyPage(backgroundPage, visiblePage);
+    onVisiblePage = false;
+}
+
+}  // namespace chart

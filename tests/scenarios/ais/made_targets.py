@@ -1,0 +1,97 @@
+#!/usr/bin/env python3
+"""Prints the sentences of the AIS scenarios beside this script: position reports (type 1) and
+static data (type 5) of made-up vessels, and RMC fixes of the own ship, with their checksums.
+
+    made_targets.py
+
+The own ship starts at 34°40.000'N 135°00.000'E. One nautical mile is a minute of latitude, and
+1.2163 minutes of longitude at that latitude.
+"""
+
+ALPHABET = "@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_ !\"#$%&'()*+,-./0123456789:;<=>?"
+EAST_MINUTES_PER_MILE = 1.2163
+
+
+def checksum(body):
+    value = 0
+    for c in body:
+        value ^= ord(c)
+    return "%02X" % value
+
+
+def armour(bits):
+    fill = (6 - len(bits) % 6) % 6
+    bits += "0" * fill
+    values = (int(bits[i:i + 6], 2) for i in range(0, len(bits), 6))
+    return "".join(chr(v + 48 if v < 40 else v + 56) for v in values), fill
+
+
+def field(value, width):
+    return format(value & ((1 << width) - 1), "0%db" % width)
+
+
+def text(value, characters):
+    return "".join(field(ALPHABET.index(c), 6) for c in value.ljust(characters, "@"))
+
+
+def vdm(bits, sequence=""):
+    payload, fill = armour(bits)
+    pieces = [payload[i:i + 60] for i in range(0, len(payload), 60)]
+    lines = []
+    for number, piece in enumerate(pieces, 1):
+        body = "AIVDM,%d,%d,%s,A,%s,%d" % (len(pieces), number, sequence if len(pieces) > 1 else "", piece,
+                                          fill if number == len(pieces) else 0)
+        lines.append("!%s*%s" % (body, checksum(body)))
+    return lines
+
+
+def position_report(mmsi, latitude_minutes, longitude_minutes, speed_knots, course, heading):
+    bits = field(1, 6) + field(0, 2) + field(mmsi, 30) + field(0, 4) + field(-128, 8)
+    bits += field(round(speed_knots * 10), 10) + field(1, 1)
+    bits += field(round(longitude_minutes * 10000), 28) + field(round(latitude_minutes * 10000), 27)
+    bits += field(round(course * 10), 12) + field(heading, 9) + field(60, 6) + field(0, 2) + field(0, 3)
+    bits += field(0, 1) + field(0, 19)
+    return vdm(bits)
+
+
+def static_report(mmsi, name, call_sign, ship_type):
+    bits = field(5, 6) + field(0, 2) + field(mmsi, 30) + field(0, 2) + field(0, 30) + text(call_sign, 7)
+    bits += text(name, 20) + field(ship_type, 8) + field(20, 9) + field(10, 9) + field(3, 6) + field(3, 6)
+    bits += field(1, 4) + field(0, 4) + field(0, 5) + field(0, 5) + field(0, 6) + field(40, 8) + text("KOBE", 20)
+    bits += field(0, 1) + field(0, 1)
+    return vdm(bits, sequence="1")
+
+
+def rmc(second, latitude_minutes, longitude_minutes, speed_knots, course):
+    latitude = "%02d%06.3f" % divmod(latitude_minutes, 60)
+    longitude = "%03d%06.3f" % divmod(longitude_minutes, 60)
+    body = "GPRMC,0900%02d,A,%s,N,%s,E,%.1f,%s,201226,,,A" % (second, latitude, longitude, speed_knots, course)
+    return "$%s*%s" % (body, checksum(body))
+
+
+def main():
+    own_latitude, own_longitude = 34 * 60 + 40, 135 * 60
+    print("# Own ship, 10 knots east, one fix a second:")
+    for second in range(0, 4):
+        print(rmc(second, own_latitude, own_longitude + second * 10 / 3600 * EAST_MINUTES_PER_MILE, 10.0, "90.0"))
+    print("# Own ship stopped, then drifting at 0.4 knots, then under way at 0.8:")
+    print(rmc(0, own_latitude, own_longitude, 0.0, ""))
+    print(rmc(1, own_latitude, own_longitude, 0.4, "90.0"))
+    print(rmc(2, own_latitude, own_longitude, 0.8, "90.0"))
+    print("# 431000001 CROSSER ONE: a mile north and a mile east, 10 knots south (meets the own ship")
+    print("# under way in 6 minutes):")
+    for line in position_report(431000001, own_latitude + 1, own_longitude + EAST_MINUTES_PER_MILE, 10.0, 180.0, 181):
+        print(line)
+    for line in static_report(431000001, "CROSSER ONE", "JA1234", 70):
+        print(line)
+    print("# 431000002: a mile south and two miles east, 10 knots north (passes 0.71 miles ahead")
+    print("# in 9 minutes):")
+    for line in position_report(431000002, own_latitude - 1, own_longitude + 2 * EAST_MINUTES_PER_MILE, 10.0, 0.0, 511):
+        print(line)
+    print("# 431000003: a mile north of the own ship, 10 knots south (meets the ship stopped there):")
+    for line in position_report(431000003, own_latitude + 1, own_longitude, 10.0, 180.0, 180):
+        print(line)
+
+
+if __name__ == "__main__":
+    main()
