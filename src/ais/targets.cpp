@@ -75,8 +75,8 @@ Target& targetFor(TargetTable& state, std::uint32_t mmsi) {
     return target;
 }
 
-// A target's track: a vessel that sends no speed is taken as still where it is; one that sends
-// speed 0 and no course is still too.
+// A target's track: none for a vessel that sends no speed (its approach is unknown); one that
+// sends speed 0 and no course is still.
 std::optional<Track> targetTrack(const Target& target) {
     const std::optional<GeoPoint> point = targetPoint(target);
     const std::optional<double> speed = targetSpeedKnots(target);

@@ -127,15 +127,16 @@ void drawTarget(const ChartView& view, const ais::Target& target, double nowSeco
         if (nearWindow(at, figureReach)) outline(at, diamond, 0, colour, target.lost ? dashed : solid);
         return;
     }
-    // A vessel heard lately is shown where it is now, reckoned on from its last report; one not
-    // heard for a while where it was last, since it may have turned since.
+    // A vessel is shown where it is now, reckoned on from its last report, as its range and its
+    // approach are worked out; one not heard for a while without the line ahead, which it may
+    // no longer follow.
     const std::optional<double> speed = ais::targetSpeedKnots(target), course = ais::targetCourseDegrees(target);
-    const bool moving = !target.lost && speed && course;
+    const bool moving = speed && course;
     const ais::Track track{*reported, speed, course, target.positionSeconds};
     const double sinceReport = std::max(0.0, nowSeconds - target.positionSeconds);
     const ais::GeoPoint now = moving ? ais::reckonedPoint(track, sinceReport) : *reported;
     const Dot at = dotOf(view, now);
-    if (moving && *speed > 0) {
+    if (moving && *speed > 0 && !target.lost) {
         const Dot ahead = dotOf(view, ais::reckonedPoint(track, sinceReport + courseLineSeconds));
         clippedLine(at, ahead, colour, solid);
     }

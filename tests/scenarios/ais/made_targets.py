@@ -62,6 +62,23 @@ def static_report(mmsi, name, call_sign, ship_type):
     return vdm(bits, sequence="1")
 
 
+def class_b_report(mmsi, latitude_minutes, longitude_minutes):
+    """A class B position report without speed, course or heading."""
+    bits = field(18, 6) + field(0, 2) + field(mmsi, 30) + field(0, 8) + field(1023, 10) + field(0, 1)
+    bits += field(round(longitude_minutes * 10000), 28) + field(round(latitude_minutes * 10000), 27)
+    bits += field(3600, 12) + field(511, 9) + field(60, 6) + field(0, 2) + field(1, 1) + field(0, 5)
+    bits += field(0, 1) + field(0, 20)
+    return vdm(bits)
+
+
+def aid_report(mmsi, name, latitude_minutes, longitude_minutes):
+    bits = field(21, 6) + field(0, 2) + field(mmsi, 30) + field(5, 5) + text(name, 20) + field(1, 1)
+    bits += field(round(longitude_minutes * 10000), 28) + field(round(latitude_minutes * 10000), 27)
+    bits += field(0, 30) + field(1, 4) + field(60, 6) + field(0, 1) + field(0, 8) + field(0, 1) + field(0, 1)
+    bits += field(0, 1) + field(0, 1)
+    return vdm(bits)
+
+
 def rmc(second, latitude_minutes, longitude_minutes, speed_knots, course):
     latitude = "%02d%06.3f" % divmod(latitude_minutes, 60)
     longitude = "%03d%06.3f" % divmod(longitude_minutes, 60)
@@ -90,6 +107,25 @@ def main():
         print(line)
     print("# 431000003: a mile north of the own ship, 10 knots south (meets the ship stopped there):")
     for line in position_report(431000003, own_latitude + 1, own_longitude, 10.0, 180.0, 180):
+        print(line)
+
+    print("# The list's vessels, nearest first: an aid to navigation half a mile west, 431000017 0.7")
+    print("# miles south (to be lost), 431000011 to 431000015 one to five miles north, still or")
+    print("# moving, and 431000016 with a name and no position:")
+    for line in aid_report(993100001, "NORTH BUOY", own_latitude, own_longitude - 0.5 * EAST_MINUTES_PER_MILE):
+        print(line)
+    for line in position_report(431000017, own_latitude - 0.7, own_longitude, 2.0, 270.0, 270):
+        print(line)
+    for miles in range(1, 6):
+        moving = miles % 2 == 0
+        for line in position_report(431000010 + miles, own_latitude + miles, own_longitude, 6.0 if moving else 0.0,
+                                    45.0 if moving else 360.0, 511):
+            print(line)
+    for line in static_report(431000016, "NO POSITION", "JA5678", 37):
+        print(line)
+
+    print("# 338000001, class B, three miles west, sends no speed, course or heading:")
+    for line in class_b_report(338000001, own_latitude, own_longitude - 3 * EAST_MINUTES_PER_MILE):
         print(line)
 
 
