@@ -10,6 +10,7 @@
 #include "../../chart/coastline.h"
 #include "../../chart/grid.h"
 #include "../../chart/ownship.h"
+#include "../../chart/targets.h"
 #include "../../platform/graphics.h"
 #include "../../route/route.h"
 #include "../../track/catalogue.h"
@@ -42,6 +43,8 @@ void followOwnShip() {
     if (!nearChartEdge(chart::chartX32(view, fix.longitude), chart::chartY32(view, fix.latitude))) return;
 
     const bool coastline = chart::coastlineShown();
+    // The new chart becomes the background: the AIS targets go first and come back over it.
+    chart::takeTargetsOffChart();
     chart::setCentre(fix);
     platform::setDrawPage(chart::visiblePage);
     chart::drawGrid(chart::chartView());
@@ -54,6 +57,7 @@ void followOwnShip() {
     // The panel draws the start point's mark on the chart, as after f1 and f2.
     refreshPanelNow();
     platform::copyPage(chart::visiblePage, chart::backgroundPage);
+    chart::drawTargets();
 }
 
 }  // namespace core

@@ -128,6 +128,12 @@ def main():
     for line in class_b_report(338000001, own_latitude, own_longitude - 3 * EAST_MINUTES_PER_MILE):
         print(line)
 
+    print("# For the chart that follows the own ship: the own ship 14 minutes of longitude east, and")
+    print("# 431000021 still a mile north of it:")
+    print(rmc(1, own_latitude, own_longitude + 14, 10.0, "90.0"))
+    for line in position_report(431000021, own_latitude + 1, own_longitude + 14, 0.0, 360.0, 90):
+        print(line)
+
 
 if __name__ == "__main__":
     main()
