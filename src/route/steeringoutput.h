@@ -1,0 +1,22 @@
+// The steering output of the running program: at every fix, after the route step, the sentences
+// of the route in use go to the instruments that --nmea-out named.
+#pragma once
+
+#include <string>
+
+#include "steeringsentences.h"
+
+namespace route {
+
+// The talker the sentences are sent as: "EC" (an electronic chart) unless another pair of capital
+// letters is chosen, as "GP" for an instrument that listens to a GPS receiver's sentences only.
+void setSteeringTalker(const std::string& talker);
+bool isTalker(const std::string& text);
+
+// The route in use as it stands now, to be taken before the route step...
+RouteSnapshot routeNow();
+// ...and handed over after it: the fix's sentences go out, with the arrival burst when the step
+// has moved on to the next waypoint. Nothing is made when no place is open.
+void sendSteering(const RouteSnapshot& beforeRouteStep);
+
+}  // namespace route
