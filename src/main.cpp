@@ -20,6 +20,8 @@
 #include "gps/reader.h"
 #include "options/optionsfile.h"
 #include "platform/backends.h"
+#include "platform/nmeaoutput.h"
+#include "route/steeringoutput.h"
 
 namespace {
 
@@ -66,6 +68,19 @@ constexpr const char* usageText =
     "  --ais-limits CPA_NM,TCPA_MIN\n"
     "                      with --ais: a target is dangerous when it will pass closer than CPA_NM\n"
     "                      nautical miles within TCPA_MIN minutes (default 0.5,12)\n"
+    "  --nmea-out DEST     steer an autopilot: send the route in use as NMEA 0183 (talker EC) at\n"
+    "                      every fix: RMB, RMC, APB, XTE and BWC while a waypoint is the next\n"
+    "                      target (on arriving at one, its sentences with their arrival flags,\n"
+    "                      then at once the new leg's), RMC alone otherwise. DEST is\n"
+    "                        tcp:[ADDRESS:]PORT  a server for any number of clients, on 127.0.0.1\n"
+    "                          unless an address is given (10110 is the usual port);\n"
+    "                        udp:ADDRESS:PORT  datagrams (a broadcast address broadcasts);\n"
+    "                        a serial device (/dev/ttyUSB1) at 4800 baud 8N1, or DEVICE@38400;\n"
+    "                      or several, separated by commas. Nothing is ever waited for: a client\n"
+    "                      that does not read is dropped, a device that goes is looked for again.\n"
+    "  --nmea-out-talker XX  the talker of the sentences instead of EC: GP for an instrument that\n"
+    "                      takes a GPS receiver's sentences only (as this navigator's own reader\n"
+    "                      without --nmea any)\n"
     "  --scale N           the window's first size: N times 640 x 400 (1 to 8; default the largest\n"
     "                      whole factor from 2 that fits the display, else the largest window of\n"
     "                      the screen's shape that fits). The window can be resized: the screen\n"
@@ -173,6 +188,8 @@ struct CommandLine {
     core::ChartFollowing following = core::ChartFollowing::Off;
     bool ais = false;
     std::optional<ais::Limits> aisLimits;
+    std::string nmeaOut;
+    std::string nmeaOutTalker;
 };
 
 gps::ReadingRule readingRuleNamed(const std::string& text) {
@@ -272,6 +289,13 @@ const Option optionTable[] = {
     {"--nmea", true, [](CommandLine& l, const std::string& v) { l.readingRule = readingRuleNamed(v); }},
     {"--ais", false, [](CommandLine& l, const std::string&) { l.ais = true; }},
     {"--ais-limits", true, [](CommandLine& l, const std::string& v) { l.aisLimits = aisLimitsOf(v); }},
+    {"--nmea-out", true, [](CommandLine& l, const std::string& v) {
+         l.nmeaOut = nonEmpty(v, "--nmea-out needs a place: tcp:[ADDRESS:]PORT, udp:ADDRESS:PORT or a serial device");
+     }},
+    {"--nmea-out-talker", true, [](CommandLine& l, const std::string& v) {
+         if (!route::isTalker(v)) usageError("--nmea-out-talker takes two capital letters (as GP or EC), not '" + v + "'");
+         l.nmeaOutTalker = v;
+     }},
     {"--scale", true, [](CommandLine& l, const std::string& v) { l.options.scale = windowScale(v); }},
     {"--palette", true, [](CommandLine& l, const std::string& v) { l.options.palette = paletteOfName(v); }},
     {"--fullscreen", false, [](CommandLine& l, const std::string&) { l.options.fullScreen = true; }},
@@ -393,7 +417,20 @@ CommandLine parseCommandLine(int argc, char** argv) {
     } catch (const std::exception& error) {
         usageError("--baud " + std::to_string(line.options.baud) + ": " + error.what());
     }
+    if (!line.nmeaOutTalker.empty() && line.nmeaOut.empty()) usageError("--nmea-out-talker goes with --nmea-out");
     return line;
+}
+
+// The steering output's places, opened before anything else runs, so that a place that cannot be
+// used is told at once.
+void openSteeringOutput(const CommandLine& line) {
+    if (line.nmeaOut.empty()) return;
+    try {
+        platform::openNmeaOutput(line.nmeaOut);
+    } catch (const std::exception& error) {
+        usageError(std::string("--nmea-out: ") + error.what());
+    }
+    if (!line.nmeaOutTalker.empty()) route::setSteeringTalker(line.nmeaOutTalker);
 }
 
 // The drives of the run: a fresh copy of the sample drives for a demo, else the ones named or the
@@ -482,6 +519,7 @@ int main(int argc, char** argv) {
     }
 
     if (!prepareDrives(options)) return 1;
+    openSteeringOutput(line);
     int status = headlessDemo    ? runHeadlessDemo(options, line.headless)
                  : line.headless ? platform::runHeadless(options, core::runNavigator)
                                  : platform::runDesktop(options, core::runNavigator);
