@@ -32,7 +32,9 @@ const parser = new Parser();
 let seen = 0;
 let partial = '';
 let timer = null;
-let finish = () => process.exit(0);
+// Ends once what was written has gone out: a pipe's writes are not done when write returns.
+const exit = () => process.stdout.write('', () => process.exit(0));
+let finish = exit;
 
 function rearm() {
   if (timer) clearTimeout(timer);
@@ -77,13 +79,13 @@ if (source === '-') {
     socket.on('error', () => setTimeout(attempt, 100));
     socket.on('end', finish);
   };
-  finish = () => { if (socket) socket.destroy(); process.exit(0); };
+  finish = () => { if (socket) socket.destroy(); exit(); };
   attempt();
 } else if (source.startsWith('udp:')) {
   const socket = dgram.createSocket({ type: 'udp4', reuseAddr: true });
   socket.on('message', (message) => take(message.toString('latin1')));
   socket.bind(Number(source.slice(4)), () => process.stderr.write('listening\n'));
-  finish = () => { socket.close(); process.exit(0); };
+  finish = () => { socket.close(); exit(); };
 } else {
   const stream = fs.createReadStream(source, { encoding: 'latin1' });
   stream.on('data', take);
