@@ -25,7 +25,7 @@ import tempfile
 import threading
 from functools import reduce
 
-navigator, source_dir = sys.argv[1], sys.argv[2]
+navigator, source_dir = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
 modules = os.path.join(os.path.dirname(os.path.abspath(navigator)), "signalk", "node_modules")
 deltas_js = os.path.join(source_dir, "tests", "signalk", "deltas.js")
 drive = os.path.join(source_dir, "tests", "scenarios", "drives", "route-kobe")
