@@ -12,6 +12,11 @@
 #   - the coastline drawing: records read, dots drawn and time per drawing of the sample file and of
 #     a file of a wider area that coastimport made from the same shoreline data, compared only when
 #     they leave the same dots;
+#   - the steering output (--nmea-out): the making of a fix's sentences to the first byte at the
+#     first of 10 TCP clients (tools/bench/steering_bench.cpp, in one process), and navigating at
+#     1 Hz in the window with a route in use (--nmea any), with and without --nmea-out tcp and 10 clients
+#     reading it, paired runs: the CPU share each way, their difference, and the time from a
+#     fix's last byte on the pty to the first byte of its sentences at a client;
 #   - the AIS decode of the 20,579 AIS sentences of avnav__nmea-20130630.log (tests/probe/aisdecode,
 #     into the target table and printed as JSON lines) beside `gpsdecode -u` on the same lines,
 #     paired runs of ten decodes each, median and spread of the pairs' ratios.
@@ -20,15 +25,15 @@
 #
 #   tools/bench/compare.sh [--quick] [BUILD_DIR]       (default build/, made by scripts/build.sh)
 #
-# BENCH_PARTS="window replay coastline ais" chooses the parts (all four by default); the replay
+# BENCH_PARTS="window replay coastline ais steering" chooses the parts (all five by default); the replay
 # and the AIS decode read the recorded logs of tests/data/nmea.
 # The anchors are installed by `scripts/deps.sh --bench`.
 set -u
 top=$(cd "$(dirname "$0")/../.." && pwd)
 source_dir=$top
-runs=5 title_runs=5 title_seconds=20 fixes=90
+runs=5 title_runs=5 title_seconds=20 fixes=90 steering_pairs=3 steering_fixes=60
 if [ "${1:-}" = "--quick" ]; then
-  runs=3 title_runs=1 title_seconds=8 fixes=20
+  runs=3 title_runs=1 title_seconds=8 fixes=20 steering_pairs=1 steering_fixes=20
   shift
 fi
 build=${1:-$top/build}
@@ -266,6 +271,66 @@ coastline_part() {
     "$compared"
 }
 
+# --- the steering output.
+free_tcp_port() { python3 -c "import socket; s = socket.socket(); s.bind(('127.0.0.1', 0)); print(s.getsockname()[1])"; }
+
+steering_part() {
+  for library in navigator_logic navigator_platform; do
+    [ -f "$build/lib$library.a" ] || { say "skipped the steering output: $build/lib$library.a missing"; return; }
+  done
+  if g++ -std=c++20 -O2 -I"$top/src" "$top/tools/bench/steering_bench.cpp" -o "$work/steering_bench" \
+    "$build/libnavigator_logic.a" "$build/libnavigator_platform.a" "$build/libnavigator_logic.a" 2>"$work/cc.log"; then
+    say "steering output: a fix's sentences to 10 TCP clients, 1000 times"
+    "$work/steering_bench" 10 1000 "$(free_tcp_port)" >"$work/steering.out"
+    row "steering output: making a fix's sentences to their first byte at a TCP client, 10 clients (median; latest of 1000)" \
+      "$(value first_byte_median_us "$work/steering.out") us; $(value first_byte_max_us "$work/steering.out") us" \
+      "all 10 clients hold them: $(value all_clients_median_us "$work/steering.out") us" "-"
+    row "steering output: processor time of a fix's sentences made and sent to 10 TCP clients (share of a core at 1 Hz)" \
+      "$(value cpu_per_fix_us "$work/steering.out") us ($(percent "$(value cpu_share_at_1hz "$work/steering.out")"))" "-" "-"
+  else
+    say "skipped the steering output's own figure: the benchmark does not build:"; head -n 5 "$work/cc.log" >&2
+  fi
+  for tool in Xvfb xdotool; do
+    have "$tool" || { say "skipped the steering output in the window: $tool is not installed"; return; }
+  done
+  [ -x "$work/xprobe" ] || g++ -std=c++20 -O2 "$top/tools/bench/xprobe.cpp" -o "$work/xprobe" -lX11 -lXdamage -lXfixes \
+    2>"$work/cc.log" || { say "skipped the steering output in the window: xprobe does not build"; return; }
+  . "$top/tests/system/xvfb.inc"
+  start_xvfb
+  # A route of one waypoint, 2,200 seconds of arc east of where the fixes sail and a mile north;
+  # the reader of receivers of today, which takes every fix of a receiver reporting once a second.
+  say "steering output: $steering_pairs paired runs of $steering_fixes fixes at 1 Hz with a route in use, without and with --nmea-out tcp and 10 clients"
+  local i
+  : >"$work/steering.without"
+  : >"$work/steering.with"
+  for i in $(seq "$steering_pairs"); do
+    local order="without with"
+    [ $((i % 2)) -eq 0 ] && order="with without"
+    for mode in $order; do
+      make_drives steering
+      printf '"BENCH        "\r\n490000,124890\r\n' >"$work/steering/A/MOKU1"
+      local port options=() clients=()
+      port=$(free_tcp_port)
+      [ "$mode" = with ] && options=(--nmea-out "tcp:$port") clients=(--clients "10:$port")
+      "$work/xprobe" pty 8 "$steering_fixes" --keys "Down Return F3 Return Return" "${clients[@]}" -- "$navigator" \
+        --gps @PTY@ --nmea any "${options[@]}" --drive-a "$work/steering/A" --drive-b "$work/steering/B" >"$work/steering.$mode.$i"
+      value cpu_share "$work/steering.$mode.$i" >>"$work/steering.$mode"
+    done
+  done
+  local without with
+  without=$(median <"$work/steering.without")
+  with=$(median <"$work/steering.with")
+  row "CPU, navigating at 1 Hz with a route, reader --nmea any, with / without --nmea-out and 10 TCP clients (medians of $steering_pairs runs)" \
+    "$(percent "$with") with" "$(percent "$without") without" \
+    "rise $(awk -v a="$with" -v b="$without" 'BEGIN { printf "%.3f", (a - b) * 100 }') % of a core"
+  local last=$work/steering.with.$steering_pairs
+  row "last pty byte of a fix to the first byte of its sentences at a TCP client (median; latest; the own-ship symbol shows until 0.9 s after the fix first)" \
+    "$(value steering_latency_median_ms "$last") ms; $(value steering_latency_max_ms "$last") ms" \
+    "$(value steering_fixes "$last") of $steering_fixes fixes' sentences, $(value steering_bytes "$last") bytes to 10 clients" "-"
+  kill "$xvfb_pid" 2>/dev/null
+  xvfb_pid=
+}
+
 # --- the AIS decode.
 ais_part() {
   local log=$nmea_dir/avnav__nmea-20130630.log decoder=$build/tests/aisdecode
@@ -311,7 +376,7 @@ ais_part() {
   done
 }
 
-for part in ${BENCH_PARTS:-window replay coastline ais}; do
+for part in ${BENCH_PARTS:-window replay coastline ais steering}; do
   "${part}_part"
 done
 

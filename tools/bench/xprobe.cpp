@@ -13,12 +13,18 @@
 //       FIXES fixes at one a second, each a $GPRMB and a $GPRMC at 4800 baud (480 bytes a second),
 //       the same bytes to both. It reports the CPU shares, peak RSS, how many fixes changed the
 //       window's position rows, and how long after a fix's last byte they changed.
+//       With --clients N:PORT it also connects N clients to the navigator's steering output
+//       (--nmea-out tcp:PORT) once the keys are pressed, reads them as their bytes come, and
+//       reports how long after a fix's last byte the first byte of that fix's sentences came.
 //
 // Every report is a line KEY=VALUE on standard output.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/Xdamage.h>
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -118,10 +124,83 @@ Display openDisplay() {
 }
 
 // Waits for the next event up to `seconds`; false when none came.
+// The steering output's clients: each is read as its bytes come; the first one's sentences are
+// followed line by line, and the moment the first byte of each fix's sentences came is put beside
+// the last byte of that fix on the pty, found by the time of day that the navigator's RMC passes on.
+struct SteeringClients {
+    std::vector<int> fds;
+    std::vector<Clock::time_point> lastBytes;  // of fix i, by i
+    std::string line;
+    bool groupBegun = false;
+    Clock::time_point groupStart;
+    std::vector<double> latencies;
+    std::size_t bytes = 0;
+};
+SteeringClients steering;
+
+void takeSteeringLine(const std::string& line) {
+    const std::size_t comma = line.find(',');
+    if (line.size() < 13 || comma == std::string::npos || line.compare(comma - 3, 3, "RMC") != 0) return;
+    const int hours = std::atoi(line.substr(comma + 1, 2).c_str()), minutes = std::atoi(line.substr(comma + 3, 2).c_str()),
+              seconds = std::atoi(line.substr(comma + 5, 2).c_str());
+    const std::size_t fix = static_cast<std::size_t>((hours - 9) * 3600 + minutes * 60 + seconds);
+    if (fix < steering.lastBytes.size())
+        steering.latencies.push_back(std::chrono::duration<double>(steering.groupStart - steering.lastBytes[fix]).count());
+    steering.groupBegun = false;
+}
+
+void readSteering(std::size_t client) {
+    char buffer[65536];
+    for (;;) {
+        const ssize_t got = recv(steering.fds[client], buffer, sizeof buffer, MSG_DONTWAIT);
+        if (got <= 0) return;
+        steering.bytes += static_cast<std::size_t>(got);
+        if (client != 0) continue;
+        if (!steering.groupBegun) {
+            steering.groupBegun = true;
+            steering.groupStart = Clock::now();
+        }
+        for (ssize_t i = 0; i < got; ++i) {
+            if (buffer[i] == '\n') {
+                takeSteeringLine(steering.line);
+                steering.line.clear();
+            } else if (buffer[i] != '\r') {
+                steering.line += buffer[i];
+            }
+        }
+    }
+}
+
+void connectSteering(int count, int port) {
+    for (int i = 0; i < count; ++i) {
+        for (int attempt = 0;; ++attempt) {
+            const int fd = socket(AF_INET, SOCK_STREAM, 0);
+            sockaddr_in address{};
+            address.sin_family = AF_INET;
+            address.sin_port = htons(static_cast<uint16_t>(port));
+            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+                steering.fds.push_back(fd);
+                break;
+            }
+            close(fd);
+            if (attempt > 100) die("the steering output's server does not answer on port " + std::to_string(port));
+            usleep(50000);
+        }
+    }
+}
+
+// The next X event within `seconds`; the steering clients are read meanwhile, as their bytes come.
 bool nextEvent(Display& display, XEvent& event, double seconds) {
-    if (XPending(display.x) == 0) {
-        pollfd connection{ConnectionNumber(display.x), POLLIN, 0};
-        if (poll(&connection, 1, std::max(0, static_cast<int>(seconds * 1000))) <= 0) return false;
+    const auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+    while (XPending(display.x) == 0) {
+        std::vector<pollfd> watched{{ConnectionNumber(display.x), POLLIN, 0}};
+        for (int fd : steering.fds) watched.push_back({fd, POLLIN, 0});
+        const double left = std::chrono::duration<double>(deadline - Clock::now()).count();
+        if (poll(watched.data(), watched.size(), std::max(0, static_cast<int>(std::ceil(left * 1000)))) <= 0) return false;
+        for (std::size_t i = 1; i < watched.size(); ++i)
+            if (watched[i].revents & POLLIN) readSteering(i - 1);
+        if (!(watched[0].revents & POLLIN)) continue;
         if (XPending(display.x) == 0) return false;
     }
     XNextEvent(display.x, &event);
@@ -299,8 +378,8 @@ double median(std::vector<double> values) {
     return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
-int ptyMode(double settle, int fixes, const std::string& anchorCommand, const std::string& keys,
-            const std::vector<std::string>& command) {
+int ptyMode(double settle, int fixes, const std::string& anchorCommand, const std::string& keys, int clients,
+            int clientsPort, const std::vector<std::string>& command) {
     Display display = openDisplay();
     Pty navigatorPty = openPty(), anchorPty = openPty();
     const auto start = Clock::now();
@@ -312,7 +391,8 @@ int ptyMode(double settle, int fixes, const std::string& anchorCommand, const st
     XEvent event;
     while (secondsSince(start) < mapped + 1) nextEvent(display, event, 0.1);
     if (!keys.empty())
-        std::system(("xdotool key --window " + std::to_string(window) + " " + keys + " >/dev/null 2>&1").c_str());
+        std::system(("xdotool key --delay 300 --window " + std::to_string(window) + " " + keys + " >/dev/null 2>&1").c_str());
+    if (clients > 0) connectSteering(clients, clientsPort);
     const auto settleStart = Clock::now();
     while (secondsSince(settleStart) < settle) {
         nextEvent(display, event, 0.1);
@@ -360,6 +440,7 @@ int ptyMode(double settle, int fixes, const std::string& anchorCommand, const st
             }
         }
         const auto lastByte = Clock::now();
+        steering.lastBytes.push_back(lastByte);
         drain(navigatorPty.master);
         drain(anchorPty.master);
         watch(i + 1);
@@ -374,6 +455,17 @@ int ptyMode(double settle, int fixes, const std::string& anchorCommand, const st
         std::printf("latency_max_ms=%.2f\n", *std::max_element(latencies.begin(), latencies.end()) * 1000);
     std::printf("cpu_share=%.6f\n", (cpuSeconds(pid) - cpuBefore) / seconds);
     std::printf("peak_rss_kib=%ld\n", peakRssKib(pid));
+    if (clients > 0) {
+        // The last fix's sentences come after the probe stops sending: a moment for them.
+        watch(fixes + 2);
+        std::printf("steering_clients=%zu\n", steering.fds.size());
+        std::printf("steering_bytes=%zu\n", steering.bytes);
+        std::printf("steering_fixes=%zu\n", steering.latencies.size());
+        std::printf("steering_latency_median_ms=%.3f\n", median(steering.latencies) * 1000);
+        if (!steering.latencies.empty())
+            std::printf("steering_latency_max_ms=%.3f\n",
+                        *std::max_element(steering.latencies.begin(), steering.latencies.end()) * 1000);
+    }
     if (anchor > 0) {
         std::printf("anchor_cpu_share=%.6f\n", (cpuSeconds(anchor) - anchorBefore) / seconds);
         std::printf("anchor_peak_rss_kib=%ld\n", peakRssKib(anchor));
@@ -391,17 +483,20 @@ int main(int argc, char** argv) {
     const auto separator = std::find(args.begin(), args.end(), "--");
     if (args.size() < 3 || separator == args.end() || separator + 1 == args.end())
         die("usage: xprobe window SETTLE MEASURE -- COMMAND... | xprobe pty SETTLE FIXES [--anchor CMD] "
-            "[--keys KEYS] -- COMMAND...");
+            "[--keys KEYS] [--clients N:PORT] -- COMMAND...");
     const std::vector<std::string> command(separator + 1, args.end());
     signal(SIGPIPE, SIG_IGN);
     if (args[0] == "window") return windowMode(std::atof(args[1].c_str()), std::atof(args[2].c_str()), command);
     if (args[0] == "pty") {
         std::string anchor, keys;
+        int clients = 0, clientsPort = 0;
         for (auto it = args.begin() + 3; it < separator; ++it) {
             if (*it == "--anchor" && it + 1 < separator) anchor = *++it;
             else if (*it == "--keys" && it + 1 < separator) keys = *++it;
+            else if (*it == "--clients" && it + 1 < separator && std::sscanf((++it)->c_str(), "%d:%d", &clients, &clientsPort) != 2)
+                die("--clients takes N:PORT");
         }
-        return ptyMode(std::atof(args[1].c_str()), std::atoi(args[2].c_str()), anchor, keys, command);
+        return ptyMode(std::atof(args[1].c_str()), std::atoi(args[2].c_str()), anchor, keys, clients, clientsPort, command);
     }
     die("unknown mode " + args[0]);
 }
