@@ -1,7 +1,6 @@
 // The own ship's fix and the route in use, as the steering output sends them.
 #include "steeringoutput.h"
 
-#include "../chart/ownship.h"
 #include "../gps/reader.h"
 #include "../platform/nmeaoutput.h"
 #include "display.h"
@@ -12,10 +11,10 @@ namespace {
 
 std::string theTalker(chartTalker);
 
-OwnShipReport reportOfFix() {
+OwnShipReport reportOfFix(core::Position fixPosition) {
     const gps::FixDetails& details = gps::currentFixDetails();
     OwnShipReport report;
-    report.position = chart::ownShip().fixPosition;
+    report.position = fixPosition;
     report.speedKnots = gps::currentFix().speedKnots;
     report.courseDegrees = details.courseDegrees;
     report.utc = details.utc;
@@ -36,9 +35,17 @@ void setSteeringTalker(const std::string& talker) { theTalker = talker; }
 
 RouteSnapshot routeNow() { return snapshotOf(activeRoute(), leg().startPoint); }
 
-void sendSteering(const RouteSnapshot& beforeRouteStep) {
+void sendSteering(const RouteSnapshot& beforeRouteStep, core::Position fixPosition) {
     if (!platform::nmeaOutputInUse()) return;
-    platform::sendNmeaSentences(steeringSentences(beforeRouteStep, routeNow(), reportOfFix(), theTalker));
+    platform::sendNmeaSentences(steeringSentences(beforeRouteStep, routeNow(), reportOfFix(fixPosition), theTalker));
+}
+
+void sendSteeringWithoutFix(core::Position fixPosition) {
+    if (!platform::nmeaOutputInUse()) return;
+    OwnShipReport report = reportOfFix(fixPosition);
+    report.validity = FixValidity::NotValid;
+    const RouteSnapshot route = routeNow();
+    platform::sendNmeaSentences(steeringSentences(route, route, report, theTalker));
 }
 
 }  // namespace route

@@ -9,6 +9,8 @@ listens on, and the state is dumped after every fix. Then:
 - Signal K's NMEA 0183 parser reads every sentence, and its cross-track error, bearing and
   distance to the next point, the next point's position and the arrival agree with the
   navigator's own state dump for the same fix;
+- when the receiver then falls silent, its time-out sends the route's sentences again with status
+  V and mode N, which Signal K's parser takes as void;
 - a second navigator, with the old receivers' reader, takes the first one's output sent as
   talker GP and plots the same track: the same fixes, the same track dots.
 
@@ -185,11 +187,15 @@ def main():
         for number, pair in enumerate(pairs, 1):
             script += fix_lines(pair, number)
         script.append("dump-page 1 after.png")
+        # The receiver falls silent: after its time-out (5 s) the reader starts again.
+        script.append("run 5.5")
         folder, sent = run_navigator(work, "first", script, [])
         states = [json.load(open(os.path.join(folder, "fix%02d.json" % n))) for n in range(1, len(pairs) + 1)]
         groups = groups_of(sent)
-        if len(groups) != len(pairs):
-            fail("%d groups of sentences for %d fixes" % (len(groups), len(pairs)))
+        if len(groups) != len(pairs) + 1:
+            fail("%d groups of sentences for %d fixes and a time-out" % (len(groups), len(pairs)))
+            return
+        check_time_out(groups.pop())
         check_sequence(groups, states)
         check_with_signalk(groups, states)
         check_second_navigator(work, states, pairs, folder)
@@ -198,6 +204,22 @@ def main():
     for f in failures:
         print("FAIL " + f)
     sys.exit(1 if failures else 0)
+
+
+def check_time_out(group):
+    types = [s[3:6] for s in group]
+    status = {s[3:6]: fields(s) for s in group}
+    if types != ["RMB", "RMC", "APB", "XTE", "BWC"] or status["RMB"][1] != "V" or status["RMC"][2] != "V" or \
+            status["APB"][1:3] != ["V", "V"] or status["XTE"][1:3] != ["V", "V"] or \
+            any(fields(s)[-1] != "N" for s in group):
+        fail("the time-out's sentences are not void: %s" % group)
+    parsed = signalk_deltas(group)
+    voids = [p["sentence"][3:6] for p in parsed if "void" in p]
+    errors = [p for p in parsed if "error" in p]
+    if voids != ["APB", "XTE"] or errors:
+        fail("Signal K on the time-out's sentences: void %s, errors %s" % (voids, errors))
+    print("receiver silent: its time-out sent %s with status V and mode N (Signal K: %s void)" % (
+        " ".join(types), " and ".join(voids)))
 
 
 def check_sequence(groups, states):

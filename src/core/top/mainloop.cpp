@@ -7,6 +7,7 @@
 #include "../../platform/keyboard.h"
 #include "../../platform/text.h"
 #include "../../route/route.h"
+#include "../../route/steeringoutput.h"
 #include "../../settings/settings.h"
 #include "../../track/recording.h"
 #include "../control.h"
@@ -65,7 +66,11 @@ void afterOwnShipFix() {
     takeFixForTargets();
     chart::showOwnShipAtFix(gps::currentFix(), state.lastKey);
     followOwnShip();
+    // The route as the step finds it, so that the steering output can tell the arrival it moves on
+    // from; the sentences go out at once after it, the new leg's with them.
+    const route::RouteSnapshot beforeStep = route::routeNow();
     route::routeStep();
+    route::sendSteering(beforeStep, chart::ownShip().fixPosition);
     if (settings::trackIntervalValue() != 0) track::recordTrackPoint();
 }
 

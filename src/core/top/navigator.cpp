@@ -8,6 +8,7 @@
 
 #include "../../chart/coastline.h"
 #include "../../chart/commands.h"
+#include "../../chart/ownship.h"
 #include "../../chart/targetlist.h"
 #include "../../chart/targets.h"
 #include "../../gps/reader.h"
@@ -16,6 +17,7 @@
 #include "../../platform/keyboard.h"
 #include "../../platform/program.h"
 #include "../../route/route.h"
+#include "../../route/steeringoutput.h"
 #include "../../settings/menu.h"
 #include "../../settings/settings.h"
 #include "../../track/catalogue.h"
@@ -109,6 +111,10 @@ Event::Kind runCommand(Command command, platform::EventKey key) {
     // A command abandoned by the failure kept its own key switched off, and so did an own-ship
     // update abandoned while it drew the symbol; the reader's wait gives them all back.
     if (bindings() == Bindings::Navigation) restoreNavigationKeys();
+    // A receiver gone quiet under way: the instruments hear at once that the last fix no longer
+    // holds, and again at every time-out until a fix comes.
+    if (showTimeoutMessage && readerCaller() == ReaderCaller::OwnShipUpdate)
+        route::sendSteeringWithoutFix(chart::ownShip().fixPosition);
     gps::restartReadFix(showTimeoutMessage);
     switch (readerCaller()) {
     case ReaderCaller::StartSequence:
