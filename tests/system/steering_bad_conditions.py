@@ -22,6 +22,8 @@ from functools import reduce
 
 navigator, source_dir = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
 drive = os.path.join(source_dir, "tests", "scenarios", "drives", "route-kobe")
+modules = os.path.join(os.path.dirname(navigator), "signalk", "node_modules")
+deltas_js = os.path.join(source_dir, "tests", "signalk", "deltas.js")
 FIXES = 600
 READERS = 50
 failures = []
@@ -182,6 +184,13 @@ def main():
         lines = stream.split("\r\n")
         if lines[-1] != "" or stream.count("$ECRMC") < FIXES - 1:
             fail("%d fixes' RMC heard of %d, ending %r" % (stream.count("$ECRMC"), FIXES, lines[-1][-40:]))
+        # What the readers heard over TCP is what Signal K's parser reads, every sentence of it.
+        parsed = subprocess.run(["node", deltas_js], input=stream, capture_output=True, text=True, timeout=120,
+                                env=dict(os.environ, SIGNALK_MODULES=modules)).stdout.splitlines()
+        unread = [line for line in parsed if '"error"' in line or '"void"' in line]
+        if len(parsed) != stream.count("\r\n") or unread:
+            fail("Signal K read %d of %d sentences over TCP: %s" % (len(parsed) - len(unread), stream.count("\r\n"),
+                                                                   unread[:3]))
         print("%d fixes in %.1f s with %d readers, one client that never read (dropped), one gone mid-line and "
               "a device that vanished; every reader heard the same %d bytes" % (FIXES, elapsed, READERS, len(stream)))
         print("standard error said: " + " | ".join(line for line in errors.splitlines() if "steering" in line))
