@@ -31,7 +31,7 @@
 set -u
 top=$(cd "$(dirname "$0")/../.." && pwd)
 source_dir=$top
-runs=5 title_runs=5 title_seconds=20 fixes=90 steering_pairs=3 steering_fixes=60
+runs=5 title_runs=5 title_seconds=20 fixes=90 steering_pairs=5 steering_fixes=60
 if [ "${1:-}" = "--quick" ]; then
   runs=3 title_runs=1 title_seconds=8 fixes=20 steering_pairs=1 steering_fixes=20
   shift
@@ -317,12 +317,14 @@ steering_part() {
       value cpu_share "$work/steering.$mode.$i" >>"$work/steering.$mode"
     done
   done
+  # Each pair's difference, so that a pair sees the same load of the machine both ways.
+  paste "$work/steering.with" "$work/steering.without" | awk '{ print ($1 - $2) * 100 }' >"$work/steering.rise"
   local without with
   without=$(median <"$work/steering.without")
   with=$(median <"$work/steering.with")
-  row "CPU, navigating at 1 Hz with a route, reader --nmea any, with / without --nmea-out and 10 TCP clients (medians of $steering_pairs runs)" \
+  row "CPU, navigating at 1 Hz with a route, reader --nmea any, with / without --nmea-out and 10 TCP clients (medians of $steering_pairs paired runs)" \
     "$(percent "$with") with" "$(percent "$without") without" \
-    "rise $(awk -v a="$with" -v b="$without" 'BEGIN { printf "%.3f", (a - b) * 100 }') % of a core"
+    "$(stats <"$work/steering.rise" | awk '{ printf "rise %.3f %% of a core (pairs %.3f to %.3f)", $1, $2, $3 }')"
   local last=$work/steering.with.$steering_pairs
   row "last pty byte of a fix to the first byte of its sentences at a TCP client (median; latest; the own-ship symbol shows until 0.9 s after the fix first)" \
     "$(value steering_latency_median_ms "$last") ms; $(value steering_latency_max_ms "$last") ms" \
