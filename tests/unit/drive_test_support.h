@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/common/backend.h"
+#include "platform/drives/drivefiles.h"
 #include "platform/drives/drives.h"
 #include "platform/common/keyqueue.h"
 #include "platform/files.h"
@@ -76,6 +77,8 @@ protected:
     }
 
     void TearDown() override {
+        platform::setDiskFault('A', {});
+        platform::setDiskFault('B', {});
         platform::disableAllEvents();
         platform::clearKeyQueue();
         platform::fileCloseAll();

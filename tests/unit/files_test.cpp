@@ -130,9 +130,9 @@ TEST_F(Files, OpeningFailures) {
 TEST_F(Files, EntriesThatAreNotRegularFilesFailAtOnce) {
     ASSERT_EQ(mkfifo((driveA / "MAP.HEX").c_str(), 0600), 0);
     ASSERT_EQ(mkfifo((driveA / "RUN.BAT").c_str(), 0600), 0);
-    ASSERT_EQ(mkfifo((root / "OUTSIDE").c_str(), 0600), 0);
+    ASSERT_EQ(mkfifo((driveA / "INSIDE").c_str(), 0600), 0);
     std::filesystem::create_symlink("/dev/zero", driveA / "KANKYO.DAT");
-    std::filesystem::create_symlink(root / "OUTSIDE", driveA / "LINKED.DAT");
+    std::filesystem::create_symlink("INSIDE", driveA / "LINKED.DAT");
     std::filesystem::create_symlink("/dev/null", driveA / "SP261219");
     struct Case {
         const char* label;
@@ -141,7 +141,8 @@ TEST_F(Files, EntriesThatAreNotRegularFilesFailAtOnce) {
         std::string reason = "not a regular file";
     };
     const std::vector<Case> cases = {
-        {"/dev/zero for input", [] { platform::fileOpen(1, "KANKYO.DAT", FileMode::Input); }, "A:KANKYO.DAT"},
+        {"/dev/zero for input", [] { platform::fileOpen(1, "KANKYO.DAT", FileMode::Input); }, "A:KANKYO.DAT",
+         "a link to outside the drive"},
         {"a FIFO for records", [] { platform::fileOpen(1, "MAP.HEX", FileMode::Records, 12); }, "A:MAP.HEX"},
         {"a link to a FIFO for input", [] { platform::fileOpen(1, "LINKED.DAT", FileMode::Input); }, "A:LINKED.DAT"},
         {"a FIFO to append to", [] { platform::fileOpen(1, "MAP.HEX", FileMode::Append); }, "A:MAP.HEX"},
@@ -160,7 +161,7 @@ TEST_F(Files, EntriesThatAreNotRegularFilesFailAtOnce) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         std::string detail;
-        EXPECT_EQ(failureOf(c.operation, &detail), 57);
+        EXPECT_EQ(failureOf(c.operation, &detail), c.reason == "a link to outside the drive" ? 52 : 57);
         EXPECT_EQ(detail, c.file + ": " + c.reason);
         platform::fileCloseAll();
     }
@@ -311,20 +312,152 @@ TEST_F(Files, AFullDiskIsFailure61NamingTheFile) {
     EXPECT_EQ(detail.rfind("A:D240501", 0), 0u) << detail;
 }
 
+// A disk that fills up in the middle of a record, or fails, leaves every file with whole records:
+// an append is cut back to the last whole one, a file written anew keeps its old contents, and no
+// temporary is left behind.
+TEST_F(Files, AFullOrFailingDiskLeavesWholeRecords) {
+    writeHostFile(driveA / "D240501", "1,2\r\n");
+    writeHostFile(driveA / "MOKU1", "\"OLD          \"\r\n1,2\r\n");
+    struct Case {
+        const char* label;
+        platform::DiskFault fault;
+        int failure;
+    };
+    const std::vector<Case> cases = {
+        {"room for part of a record", {4, 0}, 61},
+        {"no room at all", {0, 0}, 61},
+        {"an I/O error", {-1, EIO}, 57},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        platform::setDiskFault('A', c.fault);
+        platform::fileOpen(1, "A:D240501", FileMode::Append);
+        platform::fileWrite(1, "487800,124830\r\n");
+        EXPECT_EQ(failureOf([] { platform::fileClose(1); }), c.failure);
+        EXPECT_FALSE(platform::fileIsOpen(1));
+        platform::fileOpen(2, "A:MOKU1", FileMode::Output);
+        platform::fileWrite(2, "\"NEW          \"\r\n3,4\r\n");
+        EXPECT_EQ(failureOf([] { platform::fileClose(2); }), c.failure);
+        EXPECT_EQ(readHostFile(driveA / "D240501"), "1,2\r\n");
+        EXPECT_EQ(readHostFile(driveA / "MOKU1"), "\"OLD          \"\r\n1,2\r\n");
+        EXPECT_EQ(hostNames(driveA), (std::vector<std::string>{"D240501", "MOKU1"}));
+    }
+    // Room again: the next record goes on after the last whole one.
+    platform::setDiskFault('A', {});
+    platform::fileOpen(1, "A:D240501", FileMode::Append);
+    platform::fileWrite(1, "3,4\r\n");
+    platform::fileClose(1);
+    EXPECT_EQ(readHostFile(driveA / "D240501"), "1,2\r\n3,4\r\n");
+    // Room for exactly one more record.
+    platform::setDiskFault('A', {5, 0});
+    platform::fileOpen(1, "A:D240501", FileMode::Append);
+    platform::fileWrite(1, "5,6\r\n");
+    platform::fileClose(1);
+    platform::fileOpen(1, "A:D240501", FileMode::Append);
+    platform::fileWrite(1, "7,8\r\n");
+    EXPECT_EQ(failureOf([] { platform::fileClose(1); }), 61);
+    EXPECT_EQ(readHostFile(driveA / "D240501"), "1,2\r\n3,4\r\n5,6\r\n");
+}
+
 TEST_F(Files, WritingNeverFollowsALinkOutOfTheDrive) {
     writeHostFile(root / "SECRET", "outside");
     std::filesystem::create_symlink(root / "SECRET", driveA / "DLINK");
     std::filesystem::create_symlink(root / "SECRET", driveA / "KANKYO.DAT");
     EXPECT_EQ(failureOf([] { platform::fileOpen(1, "A:DLINK", FileMode::Append); }), 57);
-    platform::fileOpen(2, "A:KANKYO.DAT", FileMode::Input);  // reading through a link is the host's choice
-    EXPECT_EQ(platform::fileReadItem(2), "outside");
-    platform::fileClose(2);
     platform::fileOpen(2, "A:KANKYO.DAT", FileMode::Output);
     platform::fileWrite(2, "inside");
     platform::fileClose(2);
     EXPECT_EQ(readHostFile(root / "SECRET"), "outside");
     EXPECT_FALSE(std::filesystem::is_symlink(driveA / "KANKYO.DAT"));
     EXPECT_EQ(readHostFile(driveA / "KANKYO.DAT"), "inside");
+}
+
+// A floppy whose SHADOW.HEX links to a private file, or a MOKU1 linked to /etc/passwd, must not
+// bring the host's files onto the drive; links that stay inside the drive's directory still work,
+// also when the drive's directory is itself reached through a link.
+TEST_F(Files, ReadingALinkOutOfTheDriveIsABadFileName) {
+    writeHostFile(root / "SECRET", "outside");
+    std::filesystem::create_directory(driveB / "SUB");
+    writeHostFile(driveB / "JAPAN1.HEX", "inside");
+    writeHostFile(driveB / "SUB" / "DEEP.HEX", "deep");
+    std::filesystem::create_symlink(root / "SECRET", driveB / "SHADOW.HEX");
+    std::filesystem::create_symlink("../B/../SECRET", driveB / "DOTDOT.HEX");
+    std::filesystem::create_symlink("SHADOW.HEX", driveB / "CHAIN.HEX");
+    std::filesystem::create_symlink("/etc/passwd", driveA / "MOKU1");
+    std::filesystem::create_symlink("JAPAN1.HEX", driveB / "SAME.HEX");
+    std::filesystem::create_symlink(driveB / "JAPAN1.HEX", driveB / "FULL.HEX");
+    std::filesystem::create_symlink("SUB/DEEP.HEX", driveB / "DEEP.HEX");
+    struct Case {
+        const char* label;
+        std::string name;
+        std::string contents;  // empty: refused with 52
+    };
+    const std::vector<Case> cases = {
+        {"a link to a file outside", "B:SHADOW.HEX", ""},
+        {"a relative link that climbs out", "B:DOTDOT.HEX", ""},
+        {"a link to a link to outside", "B:CHAIN.HEX", ""},
+        {"a link to /etc/passwd", "A:MOKU1", ""},
+        {"a relative link inside", "B:SAME.HEX", "inside"},
+        {"an absolute link inside", "B:FULL.HEX", "inside"},
+        {"a link into a folder of the drive", "B:DEEP.HEX", "deep"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::string detail;
+        for (FileMode mode : {FileMode::Input, FileMode::Records}) {
+            const int failure = failureOf([&] { platform::fileOpen(1, c.name, mode, 1); }, &detail);
+            if (c.contents.empty()) {
+                EXPECT_EQ(failure, 52);
+                EXPECT_EQ(detail, c.name + ": a link to outside the drive");
+            } else {
+                ASSERT_EQ(failure, 0);
+                EXPECT_EQ(mode == FileMode::Input ? platform::fileReadLine(1) : platform::fileGetRecord(1, 1),
+                          mode == FileMode::Input ? c.contents : c.contents.substr(0, 1));
+            }
+            platform::fileCloseAll();
+        }
+    }
+    // COPY reads its source the same way: the private file never reaches drive A:.
+    EXPECT_EQ(failureOf([] { platform::runCommandLine("COPY B:SHADOW.HEX A:MAP.HEX"); }), 52);
+    EXPECT_FALSE(std::filesystem::exists(driveA / "MAP.HEX"));
+    platform::runCommandLine("COPY B:SAME.HEX A:MAP.HEX");
+    EXPECT_EQ(readHostFile(driveA / "MAP.HEX"), "inside");
+
+    // The drive's directory named through a link of its own.
+    std::filesystem::create_directory_symlink(driveB, root / "LINKED-B");
+    platform::setDriveDirectory('B', (root / "LINKED-B").string());
+    platform::fileOpen(1, "B:SAME.HEX", FileMode::Input);
+    EXPECT_EQ(platform::fileReadLine(1), "inside");
+    platform::fileClose(1);
+    EXPECT_EQ(failureOf([] { platform::fileOpen(1, "B:SHADOW.HEX", FileMode::Input); }), 52);
+}
+
+// The temporaries of writes cut short (a program killed while it copied a floppy's file) are
+// removed at the start, and only they: a temporary another running program still writes stays, as
+// does every other name.
+TEST_F(Files, StaleTemporariesAreRemovedAtTheStart) {
+    for (const char* name : {".~writing.Ab12Cd", ".~writing.zzzzzz"}) writeHostFile(driveA / name, "stale");
+    writeHostFile(driveB / ".~writing.B00000", "stale on B");
+    for (const char* name : {".~writing.short", ".~writing.toolong1", ".~writing.ab-cd!", "KEEP.TMP", ".hidden"})
+        writeHostFile(driveA / name, "kept");
+    std::filesystem::create_directory(driveA / ".~writing.DIR123");
+    writeHostFile(root / "TARGET", "outside");
+    std::filesystem::create_symlink(root / "TARGET", driveA / ".~writing.LINK12");
+    // A writer that still runs holds its temporary locked.
+    platform::fileOpen(4, "A:KANKYO.DAT", FileMode::Output);
+    platform::fileWrite(4, "being written");
+    std::vector<std::string> before = hostNames(driveA);
+
+    platform::startDrive('A', driveA.string());
+    platform::startDrive('B', driveB.string());
+    std::vector<std::string> expected;
+    for (const std::string& name : before)
+        if (name != ".~writing.Ab12Cd" && name != ".~writing.zzzzzz") expected.push_back(name);
+    EXPECT_EQ(hostNames(driveA), expected);
+    EXPECT_EQ(hostNames(driveB), std::vector<std::string>{});
+    EXPECT_EQ(readHostFile(root / "TARGET"), "outside");
+    platform::fileClose(4);
+    EXPECT_EQ(readHostFile(driveA / "KANKYO.DAT"), "being written");
 }
 
 TEST_F(Files, AnEventIsTakenBeforeAnOperationStarts) {

@@ -378,8 +378,8 @@ int runDesktop(const Options& options, Entry entry) {
         std::fprintf(stderr, "navigator: %s\n", error.what());
         return 1;
     }
-    setDriveDirectory('A', options.driveA);
-    setDriveDirectory('B', options.driveB);
+    startDrive('A', options.driveA);
+    startDrive('B', options.driveB);
 
     std::unique_ptr<GpsSource> gps;
     try {

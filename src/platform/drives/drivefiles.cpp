@@ -2,12 +2,15 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "../failure.h"
 #include "../common/backend.h"
@@ -19,6 +22,80 @@ namespace {
 
 // Bytes an Output file keeps in memory before they go to its temporary file.
 constexpr std::size_t writeChunkBytes = 64 * 1024;
+
+// A writer's temporary file: the prefix and six characters of mkostemp. The leading dot makes the
+// name invisible on the drive: it is no DOS name.
+constexpr std::string_view temporaryPrefix = ".~writing.";
+constexpr std::size_t temporaryRandomCharacters = 6;
+constexpr int maxTemporaryAttempts = 8;
+
+bool isTemporaryName(std::string_view name) {
+    if (name.size() != temporaryPrefix.size() + temporaryRandomCharacters || name.rfind(temporaryPrefix, 0) != 0)
+        return false;
+    return std::all_of(name.begin() + temporaryPrefix.size(), name.end(),
+                       [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); });
+}
+
+// The fault set on each drive's disk (see setDiskFault); capacity counts the bytes of the drive's
+// files.
+struct DiskState {
+    bool limited = false;
+    long long capacity = 0;
+    int errorNumber = 0;
+};
+DiskState disks[2];
+
+DiskState& diskOf(char drive) { return disks[driveOfLetter(drive) == 'B' ? 1 : 0]; }
+
+long long bytesOnDrive(const std::string& directory) {
+    long long bytes = 0;
+    DIR* stream = opendir(directory.c_str());
+    if (!stream) return 0;
+    while (dirent* entry = readdir(stream)) {
+        struct stat info;
+        if (fstatat(dirfd(stream), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode))
+            bytes += info.st_size;
+    }
+    closedir(stream);
+    return bytes;
+}
+
+// Every write to a drive's file goes through here, so that a fault set on its disk applies.
+ssize_t writeToDrive(char drive, int fd, const char* data, std::size_t size) {
+    const DiskState& disk = diskOf(drive);
+    if (disk.errorNumber != 0) {
+        errno = disk.errorNumber;
+        return -1;
+    }
+    if (disk.limited) {
+        const long long room = disk.capacity - bytesOnDrive(driveHostDirectory(drive));
+        if (room <= 0) {
+            errno = ENOSPC;
+            return -1;
+        }
+        size = std::min<std::size_t>(size, static_cast<std::size_t>(room));
+    }
+    return ::write(fd, data, size);
+}
+
+struct FreeDeleter {
+    void operator()(char* text) const { std::free(text); }
+};
+
+// Whether the file open on `fd`, found at `path`, lies inside the drive's directory once every
+// link on the way is followed. The path's real form must name the very file that is open, so a
+// link changed between the open and the look cannot pass a file from outside.
+bool liesInsideDrive(int fd, const std::string& path, const std::string& directory) {
+    std::unique_ptr<char, FreeDeleter> real(realpath(path.c_str(), nullptr));
+    std::unique_ptr<char, FreeDeleter> base(realpath(directory.c_str(), nullptr));
+    if (!real || !base) return false;
+    std::string_view inside(real.get()), folder(base.get());
+    if (folder.back() != '/' && (inside.size() <= folder.size() || inside[folder.size()] != '/')) return false;
+    if (inside.substr(0, folder.size()) != folder) return false;
+    struct stat named, opened;
+    return stat(real.get(), &named) == 0 && fstat(fd, &opened) == 0 && named.st_dev == opened.st_dev &&
+           named.st_ino == opened.st_ino;
+}
 
 void syncDirectory(const std::string& directory) {
     int fd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -66,6 +143,10 @@ int openRegularForReading(const LocatedFile& located, const DosName& name) {
     int fd = open(located.path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
         return -1;
+    }
+    if (!liesInsideDrive(fd, located.path, driveHostDirectory(name.drive))) {
+        close(fd);
+        throw Failure{failureBadFileName, name.text() + ": a link to outside the drive"};
     }
     requireRegularFile(fd, name);
     // Reads of a regular file never wait anyway; the flag goes so that none is ever refused.
@@ -162,13 +243,25 @@ ReplacingWriter::ReplacingWriter(const DosName& name) : name_(name), directory_(
     if (target.exists && stat(target.path.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode)) {
         throw Failure{failureDeviceIo, name_.text() + ": not a regular file"};
     }
-    // A leading dot makes the temporary name invisible on the drive: it is no DOS name.
-    std::string pattern = directory_ + "/.~writing.XXXXXX";
-    fd_ = mkostemp(pattern.data(), O_CLOEXEC);
-    if (fd_ < 0) {
-        failHostError(errno, name_);
+    // The temporary is locked while it is written, so that the tidying of a drive at the start of
+    // another program (removeStaleTemporaries) leaves it alone. Should that tidying have taken the
+    // new file first, it is gone or going: another is made.
+    for (int attempt = 1;; ++attempt) {
+        std::string pattern = directory_ + "/" + std::string(temporaryPrefix) + std::string(temporaryRandomCharacters, 'X');
+        fd_ = mkostemp(pattern.data(), O_CLOEXEC);
+        if (fd_ < 0) {
+            failHostError(errno, name_);
+        }
+        // A file system without locks cannot be tidied either: its temporaries are written unlocked.
+        bool takenByTidying = flock(fd_, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+        struct stat info;
+        takenByTidying = takenByTidying || (fstat(fd_, &info) == 0 && info.st_nlink == 0);
+        if (!takenByTidying || attempt == maxTemporaryAttempts) {
+            temporaryPath_ = pattern;
+            break;
+        }
+        close(fd_);
     }
-    temporaryPath_ = pattern;
     fchmod(fd_, newFileMode());
 }
 
@@ -184,7 +277,7 @@ void ReplacingWriter::write(std::string_view bytes) {
 void ReplacingWriter::flush() {
     std::size_t done = 0;
     while (done < pending_.size()) {
-        ssize_t written = ::write(fd_, pending_.data() + done, pending_.size() - done);
+        ssize_t written = writeToDrive(name_.drive, fd_, pending_.data() + done, pending_.size() - done);
         if (written < 0 && errno == EINTR) {
             continue;
         }
@@ -272,7 +365,7 @@ void appendWholeToDescriptor(int fd, std::string_view bytes, const DosName& name
     }
     ssize_t written;
     do {
-        written = ::write(fd, bytes.data(), bytes.size());
+        written = writeToDrive(name.drive, fd, bytes.data(), bytes.size());
     } while (written < 0 && errno == EINTR);
     if (written != static_cast<ssize_t>(bytes.size())) {
         // Part of the bytes went out (the disk filled up): take them back, so the file ends with
@@ -286,6 +379,39 @@ void appendWholeToDescriptor(int fd, std::string_view bytes, const DosName& name
     stampWithProgramClock(fd);
     if (fsync(fd) != 0) {
         failHostError(errno, name);
+    }
+}
+
+void removeStaleTemporaries(char drive) {
+    const std::string directory = driveDirectory(drive);
+    DIR* stream = directory.empty() ? nullptr : opendir(directory.c_str());
+    if (!stream) {
+        return;
+    }
+    while (dirent* entry = readdir(stream)) {
+        if (!isTemporaryName(entry->d_name)) {
+            continue;
+        }
+        int fd = openat(dirfd(stream), entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0) {
+            continue;
+        }
+        struct stat info;
+        // The lock is free only when no writer holds the file: its program ended before the rename.
+        if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            unlinkat(dirfd(stream), entry->d_name, 0);
+        }
+        close(fd);
+    }
+    closedir(stream);
+}
+
+void setDiskFault(char drive, const DiskFault& fault) {
+    DiskState& disk = diskOf(drive);
+    disk.errorNumber = fault.errorNumber;
+    disk.limited = fault.freeBytes >= 0;
+    if (disk.limited) {
+        disk.capacity = bytesOnDrive(driveHostDirectory(drive)) + fault.freeBytes;
     }
 }
 

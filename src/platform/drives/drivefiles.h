@@ -39,10 +39,12 @@ LocatedFile locateFile(const DosName& name);
 // The host directory of a drive; fails with 57 when the drive has none.
 std::string driveHostDirectory(char drive);
 
-// Opens an existing entry of a drive for reading. An entry that is not a regular file (a device,
-// a FIFO, a socket), also through a link, fails with 57 naming the file ("not a regular file"):
-// /dev/zero would be an endless file, and opening a FIFO would wait for a writer that may never
-// come, so the open never blocks. Other errors return -1 with errno set.
+// Opens an existing entry of a drive for reading. An entry that is a link to something outside the
+// drive's directory fails with 52 naming the file ("outside the drive"), so no file of the host
+// can be read through a drive; a link to a file of the drive works. An entry that is not a regular
+// file (a device, a FIFO, a socket) fails with 57 naming the file ("not a regular file"): /dev/zero
+// would be an endless file, and opening a FIFO would wait for a writer that may never come, so the
+// open never blocks. Other errors return -1 with errno set.
 int openRegularForReading(const LocatedFile& located, const DosName& name);
 // Fails with 57 naming the file unless the descriptor is a regular file (it is closed then).
 void requireRegularFile(int fd, const DosName& name);
@@ -53,6 +55,21 @@ void requireRegularFile(int fd, const DosName& name);
 // Gives a file just written the date and time of the program's clock, as DOS stamps a file with
 // the system clock (the virtual clock in the headless harness).
 void stampWithProgramClock(int fd);
+
+// The program's own temporary files (those of ReplacingWriter) that a write cut short left in a
+// drive's directory are removed: a temporary whose writer still runs (another program on the same
+// drive) is kept. Nothing else is touched.
+void removeStaleTemporaries(char drive);
+
+// A disk that fills up or fails, for the tests and the harness. From now on the files of the drive
+// may grow by `freeBytes` bytes in all (-1: as far as the host's disk lets them); a write past that
+// is cut short and the next fails with ENOSPC, as on a full disk, and what is truncated or removed
+// is free again. An `errorNumber` makes every write to the drive fail with that error (EIO).
+struct DiskFault {
+    long long freeBytes = -1;
+    int errorNumber = 0;
+};
+void setDiskFault(char drive, const DiskFault& fault);
 
 // Writes a file anew in a temporary file beside it and puts it in place with one rename when it
 // is committed; abandoned (or destroyed uncommitted) it leaves the old file untouched.

@@ -3,6 +3,7 @@
 #include "../backends.h"
 
 #include "../failure.h"
+#include "drivefiles.h"
 
 namespace platform {
 
@@ -34,6 +35,11 @@ void setDriveDirectory(char drive, const std::string& hostDirectory) { directori
 
 std::string driveDirectory(char drive) { return directories[driveIndex(drive)]; }
 
-void useDriveA(const std::string& hostDirectory) { setDriveDirectory('A', hostDirectory); }
+void startDrive(char drive, const std::string& hostDirectory) {
+    setDriveDirectory(drive, hostDirectory);
+    removeStaleTemporaries(drive);
+}
+
+void useDriveA(const std::string& hostDirectory) { startDrive('A', hostDirectory); }
 
 }  // namespace platform

@@ -12,6 +12,7 @@
 
 #include "../common/backend.h"
 #include "../common/calendar.h"
+#include "../drives/drivefiles.h"
 #include "../drives/drives.h"
 #include "../receiver/sourcechoice.h"
 #include "../common/keyqueue.h"
@@ -271,6 +272,7 @@ private:
             break;
         }
         case CommandKind::Receiver: setAnswering(receiver, c.on, now_); break;
+        case CommandKind::DiskFree: platform::setDiskFault(c.drive, {c.count, 0}); break;
         case CommandKind::Clock: setClock(c.clock); break;
         case CommandKind::Run: startBudget(c, Budget::Kind::Time, ticksFromSeconds(c.seconds)); break;
         case CommandKind::RunUntilFix: startBudget(c, Budget::Kind::Fix, ticksFromSeconds(c.seconds)); break;
@@ -437,8 +439,8 @@ int runHeadless(const Options& options, Entry entry) {
         std::fprintf(stderr, "%s\n", error.what());
         return 2;
     }
-    setDriveDirectory('A', options.driveA);
-    setDriveDirectory('B', options.driveB);
+    startDrive('A', options.driveA);
+    startDrive('B', options.driveB);
     try {
         loadScreenFonts();
     } catch (const std::exception& error) {

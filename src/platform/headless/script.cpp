@@ -295,6 +295,15 @@ void parseExpectKeys(Command& c, const Line& l) {
     for (int i = 0; i < 10; ++i) c.captions[i] = l.p.quoted(l.t[i + 1], "a caption").bytes;
 }
 
+// "disk-free A: 0" fills the drive's disk from now on; "disk-free A: unlimited" frees it again.
+void parseDiskFree(Command& c, const Line& l) {
+    const std::string& drive = l.t[1].text;
+    if (drive.size() != 2 || drive[1] != ':' || platform::driveOfLetter(drive[0]) == 0)
+        l.p.fail("DRIVE must be A: or B:, not '" + drive + "'");
+    c.drive = platform::driveOfLetter(drive[0]);
+    c.count = l.t[2].text == "unlimited" ? -1 : l.p.integer(l.t[2], "BYTES", 0, 1L << 40);
+}
+
 void parseExpectKeysShown(Command& c, const Line& l) { c.on = choice(l, "yes", "no", "expect-keys-shown yes|no"); }
 void parseExpectBells(Command& c, const Line& l) { c.count = l.p.integer(l.t[1], "N", 0, 1000000000); }
 
@@ -348,6 +357,7 @@ constexpr CommandSyntax commandTable[] = {
     {"dump-text", CommandKind::DumpText, 1, 1, "dump-text PATH", parseOutputPath},
     {"dump-state", CommandKind::DumpState, 1, 1, "dump-state PATH", parseOutputPath},
     {"dump-page", CommandKind::DumpPage, 2, 2, "dump-page PAGE PATH.png", parseDumpPage},
+    {"disk-free", CommandKind::DiskFree, 2, 2, "disk-free DRIVE: BYTES|unlimited", parseDiskFree},
 };
 
 Command parseLine(const std::string& folder, int lineNumber, const std::vector<Token>& t, const LineParser& p) {

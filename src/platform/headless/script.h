@@ -33,6 +33,7 @@ enum class CommandKind {
     DumpText,
     DumpPage,
     DumpState,
+    DiskFree,      // from now on the drive's files may grow by `count` bytes in all (-1: no limit)
 };
 
 // A local date and time of day, as the virtual clock is set.
@@ -47,6 +48,7 @@ struct Command {
     std::string bytes;                     // Send, and the Shift-JIS text of the text checks
     std::string path;                      // files, resolved against the script's folder
     std::string dosName;                   // ExpectFile, ExpectNoFile: "A:NAME.EXT"
+    char drive = 'A';                      // DiskFree
     std::array<std::string, 10> captions;  // ExpectKeys, Shift-JIS
     DateTime clock;                        // Clock
     bool on = false;                       // Receiver, ExpectKeysShown
