@@ -74,6 +74,14 @@ void showSpeed() {
     platform::textWrite(22, 72, platform::formatUsing("###.#", shown));
 }
 
+std::string standingMessage;
+
+// The notice cleared; a standing message of another part comes back at once.
+void clearNotice() {
+    platform::textWrite(1, 1, std::string(57, ' '));
+    if (!standingMessage.empty()) platform::textWrite(1, 1, standingMessage);
+}
+
 // Steps 9, 13 and 14, which both rules end with: the notice cleared, the speed shown.
 void finishFix() {
     showSpeed();
@@ -111,14 +119,14 @@ void readFromOpening() {
         if (items[Name] == "$GPRMC" && items[Status] == "A") break;
     }
     noteFixForAdvice();
-    platform::textWrite(1, 1, std::string(57, ' '));
+    clearNotice();
     takeCuedFix();
     finishFix();
 }
 
 void readNewest(PortStart start) {
     const Fix taken = readNewestRmc(start, details);
-    platform::textWrite(1, 1, std::string(57, ' '));
+    clearNotice();
     fix = taken;
     finishFix();
 }
@@ -150,6 +158,13 @@ void chooseReadingRule(ReadingRule chosen) {
 ReadingRule readingRule() { return rule; }
 
 double secondsSinceFix() { return fixTakenAt ? platform::steadySeconds() - *fixTakenAt : 1e9; }
+
+void setStandingMessage(const std::string& text) {
+    if (text == standingMessage) return;
+    if (text.empty()) platform::textWrite(1, 1, std::string(standingMessage.size(), ' '));
+    else platform::textWrite(1, 1, text);
+    standingMessage = text;
+}
 
 void readFix() {
     core::setHandling(core::Handling::ReaderRestart);

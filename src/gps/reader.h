@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "../platform/clock.h"
@@ -58,6 +59,11 @@ ReadingRule readingRule();
 // Seconds on the platform's steady clock since the reader last returned a fix (a large number
 // before the first).
 double secondsSinceFix();
+
+// A message of another part that stands on the reader's row (row 1 from column 1) until it is taken
+// back with an empty text, such as a record the drive refused. The reader's notice and time-out
+// message share the row with it, and the reader writes it again whenever it clears its notice.
+void setStandingMessage(const std::string& text);
 
 // Blocks until the receiver has delivered a new valid fix; installs the reader's failure handling.
 void readFix();

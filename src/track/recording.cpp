@@ -2,16 +2,22 @@
 //
 // Every record is appended through a file opened and closed for that record alone, so whatever
 // was written before a power cut is on the drive and no record is left half written.
+//
+// A drive that refuses a record (full, or failing) does not stop the navigation: the failure
+// stands on the reader's row until a record is written again, the track is tried again at its
+// next interval, and marks wait to be written with the next record that goes through.
 #include "recording.h"
 
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <deque>
 #include <string>
 
 #include "../chart/chartview.h"
 #include "../chart/ownship.h"
 #include "../core/control.h"
+#include "../gps/reader.h"
 #include "../platform/clock.h"
 #include "../platform/failure.h"
 #include "../platform/files.h"
@@ -30,6 +36,15 @@ constexpr std::size_t maxTitleBytes = 7;
 // Seconds since midnight of the last track record; 0 until the first one.
 std::int32_t lastRecordTime = 0;
 
+// Marks the drive refused, oldest first, with the files they belong to; a few hours of marks at
+// most are kept.
+struct WaitingMark {
+    std::string fileName;
+    std::string line;
+};
+std::deque<WaitingMark> waitingMarks;
+constexpr std::size_t maxWaitingMarks = 100;
+
 std::string twoDigits(int value) {
     char text[8];
     std::snprintf(text, sizeof text, "%02d", value % 100);
@@ -45,6 +60,42 @@ void appendLine(const std::string& fileName, const std::string& line) {
     platform::fileOpen(recordChannel, fileName, platform::FileMode::Append);
     platform::fileWrite(recordChannel, line + "\r\n");
     platform::fileClose(recordChannel);
+}
+
+// A failure of writing to the disk (full, or failing), as opposed to a fault of the program.
+bool isWriteFailure(const platform::Failure& failure) {
+    return failure.number == platform::failureDiskFull || failure.number == platform::failureDeviceIo;
+}
+
+void showRefusedRecord(int failureNumber) {
+    gps::setStandingMessage(platform::sjis("          Ａドライブに記録できません。ｴﾗ-") +
+                            platform::numberText(failureNumber));
+}
+
+// Appends one record. A record the drive refuses leaves the file as it was, and the failure is
+// shown; any other failure goes on to the failure handling in force.
+bool appendRecord(const std::string& fileName, const std::string& line) {
+    try {
+        appendLine(fileName, line);
+        return true;
+    } catch (const platform::Failure& failure) {
+        if (!isWriteFailure(failure)) throw;
+        showRefusedRecord(failure.number);
+        return false;
+    }
+}
+
+// The marks that wait are written first, in their order, until the drive refuses one.
+bool writeWaitingMarks() {
+    while (!waitingMarks.empty()) {
+        if (!appendRecord(waitingMarks.front().fileName, waitingMarks.front().line)) return false;
+        waitingMarks.pop_front();
+    }
+    return true;
+}
+
+void noteRecordWritten() {
+    if (waitingMarks.empty()) gps::setStandingMessage("");
 }
 
 // Seconds since the last record. Past midnight the clock starts again from 0: the time is carried
@@ -70,10 +121,11 @@ void recordTrackPoint() {
     const double now = platform::secondsSinceMidnight();
     if (secondsSinceLastRecord(now) < settings::trackIntervalValue() * 60) return;
     platform::fileCloseAll();
-    platform::fileOpen(recordChannel, "A:D" + dateText(platform::clockNow()), platform::FileMode::Append);
-    platform::fileWrite(recordChannel, positionText(chart::ownShip().fixPosition) + "\r\n");
+    // A record the drive refuses is tried again at the next interval, not at every fix.
     lastRecordTime = static_cast<std::int32_t>(std::lround(now));
-    platform::fileClose(recordChannel);
+    if (!writeWaitingMarks()) return;
+    if (appendRecord("A:D" + dateText(platform::clockNow()), positionText(chart::ownShip().fixPosition)))
+        noteRecordWritten();
 }
 
 void recordMark() {
@@ -81,7 +133,9 @@ void recordMark() {
     const std::string time = twoDigits(clock.hour) + ":" + twoDigits(clock.minute);
     const core::Position position = chart::ownShip().fixPosition;
     if (platform::fileIsOpen(recordChannel)) platform::fileClose(recordChannel);
-    appendLine("A:SP" + dateText(clock), positionText(position) + ",\"" + time + "\"");
+    if (waitingMarks.size() < maxWaitingMarks)
+        waitingMarks.push_back({"A:SP" + dateText(clock), positionText(position) + ",\"" + time + "\""});
+    if (writeWaitingMarks()) noteRecordWritten();
 
     const int x = chart::chartX(position.longitude);
     const int y = chart::chartY(position.latitude);
