@@ -36,7 +36,15 @@ TrackCatalogue catalogue;
 }
 
 void readListing() {
-    platform::runCommandLine(listingCommand);
+    try {
+        platform::runCommandLine(listingCommand);
+    } catch (const platform::Failure& failure) {
+        // A drive that cannot take the listing (full, or not writable) is told apart from a listing
+        // that is missing, on standard error beside the stop's screen.
+        if (failure.number == platform::failureDiskFull || failure.number == platform::failureDeviceIo)
+            platform::reportUnwritableDrive('A', failure);
+        throw;
+    }
     if (platform::fileIsOpen(listingChannel)) platform::fileClose(listingChannel);
     platform::fileOpen(listingChannel, listingFile, platform::FileMode::Input);
     int n = 1;

@@ -138,6 +138,37 @@ TEST_F(Catalogue, OfMoreThanNinetyNineFilesTheNewestAreListed) {
     EXPECT_EQ(track::trackCatalogue().trackEntries[100], "");
 }
 
+// A drive A: that cannot take the listing stops the program with the missing listing's screen,
+// and standard error says why: the drive is full, or cannot be written, and where it lives.
+TEST_F(Catalogue, AnUnwritableDriveStopsWithTheReasonAndTheFolder) {
+    struct Case {
+        const char* label;
+        platform::DiskFault fault;
+        std::string reason;
+    };
+    const std::vector<Case> cases = {
+        {"full", {0, 0}, "is full: failure 61 (disk full): A:TEMPF: No space left on device"},
+        {"read-only", {-1, EROFS}, "cannot be written: failure 57 (device I/O error): A:TEMPF: Read-only file system"},
+    };
+    file("D261219", 19);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        platform::setDiskFault('A', c.fault);
+        testing::internal::CaptureStderr();
+        EXPECT_THROW(track::buildTrackCatalogue(), platform::ProgramEnded);
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(said, "navigator: drive A: (" + driveA.string() + ") " + c.reason + "\n");
+        EXPECT_EQ(platform::textRow(1).substr(0, 5), "TEMPF");
+    }
+    // A folder in the listing's place is named as the reason.
+    platform::setDiskFault('A', {});
+    std::filesystem::create_directory(driveA / "TEMPF");
+    testing::internal::CaptureStderr();
+    EXPECT_THROW(track::buildTrackCatalogue(), platform::ProgramEnded);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "navigator: drive A: (" + driveA.string() + ") cannot be written: failure 57 (device I/O error): A:TEMPF: Is a directory\n");
+}
+
 TEST_F(Catalogue, MarksToggleAndAreClearedTogether) {
     file("D261219", 19);
     track::buildTrackCatalogue();
