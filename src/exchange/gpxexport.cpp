@@ -87,7 +87,7 @@ std::string withoutTrailingBlanks(std::string text) {
 void writeDestinations(Writer& out) {
     for (int slot = 1; slot <= route::DESTINATION_SLOTS; ++slot) {
         const route::SlotProbe probe = route::probeDestination(slot);
-        if (probe.free || probe.empty) continue;
+        if (probe.free || probe.empty || probe.unusable) continue;
         route::ActiveRoute destination;
         route::loadDestination(slot, destination);
         out.start("rte");

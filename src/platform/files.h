@@ -50,6 +50,8 @@ std::string fileGetRecord(int channel, long number);
 // missing, 58 when the new name exists, 52 for a name that is not a valid DOS name.
 void fileRename(std::string_view from, std::string_view to);
 bool fileExists(std::string_view name);
+// Whether the name stands for a folder of the drive (no file operation but rename uses one).
+bool fileIsFolder(std::string_view name);
 // The names ("A:NAME.EXT") of a drive's files that match a DOS wildcard pattern ("A:D*.*", "SP*"
 // for names without an extension), in the order of their names; directories are left out. A
 // pattern with bytes no DOS name may hold fails with 52.

@@ -1,8 +1,9 @@
 // Destination files and the route in use.
 //
 // Registering writes the file piece by piece as the user types the name and places each waypoint.
-// Every piece is appended and the file closed again at once, so what has been placed is on the
-// drive whatever happens next, and a registration abandoned by another command leaves no file open.
+// Every piece replaces the file with a new version of it that is closed again at once, so what has
+// been placed is on the drive whatever happens next, a registration abandoned by another command
+// leaves no file open, and a version the drive cannot take leaves the one before.
 #include "destination.h"
 
 #include <cstdint>
@@ -40,8 +41,9 @@ std::string waypointLine(Waypoint waypoint) {
 
 std::string nameLine(const std::string& name) { return "\"" + fittedName(name) + "\"\r\n"; }
 
-void appendToFile(int slot, const std::string& bytes) {
-    platform::fileOpen(destinationChannel, destinationFileName(slot), platform::FileMode::Append);
+// The drive's Output files replace the old file in one rename when they are closed.
+void replaceFile(int slot, const std::string& bytes) {
+    platform::fileOpen(destinationChannel, destinationFileName(slot), platform::FileMode::Output);
     platform::fileWrite(destinationChannel, bytes);
     platform::fileClose(destinationChannel);
 }
@@ -76,9 +78,18 @@ bool nameIsWritable(const std::string& name) { return name.find_first_of("\",") 
 SlotProbe probeDestination(int slot) {
     releaseChannel();
     SlotProbe probe;
+    const std::string fileName = destinationFileName(slot);
     try {
-        platform::fileOpen(destinationChannel, destinationFileName(slot), platform::FileMode::Input);
+        platform::fileOpen(destinationChannel, fileName, platform::FileMode::Input);
     } catch (const platform::Failure& failure) {
+        // A folder is not found as a file, and a FIFO or a device is no file to read: either holds
+        // the slot's name, so the slot is in use, and the list goes on past it.
+        const bool folder = failure.number == platform::failureFileNotFound && platform::fileIsFolder(fileName);
+        if (folder || failure.number == platform::failureDeviceIo) {
+            probe.free = false;
+            probe.unusable = true;
+            return probe;
+        }
         if (failure.number == platform::failureFileNotFound || failure.number == platform::failureBadFileName)
             return probe;
         throw;
@@ -115,16 +126,23 @@ void loadDestination(int slot, ActiveRoute& route) {
 
 DestinationFile createDestination(int slot) {
     releaseChannel();
-    platform::fileOpen(destinationChannel, destinationFileName(slot), platform::FileMode::Output);
-    platform::fileClose(destinationChannel);
-    return {slot};
+    return {slot, ""};
 }
 
-void writeName(const DestinationFile& file, const std::string& name) { appendToFile(file.slot, nameLine(name)); }
-
-void appendWaypoint(const DestinationFile& file, Waypoint waypoint) {
-    appendToFile(file.slot, waypointLine(waypoint));
+// The version with the new piece becomes the file's; a piece the drive refuses is not kept, so
+// the next piece would be written after the last whole version.
+void writePiece(DestinationFile& file, const std::string& piece) {
+    releaseChannel();
+    replaceFile(file.slot, file.written + piece);
+    file.written += piece;
 }
+
+void writeName(DestinationFile& file, const std::string& name) {
+    file.written.clear();
+    writePiece(file, nameLine(name));
+}
+
+void appendWaypoint(DestinationFile& file, Waypoint waypoint) { writePiece(file, waypointLine(waypoint)); }
 
 void closeDestination(const DestinationFile&) {
     // Every piece was closed as it was written.
@@ -134,9 +152,7 @@ void saveDestination(int slot, const ActiveRoute& route) {
     releaseChannel();
     std::string bytes = nameLine(route.name);
     for (int i = 1; i <= route.count && i <= MAX_WAYPOINTS; ++i) bytes += waypointLine(route.waypoints[i]);
-    platform::fileOpen(destinationChannel, destinationFileName(slot), platform::FileMode::Output);
-    platform::fileWrite(destinationChannel, bytes);
-    platform::fileClose(destinationChannel);
+    replaceFile(slot, bytes);
 }
 
 void clearActiveRoute() {

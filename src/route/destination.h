@@ -35,11 +35,13 @@ std::string destinationFileName(int slot);
 
 struct SlotProbe {
     bool free = true;
-    bool empty = false;  // in use, but the file ends before its name
-    std::string name;    // as the file holds it; empty for a free slot and for an empty file
+    bool empty = false;     // in use, but the file ends before its name
+    bool unusable = false;  // in use by what is no file to read (a folder, a FIFO, a device)
+    std::string name;       // as the file holds it; empty for a free slot, an empty file or an unusable one
 };
 // A missing file (or a name the drive refuses) is a free slot; a file that ends before its name is
-// a slot in use with an empty name. Other failures are not handled here.
+// a slot in use with an empty name, and so is a folder or a special file under the slot's name.
+// Other failures are not handled here.
 SlotProbe probeDestination(int slot);
 
 // Fills the route from the slot's file: the name padded or cut to 13 bytes, the waypoints (the
@@ -47,15 +49,18 @@ SlotProbe probeDestination(int slot);
 // It leaves nextIndex alone.
 void loadDestination(int slot, ActiveRoute& route);
 
-// The file of a destination being registered. Each write goes to the disk before it returns, so a
-// destination cut short keeps every waypoint placed so far.
+// The file of a destination being registered. Each piece (the name, each waypoint) replaces the
+// slot's file with a whole new version that holds everything so far, so a destination cut short
+// keeps every waypoint placed before, and a piece the drive refuses leaves the version before it:
+// the slot's old destination until the name has been written.
 struct DestinationFile {
     int slot = 0;
+    std::string written;  // the bytes of the version so far
 };
-// Creates the slot's file, or empties an existing one, at once.
+// Starts the registration of a slot; its file is left as it is until the name is written.
 DestinationFile createDestination(int slot);
-void writeName(const DestinationFile& file, const std::string& name);
-void appendWaypoint(const DestinationFile& file, Waypoint waypoint);
+void writeName(DestinationFile& file, const std::string& name);
+void appendWaypoint(DestinationFile& file, Waypoint waypoint);
 void closeDestination(const DestinationFile& file);
 
 // Rewrites the slot's file from the route: its name, then waypoints 1 to count.

@@ -170,7 +170,7 @@ void eraseRoute() {
     route.nextIndex = 0;
 }
 
-void placeNewWaypoint(int number, Waypoint waypoint, int& panelRow, const DestinationFile& file) {
+void placeNewWaypoint(int number, Waypoint waypoint, int& panelRow, DestinationFile& file) {
     waypointMark(waypoint, Ink::Draw);
     const Dot dot = dotOf(waypoint);
     legLine(lastDot, dot, Ink::Draw);

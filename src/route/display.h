@@ -52,7 +52,7 @@ void drawWaypoint(int number, Waypoint waypoint);
 void eraseRoute();
 // A waypoint placed while a destination is registered: mark, leg, the panel lines at panelRow
 // (which moves on by 2), and the line in the file. The first one becomes the next target.
-void placeNewWaypoint(int number, Waypoint waypoint, int& panelRow, const DestinationFile& file);
+void placeNewWaypoint(int number, Waypoint waypoint, int& panelRow, DestinationFile& file);
 // Waypoint k becomes the next target, with its ring.
 void setNextTarget(int k);
 // The route in use drawn again on a chart drawn anew (its marks, legs from the start point and

@@ -6,6 +6,7 @@
 #include "../chart/ownship.h"
 #include "../core/panel.h"
 #include "../platform/clock.h"
+#include "../platform/failure.h"
 #include "../platform/graphics.h"
 #include "../platform/keyboard.h"
 #include "../platform/text.h"
@@ -61,6 +62,7 @@ void openMenu() {
 struct SlotRow {
     Action action = Action::Register;
     bool empty = false;
+    bool unusable = false;
 };
 
 void showSlotNote(int slot, const std::string& text) {
@@ -75,7 +77,7 @@ std::array<SlotRow, DESTINATION_SLOTS + 1> listSlots() {
         const int r = 2 * n - 1;
         platform::textWrite(r, panelColumn, platform::sjis("目的地") + platform::numberText(n));
         const SlotProbe probe = probeDestination(n);
-        rows[n] = {probe.free ? Action::Register : Action::Use, probe.empty};
+        rows[n] = {probe.free ? Action::Register : Action::Use, probe.empty, probe.unusable};
         write(r, 74, labelOf(rows[n].action));
         platform::textWrite(r + 1, 66, probe.free ? "(" : "(" + fittedName(probe.name));
         platform::textWrite(r + 1, 80, ")");
@@ -225,24 +227,43 @@ int askWaypointCount() {
     }
 }
 
+// A piece of the new destination that the drive refused (full, failing, or a folder or special
+// file under the slot's name): the file keeps its last whole version, and the menu says so under
+// the waypoints and ends at a key.
+void refusedRegistration() {
+    std::string message = platform::sjis("保存できません");
+    message.resize(17, ' ');
+    platform::textWrite(24, panelColumn, message);
+    platform::waitKey();
+}
+
+bool isWriteFailure(const platform::Failure& failure) {
+    return failure.number == platform::failureDiskFull || failure.number == platform::failureDeviceIo;
+}
+
 void registerDestination(int slot) {
     setPreviousDot(dotOf(chart::ownShip().ownShipPosition));
-    const DestinationFile file = createDestination(slot);
+    DestinationFile file = createDestination(slot);
     core::clearPanel();
     platform::textWrite(1, panelColumn, platform::sjis("目的地") + platform::numberText(slot));
     write(2, panelColumn, "地名は(ﾊﾝｶｸ13ｹﾀ)");
     const std::string name = askName();
     editActiveRoute().name = name;
-    writeName(file, name);
-
-    const int count = askWaypointCount();
-    int panelRow = 4;
-    core::Position reference = chart::ownShip().ownShipPosition;
-    for (int i = 1; i <= count; ++i) {
-        const chart::CursorOffset offset = placeWithCursor(reference);
-        const Waypoint waypoint = chart::positionAtOffset(offset);
-        placeNewWaypoint(i, waypoint, panelRow, file);
-        reference = waypoint;
+    try {
+        writeName(file, name);
+        const int count = askWaypointCount();
+        int panelRow = 4;
+        core::Position reference = chart::ownShip().ownShipPosition;
+        for (int i = 1; i <= count; ++i) {
+            const chart::CursorOffset offset = placeWithCursor(reference);
+            const Waypoint waypoint = chart::positionAtOffset(offset);
+            placeNewWaypoint(i, waypoint, panelRow, file);
+            reference = waypoint;
+        }
+    } catch (const platform::Failure& failure) {
+        if (!isWriteFailure(failure)) throw;
+        refusedRegistration();
+        return;
     }
     closeDestination(file);
     // The new destination becomes the route in use, so that each arrival leads on to its own next
@@ -277,6 +298,11 @@ void destinationMenu() {
                 highlightBar(top, top + 31, false);
                 registerDestination(slot);
                 return;
+            }
+            // A folder or a special file in the slot's place is no destination: the list stays.
+            if (rows[slot].unusable) {
+                showSlotNote(slot, platform::sjis("ﾌｧｲﾙ異常"));
+                continue;
             }
             // A file without a name or without a waypoint holds no route: the list stays.
             ActiveRoute loaded = activeRoute();

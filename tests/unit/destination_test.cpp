@@ -3,17 +3,22 @@
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
+#include <sys/stat.h>
+
+#include <cerrno>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 
+#include "../../src/platform/drives/drivefiles.h"
 #include "../../src/platform/drives/drives.h"
 #include "../../src/platform/files.h"
 #include "../../src/platform/text.h"
 #include "../../src/route/destination.h"
 #include "../../src/route/display.h"
+#include "drive_test_support.h"
 
 namespace {
 
@@ -32,6 +37,7 @@ protected:
         savedRoute = route::activeRoute();
     }
     void TearDown() override {
+        platform::setDiskFault('A', {});
         platform::fileCloseAll();
         route::editActiveRoute() = savedRoute;
         fs::remove_all(drive);
@@ -79,9 +85,9 @@ TEST(NameIsWritable, QuoteAndCommaWouldBreakTheQuotedItem) {
 
 TEST_F(DestinationFiles, RegisteringWritesEachPieceAsItComes) {
     writeFile("MOKU4", "\"OLD          \"\r\n1,2\r\n");
-    const route::DestinationFile file = route::createDestination(4);
-    // The old destination is gone as soon as the slot is chosen.
-    EXPECT_EQ(readFile("MOKU4"), "");
+    route::DestinationFile file = route::createDestination(4);
+    // The old destination stays until the new one has its name.
+    EXPECT_EQ(readFile("MOKU4"), "\"OLD          \"\r\n1,2\r\n");
     route::writeName(file, "OSAKA");
     EXPECT_EQ(readFile("MOKU4"), "\"OSAKA        \"\r\n");
     route::appendWaypoint(file, {488062, 124913});
@@ -89,6 +95,30 @@ TEST_F(DestinationFiles, RegisteringWritesEachPieceAsItComes) {
     EXPECT_EQ(readFile("MOKU4"), "\"OSAKA        \"\r\n488062,124913\r\n-3600,-60\r\n");
     route::closeDestination(file);
     EXPECT_FALSE(platform::fileIsOpen(3));
+}
+
+// A piece the drive refuses leaves the file as the piece before left it: the old destination
+// while the name is refused, the name and the waypoints so far while a waypoint is; and the next
+// piece that goes through makes the whole destination, without the refused one.
+TEST_F(DestinationFiles, APieceTheDriveRefusesLeavesTheLastWholeVersion) {
+    const std::string kobe = "\"KOBE         \"\r\n486000,124000\r\n";
+    writeFile("MOKU2", kobe);
+    route::DestinationFile file = route::createDestination(2);
+    platform::setDiskFault('A', {0, 0});
+    EXPECT_EQ(drivetest::failureOf([&] { route::writeName(file, "OSAKA"); }), 61);
+    EXPECT_EQ(readFile("MOKU2"), kobe);
+
+    platform::setDiskFault('A', {});
+    route::writeName(file, "OSAKA");
+    route::appendWaypoint(file, {1, 2});
+    platform::setDiskFault('A', {-1, EIO});
+    EXPECT_EQ(drivetest::failureOf([&] { route::appendWaypoint(file, {3, 4}); }), 57);
+    EXPECT_EQ(readFile("MOKU2"), "\"OSAKA        \"\r\n1,2\r\n");
+    platform::setDiskFault('A', {});
+    route::appendWaypoint(file, {5, 6});
+    EXPECT_EQ(readFile("MOKU2"), "\"OSAKA        \"\r\n1,2\r\n5,6\r\n");
+    EXPECT_EQ(std::distance(fs::directory_iterator(drive), fs::directory_iterator()), 1) << "no temporary is left";
+    platform::setDiskFault('A', {});
 }
 
 TEST_F(DestinationFiles, SavingRewritesTheWholeFileFromTheTable) {
@@ -106,6 +136,17 @@ TEST_F(DestinationFiles, SavingRewritesTheWholeFileFromTheTable) {
 TEST_F(DestinationFiles, ListingTellsFreeSlotsEmptyFilesAndNames) {
     writeFile("MOKU3", "");
     writeFile("MOKU5", "\"KOBE\"\r\n1,2\r\n");
+    // What is no file to read holds the slot too, and the list goes on past it.
+    fs::create_directory(drive / "MOKU6");
+    ASSERT_EQ(mkfifo((drive / "MOKU8").c_str(), 0600), 0);
+    for (int slot : {6, 8}) {
+        SCOPED_TRACE(slot);
+        const route::SlotProbe held = route::probeDestination(slot);
+        EXPECT_FALSE(held.free);
+        EXPECT_TRUE(held.unusable);
+        EXPECT_EQ(held.name, "");
+    }
+    EXPECT_FALSE(route::probeDestination(5).unusable);
     const route::SlotProbe missing = route::probeDestination(1);
     EXPECT_TRUE(missing.free);
     EXPECT_EQ(missing.name, "");

@@ -418,6 +418,12 @@ bool fileExists(std::string_view name) {
     return located.exists && !located.isDirectory;
 }
 
+bool fileIsFolder(std::string_view name) {
+    stepBoundary();
+    LocatedFile located = locateFile(checkedDosName(name));
+    return located.exists && located.isDirectory;
+}
+
 std::vector<std::string> fileNames(std::string_view pattern) {
     stepBoundary();
     const std::optional<DirPattern> parsed = parseDirPattern(pattern, DirExtension::AsWritten);
