@@ -1,7 +1,13 @@
-// A route from a GPX file into a destination file. The file is parsed by libxml2 without network
-// access and without loading external entities.
+// A route from a GPX file into a destination file. The file is parsed by libxml2 from memory,
+// without network access, without loading or substituting entities, and quietly: GPX has no DTD,
+// so a document with a DOCTYPE (the only place entities are declared) is refused as soon as it is
+// met, before anything could be expanded.
+#include <fcntl.h>
 #include <libxml/parser.h>
+#include <libxml/parserInternals.h>
 #include <libxml/tree.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cmath>
@@ -11,6 +17,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "../route/destination.h"
 #include "gpx.h"
@@ -18,6 +25,10 @@
 namespace exchange {
 
 namespace {
+
+// A destination holds ten points: a few megabytes are plenty for any route, waypoints or track
+// that could become one.
+constexpr std::size_t maxGpxBytes = 4 << 20;
 
 struct DocumentFree {
     void operator()(xmlDoc* document) const { xmlFreeDoc(document); }
@@ -42,6 +53,22 @@ std::string textOf(const xmlNode* node) {
     return text;
 }
 
+// A decimal number as XML Schema writes one (GPX's coordinates are of that type): a sign, digits
+// with at most one point, blanks around; no exponent, no hexadecimal, no "inf".
+bool isDecimal(std::string_view text) {
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+    if (!text.empty() && (text.front() == '+' || text.front() == '-')) text.remove_prefix(1);
+    const std::size_t point = text.find('.');
+    const std::string_view digits = point == std::string_view::npos ? text : text.substr(0, point);
+    const std::string_view decimals = point == std::string_view::npos ? std::string_view() : text.substr(point + 1);
+    const auto allDigits = [](std::string_view part) {
+        return part.find_first_not_of("0123456789") == std::string_view::npos;
+    };
+    return !(digits.empty() && decimals.empty()) && allDigits(digits) && allDigits(decimals);
+}
+
 // One coordinate attribute in decimal degrees, within ±limit.
 double coordinateOf(const xmlNode* point, const char* attribute, double limit, const std::string& path) {
     xmlChar* value = xmlGetProp(point, BAD_CAST attribute);
@@ -49,8 +76,8 @@ double coordinateOf(const xmlNode* point, const char* attribute, double limit, c
     xmlFree(value);
     char* end = nullptr;
     errno = 0;
-    const double degrees = std::strtod(text.c_str(), &end);
-    if (text.empty() || *end != '\0' || errno != 0 || !std::isfinite(degrees) || std::fabs(degrees) > limit)
+    const double degrees = isDecimal(text) ? std::strtod(text.c_str(), &end) : 0;
+    if (!isDecimal(text) || errno != 0 || !std::isfinite(degrees) || std::fabs(degrees) > limit)
         throw std::runtime_error(path + ": line " + std::to_string(point->line) + ": the " + attribute +
                                  " of a point is '" + text + "', not degrees within " + std::to_string(int(limit)));
     return degrees;
@@ -64,17 +91,83 @@ void addPoints(const xmlNode* parent, const char* element, GpxRoute& route, cons
     }
 }
 
+// The whole file, refused at once when it is no regular file (a FIFO would wait for a writer, a
+// device never end) or larger than any route needs.
+std::string fileBytes(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) throw std::runtime_error(path + ": cannot be opened: " + std::strerror(errno));
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) throw std::runtime_error(path + ": is not a regular file");
+    if (info.st_size > static_cast<off_t>(maxGpxBytes))
+        throw std::runtime_error(path + ": has " + std::to_string(info.st_size) +
+                                 " bytes: a GPX file to import has at most " + std::to_string(maxGpxBytes));
+    std::string bytes;
+    char piece[65536];
+    for (;;) {
+        const ssize_t got = ::read(fd, piece, sizeof piece);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) throw std::runtime_error(path + ": cannot be read: " + std::strerror(errno));
+        if (got == 0) return bytes;
+        bytes.append(piece, static_cast<std::size_t>(got));
+        if (bytes.size() > maxGpxBytes) throw std::runtime_error(path + ": grew past " + std::to_string(maxGpxBytes) + " bytes");
+    }
+}
+
+// What the parser met that ends it: the first error, and whether it was a DOCTYPE.
+struct ParseWatch {
+    std::string error;
+    int line = 0;
+    bool doctype = false;
+};
+
+// Called by libxml2 at "<!DOCTYPE": the parse stops there.
+void refuseDoctype(void* context, const xmlChar*, const xmlChar*, const xmlChar*) {
+    auto* parser = static_cast<xmlParserCtxtPtr>(context);
+    static_cast<ParseWatch*>(parser->_private)->doctype = true;
+    xmlStopParser(parser);
+}
+
+// libxml2's errors are kept for the message, never printed.
+void keepError(void* context, xmlErrorPtr error) {
+    auto* parser = static_cast<xmlParserCtxtPtr>(context);
+    auto* watch = static_cast<ParseWatch*>(parser ? parser->_private : nullptr);
+    if (!watch || !error || !watch->error.empty() || error->level < XML_ERR_ERROR) return;
+    watch->error = error->message ? error->message : "not readable";
+    while (!watch->error.empty() && (watch->error.back() == '\n' || watch->error.back() == ' ')) watch->error.pop_back();
+    watch->line = error->line;
+}
+
+struct ContextFree {
+    void operator()(xmlParserCtxt* context) const { xmlFreeParserCtxt(context); }
+};
+
+Document parsedDocument(const std::string& bytes, const std::string& path) {
+    std::unique_ptr<xmlParserCtxt, ContextFree> parser(xmlCreateMemoryParserCtxt(bytes.data(), static_cast<int>(bytes.size())));
+    if (!parser) throw std::runtime_error(path + ": cannot be read as XML: out of memory");
+    ParseWatch watch;
+    parser->_private = &watch;
+    xmlCtxtUseOptions(parser.get(), XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    parser->sax->internalSubset = refuseDoctype;
+    parser->sax->serror = keepError;
+    xmlParseDocument(parser.get());
+    Document document(parser->myDoc);
+    parser->myDoc = nullptr;
+    if (watch.doctype)
+        throw std::runtime_error(path + ": has a DOCTYPE: GPX has no DTD, and entities are not taken (nothing was written)");
+    if (!parser->wellFormed || !document)
+        throw std::runtime_error(path + ": cannot be read as XML: " + (watch.error.empty() ? "not readable" : watch.error) +
+                                 (watch.line > 0 ? " (line " + std::to_string(watch.line) + ")" : ""));
+    return document;
+}
+
 }  // namespace
 
 GpxRoute routeOfGpx(const std::string& path) {
-    Document document(xmlReadFile(path.c_str(), nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
-    if (!document) {
-        const xmlError* error = xmlGetLastError();
-        std::string reason = error && error->message ? error->message : "not readable";
-        while (!reason.empty() && (reason.back() == '\n' || reason.back() == ' ')) reason.pop_back();
-        throw std::runtime_error(path + ": cannot be read as XML: " + reason +
-                                 (error && error->line > 0 ? " (line " + std::to_string(error->line) + ")" : ""));
-    }
+    Document document = parsedDocument(fileBytes(path), path);
     const xmlNode* gpx = xmlDocGetRootElement(document.get());
     if (!gpx || !named(gpx, "gpx")) throw std::runtime_error(path + ": is no GPX file (its root element is not <gpx>)");
 

@@ -1,8 +1,14 @@
 // The GPX exchange: drive A:'s files out as GPX and a GPX route in as a destination, through real
 // files in a temporary drive.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <future>
+#include <thread>
 #include <stdexcept>
 #include <string>
 
@@ -95,6 +101,63 @@ TEST_F(Gpx, ImportRefusesWhatCannotBeADestinationAndWritesNothing) {
         }
         EXPECT_FALSE(std::filesystem::exists(driveA / "MOKU2")) << c.name;
     }
+}
+
+// Hostile files are refused before they can cost much: a DOCTYPE or an entity (GPX has no DTD, and
+// one entity used many times grows to gigabytes), a file larger than any route needs, a path that
+// is no file (a FIFO would block the import for ever), a coordinate that is no decimal number.
+// libxml2 says nothing of them on standard error.
+TEST_F(Gpx, ImportRefusesHostileFilesAtOnceAndQuietly) {
+    std::string entities = "<!DOCTYPE gpx [<!ENTITY a \"" + std::string(4000, 'a') + "\">]>\n<gpx><rte><name>";
+    for (int i = 0; i < 50000; ++i) entities += "&a;";
+    entities += "</name><rtept lat=\"1\" lon=\"2\"/></rte></gpx>";
+    const std::string wellFormed = "<gpx><rte><rtept lat=\"1\" lon=\"2\"/></rte></gpx>";
+    ASSERT_EQ(mkfifo((root / "pipe.gpx").c_str(), 0600), 0);
+    writeHostFile(root / "large.gpx", "<gpx>" + std::string(5 << 20, ' ') + "<wpt lat=\"1\" lon=\"2\"/></gpx>");
+    struct Case {
+        const char* name;
+        std::string path;
+        const char* message;
+    } cases[] = {
+        {"an entity used 50,000 times", gpxFile("entities.gpx", entities), "has a DOCTYPE"},
+        {"a DOCTYPE alone", gpxFile("doctype.gpx", "<!DOCTYPE gpx SYSTEM \"http://example.invalid/gpx.dtd\">" + wellFormed),
+         "has a DOCTYPE"},
+        {"a hexadecimal latitude", gpxFile("hex.gpx", "<gpx><wpt lat=\"0x22\" lon=\"2\"/></gpx>"), "the lat of a point is '0x22'"},
+        {"an exponent", gpxFile("exponent.gpx", "<gpx><wpt lat=\"1\" lon=\"1e1\"/></gpx>"), "the lon of a point is '1e1'"},
+        {"infinity", gpxFile("inf.gpx", "<gpx><wpt lat=\"inf\" lon=\"1\"/></gpx>"), "the lat of a point is 'inf'"},
+        {"more than a route needs", (root / "large.gpx").string(), "bytes: a GPX file to import has at most 4194304"},
+        {"a FIFO", (root / "pipe.gpx").string(), "is not a regular file"},
+        {"a folder", root.string(), "is not a regular file"},
+        {"not XML", gpxFile("broken.gpx", "<gpx><rte>&undefined;"), "cannot be read as XML"},
+    };
+    // Should a FIFO be opened as a file, a writer comes after a while, so the test ends either way.
+    std::promise<void> done;
+    std::thread writer([this, finished = done.get_future()] {
+        if (finished.wait_for(std::chrono::milliseconds(1500)) == std::future_status::ready) return;
+        const int fd = ::open((root / "pipe.gpx").c_str(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0) ::close(fd);
+    });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto start = std::chrono::steady_clock::now();
+        testing::internal::CaptureStderr();
+        try {
+            exchange::saveAsDestination(exchange::routeOfGpx(c.path), 2);
+            ADD_FAILURE() << "accepted";
+        } catch (const std::runtime_error& error) {
+            EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << error.what();
+        }
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+        EXPECT_FALSE(std::filesystem::exists(driveA / "MOKU2"));
+    }
+    done.set_value();
+    writer.join();
+    // Decimal numbers as GPX writes them still go in: signs, no integer part, blanks around.
+    const exchange::GpxRoute plain = exchange::routeOfGpx(gpxFile("plain.gpx",
+        "<gpx><wpt lat=\"+1.5\" lon=\" -.5 \"/><wpt lat=\"2.\" lon=\"3\"/></gpx>"));
+    ASSERT_EQ(plain.points.size(), 2u);
+    EXPECT_EQ(plain.points[0], (core::Position{-1800, 5400}));
 }
 
 TEST(GpxNames, BetweenShiftJisAndUtf8) {
