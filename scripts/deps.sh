@@ -6,6 +6,8 @@ packages=(g++ cmake make pkg-config libsdl2-dev libx11-dev libfreetype-dev libpn
           libshp-dev xfonts-shinonome libinih-dev help2man)
 if [ "${1:-}" = "--tests" ]; then
   packages+=(xvfb xdotool x11-apps x11-utils openbox imagemagick python3 gpsbabel gpsd gpsd-clients socat desktop-file-utils man-db)
+  # xmllint checks that every GPX export is well-formed XML.
+  packages+=(libxml2-utils)
   # Node.js runs Signal K's NMEA 0183 parser, which npm installs into the build folder; a Node.js
   # that brings its own npm needs no other.
   packages+=(nodejs)

@@ -3,6 +3,7 @@
 // subsystems' own file operations; names go between the files' Shift-JIS and GPX's UTF-8.
 #pragma once
 
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,10 +12,15 @@
 
 namespace exchange {
 
-// The GPX document (UTF-8) of drive A:: every track file D... as a track, every mark of the mark
+// Writes the GPX document (UTF-8) of drive A: to `stream` as the drive's files are read, so a track
+// of any length takes little memory: every track file D... as a track, every mark of the mark
 // files SP... as a waypoint named with its date and time, every destination MOKU1 to MOKU12 in
-// use as a route. Fails with platform::Failure when a file cannot be read.
-std::string gpxOfDriveA();
+// use as a route. A file that cannot be read is left out (or ends where it could no longer be
+// read) and the rest is written; the result names each such file and why, for the user. Throws
+// std::runtime_error when the stream cannot be written.
+std::vector<std::string> writeGpxOfDriveA(std::FILE* stream);
+// The same document in memory, and the files it left out when asked.
+std::string gpxOfDriveA(std::vector<std::string>* problems = nullptr);
 
 struct GpxRoute {
     std::string name;  // UTF-8, as the file gives it (may be empty)

@@ -3,10 +3,11 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <stdexcept>
 
 #include "../platform/backends.h"
@@ -21,26 +22,35 @@ struct UsageError {
     std::string message;
 };
 
-// The document goes to a new file beside FILE that then takes FILE's place, so a reader of FILE
-// sees the old document or the new one, never a part.
-void writeWhole(const std::string& path, const std::string& document) {
+// The files the export left out, each on a line of its own.
+void tellProblems(const std::vector<std::string>& problems) {
+    for (const std::string& problem : problems) std::fprintf(stderr, "navigator gpx: %s\n", problem.c_str());
+}
+
+// The document goes to a new file beside FILE as it is made, and that file then takes FILE's
+// place, so a reader of FILE sees the old document or the new one, never a part.
+void exportToFile(const std::string& path) {
     const std::string temporary = path + ".part-" + std::to_string(::getpid());
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out << document;
-        out.flush();
-        if (!out) {
-            std::error_code ignored;
-            std::filesystem::remove(temporary, ignored);
-            throw std::runtime_error("cannot write " + path);
-        }
+    std::FILE* out = std::fopen(temporary.c_str(), "wb");
+    if (!out) throw std::runtime_error("cannot write " + path + ": " + std::strerror(errno));
+    std::vector<std::string> problems;
+    bool written = false;
+    try {
+        problems = writeGpxOfDriveA(out);
+        written = std::fflush(out) == 0 && ::fsync(::fileno(out)) == 0;
+    } catch (...) {
+        std::fclose(out);
+        std::remove(temporary.c_str());
+        throw;
     }
+    written = std::fclose(out) == 0 && written;
     std::error_code error;
-    std::filesystem::rename(temporary, path, error);
-    if (error) {
-        std::filesystem::remove(temporary, error);
-        throw std::runtime_error("cannot write " + path + ": " + error.message());
+    if (written) std::filesystem::rename(temporary, path, error);
+    if (!written || error) {
+        std::remove(temporary.c_str());
+        throw std::runtime_error("cannot write " + path + (error ? ": " + error.message() : ""));
     }
+    tellProblems(problems);
 }
 
 void requireDirectory(const std::string& directory) {
@@ -60,12 +70,12 @@ int exportCommand(const std::vector<std::string>& arguments) {
     if (directory.empty()) throw UsageError{"gpx export needs the directory of drive A:"};
     requireDirectory(directory);
     platform::useDriveA(directory);
-    const std::string document = gpxOfDriveA();
     if (output.empty()) {
-        std::fwrite(document.data(), 1, document.size(), stdout);
+        const std::vector<std::string> problems = writeGpxOfDriveA(stdout);
         if (std::fflush(stdout) != 0) throw std::runtime_error("cannot write the GPX to standard output");
+        tellProblems(problems);
     } else {
-        writeWhole(output, document);
+        exportToFile(output);
     }
     return 0;
 }

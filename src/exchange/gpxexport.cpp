@@ -1,11 +1,15 @@
 // The GPX document of drive A:: routes of the destinations, waypoints of the marks, tracks of the
-// track files. Written with libxml2's text writer, which escapes what XML needs escaped.
+// track files. Written with libxml2's text writer, which escapes what XML needs escaped, straight
+// to its stream as the drive's files are read.
 #include <libxml/xmlwriter.h>
 
-#include <memory>
+#include <cstdio>
+#include <cstdlib>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
+#include "../platform/failure.h"
 #include "../platform/files.h"
 #include "../route/destination.h"
 #include "../track/trackfiles.h"
@@ -17,22 +21,25 @@ namespace {
 
 const char* const gpxNamespace = "http://www.topografix.com/GPX/1/1";
 
+// libxml2's text writer over a C stream: the document goes out as it is made.
 class Writer {
 public:
-    Writer() : buffer_(xmlBufferCreate()), writer_(buffer_ ? xmlNewTextWriterMemory(buffer_, 0) : nullptr) {
-        if (!writer_) throw std::runtime_error("cannot make an XML writer");
+    explicit Writer(std::FILE* out) {
+        xmlOutputBufferPtr buffer = xmlOutputBufferCreateIO(writeToStream, nullptr, out, nullptr);
+        writer_ = buffer ? xmlNewTextWriter(buffer) : nullptr;
+        if (!writer_) {
+            if (buffer) xmlOutputBufferClose(buffer);
+            throw std::runtime_error("cannot make an XML writer");
+        }
         xmlTextWriterSetIndent(writer_, 1);
         xmlTextWriterSetIndentString(writer_, BAD_CAST "  ");
     }
-    ~Writer() {
-        if (writer_) xmlFreeTextWriter(writer_);
-        if (buffer_) xmlBufferFree(buffer_);
-    }
+    ~Writer() { xmlFreeTextWriter(writer_); }
     Writer(const Writer&) = delete;
     Writer& operator=(const Writer&) = delete;
 
     void check(int result) {
-        if (result < 0) throw std::runtime_error("the XML writer failed");
+        if (result < 0) throw std::runtime_error("the GPX cannot be written");
     }
     void start(const char* element) { check(xmlTextWriterStartElement(writer_, BAD_CAST element)); }
     void end() { check(xmlTextWriterEndElement(writer_)); }
@@ -49,16 +56,26 @@ public:
         attribute("lon", degreesText(position.longitude));
     }
     void startDocument() { check(xmlTextWriterStartDocument(writer_, "1.0", "UTF-8", nullptr)); }
-    std::string finish() {
+    void finish() {
         check(xmlTextWriterEndDocument(writer_));
-        xmlTextWriterFlush(writer_);
-        return std::string(reinterpret_cast<const char*>(xmlBufferContent(buffer_)), xmlBufferLength(buffer_));
+        check(xmlTextWriterFlush(writer_));
     }
 
 private:
-    xmlBufferPtr buffer_;
-    xmlTextWriterPtr writer_;
+    static int writeToStream(void* stream, const char* bytes, int length) {
+        const auto size = static_cast<std::size_t>(length);
+        return std::fwrite(bytes, 1, size, static_cast<std::FILE*>(stream)) == size ? length : -1;
+    }
+
+    xmlTextWriterPtr writer_ = nullptr;
 };
+
+// A file that cannot be read, or only in part: named for the user, and the export goes on.
+void noteProblem(std::vector<std::string>& problems, const std::string& file, const platform::Failure& failure,
+                 bool partly) {
+    problems.push_back(file + (partly ? " ends where it could no longer be read: " : " left out: ") +
+                       platform::failureReport(failure));
+}
 
 // "A:SP261220" and "09:15" give "2026-12-20 09:15"; a mark file named otherwise keeps its name.
 std::string markName(const std::string& fileName, const std::string& time) {
@@ -66,15 +83,21 @@ std::string markName(const std::string& fileName, const std::string& time) {
     const std::string date = base.substr(2);
     const bool dated = date.size() == 6 && date.find_first_not_of("0123456789") == std::string::npos;
     const std::string when = dated ? "20" + date.substr(0, 2) + "-" + date.substr(2, 2) + "-" + date.substr(4, 2) : base;
-    return when + " " + gpxText(time);
+    return gpxText(when) + " " + gpxText(time);
 }
 
-void writeMarks(Writer& out) {
+void writeMarks(Writer& out, std::vector<std::string>& problems) {
     for (const std::string& file : platform::fileNames("A:SP*.*")) {
-        for (const track::MarkRecord& mark : track::markRecords(file)) {
-            out.startPoint("wpt", mark.position);
-            out.element("name", markName(file, mark.time));
-            out.end();
+        bool written = false;
+        try {
+            track::forEachMarkRecord(file, [&](const track::MarkRecord& mark) {
+                out.startPoint("wpt", mark.position);
+                out.element("name", markName(file, mark.time));
+                out.end();
+                written = true;
+            });
+        } catch (const platform::Failure& failure) {
+            noteProblem(problems, file, failure, written);
         }
     }
 }
@@ -84,12 +107,17 @@ std::string withoutTrailingBlanks(std::string text) {
     return text;
 }
 
-void writeDestinations(Writer& out) {
+void writeDestinations(Writer& out, std::vector<std::string>& problems) {
     for (int slot = 1; slot <= route::DESTINATION_SLOTS; ++slot) {
-        const route::SlotProbe probe = route::probeDestination(slot);
-        if (probe.free || probe.empty || probe.unusable) continue;
         route::ActiveRoute destination;
-        route::loadDestination(slot, destination);
+        try {
+            const route::SlotProbe probe = route::probeDestination(slot);
+            if (probe.free || probe.empty || probe.unusable) continue;
+            route::loadDestination(slot, destination);
+        } catch (const platform::Failure& failure) {
+            noteProblem(problems, route::destinationFileName(slot), failure, false);
+            continue;
+        }
         out.start("rte");
         out.element("name", gpxText(withoutTrailingBlanks(destination.name)));
         out.element("number", std::to_string(slot));
@@ -102,24 +130,42 @@ void writeDestinations(Writer& out) {
     }
 }
 
-void writeTracks(Writer& out) {
+void writeTracks(Writer& out, std::vector<std::string>& problems) {
     for (const std::string& file : platform::fileNames("A:D*.*")) {
-        out.start("trk");
-        out.element("name", gpxText(file.substr(file.find(':') + 1)));
-        out.start("trkseg");
-        for (const core::Position& point : track::trackRecords(file)) {
-            out.startPoint("trkpt", point);
+        // The track begins once its file could be opened, so a file that cannot be read leaves
+        // nothing of itself.
+        bool started = false;
+        const auto start = [&] {
+            if (started) return;
+            out.start("trk");
+            out.element("name", gpxText(file.substr(file.find(':') + 1)));
+            out.start("trkseg");
+            started = true;
+        };
+        bool points = false;
+        try {
+            track::forEachTrackRecord(file, [&](const core::Position& point) {
+                start();
+                out.startPoint("trkpt", point);
+                out.end();
+                points = true;
+            });
+            start();
+        } catch (const platform::Failure& failure) {
+            noteProblem(problems, file, failure, points);
+        }
+        if (started) {
+            out.end();
             out.end();
         }
-        out.end();
-        out.end();
     }
 }
 
 }  // namespace
 
-std::string gpxOfDriveA() {
-    Writer out;
+std::vector<std::string> writeGpxOfDriveA(std::FILE* stream) {
+    std::vector<std::string> problems;
+    Writer out(stream);
     out.startDocument();
     out.start("gpx");
     out.attribute("version", "1.1");
@@ -129,11 +175,32 @@ std::string gpxOfDriveA() {
     out.element("name", "drive A:");
     out.end();
     // GPX 1.1 keeps this order: waypoints, routes, tracks.
-    writeMarks(out);
-    writeDestinations(out);
-    writeTracks(out);
+    writeMarks(out, problems);
+    writeDestinations(out, problems);
+    writeTracks(out, problems);
     out.end();
-    return out.finish();
+    out.finish();
+    return problems;
+}
+
+std::string gpxOfDriveA(std::vector<std::string>* problems) {
+    char* bytes = nullptr;
+    std::size_t size = 0;
+    std::FILE* stream = open_memstream(&bytes, &size);
+    if (!stream) throw std::runtime_error("cannot make an XML writer");
+    std::vector<std::string> found;
+    try {
+        found = writeGpxOfDriveA(stream);
+    } catch (...) {
+        std::fclose(stream);
+        std::free(bytes);
+        throw;
+    }
+    std::fclose(stream);
+    std::string document(bytes, size);
+    std::free(bytes);
+    if (problems) *problems = found;
+    return document;
 }
 
 }  // namespace exchange

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <vector>
 
 #include "../platform/failure.h"
 #include "../platform/files.h"
@@ -36,26 +37,21 @@ void readRecords(const std::string& fileName, int items, Take take) {
             platform::fileClose(readChannel);
             throw;
         }
+    } catch (...) {
+        platform::fileClose(readChannel);
+        throw;
     }
     platform::fileClose(readChannel);
 }
 
 }  // namespace
 
-std::vector<core::Position> trackRecords(const std::string& fileName) {
-    std::vector<core::Position> records;
-    readRecords(fileName, 2, [&](const std::vector<std::string>& r) {
-        records.push_back({coordinate(r[0]), coordinate(r[1])});
-    });
-    return records;
+void forEachTrackRecord(const std::string& fileName, const std::function<void(const core::Position&)>& take) {
+    readRecords(fileName, 2, [&](const std::vector<std::string>& r) { take({coordinate(r[0]), coordinate(r[1])}); });
 }
 
-std::vector<MarkRecord> markRecords(const std::string& fileName) {
-    std::vector<MarkRecord> records;
-    readRecords(fileName, 3, [&](const std::vector<std::string>& r) {
-        records.push_back({{coordinate(r[0]), coordinate(r[1])}, r[2]});
-    });
-    return records;
+void forEachMarkRecord(const std::string& fileName, const std::function<void(const MarkRecord&)>& take) {
+    readRecords(fileName, 3, [&](const std::vector<std::string>& r) { take({{coordinate(r[0]), coordinate(r[1])}, r[2]}); });
 }
 
 }  // namespace track

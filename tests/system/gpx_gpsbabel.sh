@@ -7,7 +7,7 @@ set -u
 navigator=$1
 source_dir=$2
 . "$source_dir/tests/system/xvfb.inc"
-require_tools gpsbabel python3
+require_tools gpsbabel python3 xmllint
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0
@@ -60,6 +60,44 @@ status=$?
 [ "$status" = 1 ] || fail "a route of 11 points: exit status $status, not 1"
 grep -q "11 points" "$work/err" || fail "a route of 11 points: the message does not say so: $(cat "$work/err")"
 [ -e "$work/A/MOKU6" ] && fail "a route of 11 points was written"
+
+# A drive with files the export cannot read: the destination of an odd number of items is named
+# on standard error and left out, the rest is exported; a mark file whose name is no date gets a
+# UTF-8 name; gpsbabel and xmllint take the document.
+mkdir -p "$work/odd"
+printf '"ODD          "\r\n486000,126000\r\n487000\r\n' >"$work/odd/MOKU3"
+printf '"FINE         "\r\n1,2\r\n' >"$work/odd/MOKU4"
+printf '486010,126010,"09:15"\r\n' >"$work/odd/SPﾎｰﾑ"
+printf '10,20\r\n' >"$work/odd/D261220"
+"$navigator" gpx export "$work/odd" --output "$work/odd.gpx" 2>"$work/err" || fail "export of a drive with an odd file: $(cat "$work/err")"
+grep -q 'A:MOKU3 left out' "$work/err" || fail "the odd destination is not named: $(cat "$work/err")"
+grep -q '<name>FINE</name>' "$work/odd.gpx" && grep -q '<name>D261220</name>' "$work/odd.gpx" ||
+  fail "the rest of the drive is not exported"
+grep -q '<name>SPﾎｰﾑ 09:15</name>' "$work/odd.gpx" || fail "the mark file's name is not in UTF-8"
+for gpx in out odd; do
+  xmllint --noout "$work/$gpx.gpx" 2>"$work/err" || fail "xmllint refuses the export $gpx.gpx: $(cat "$work/err")"
+  gpsbabel -i gpx -f "$work/$gpx.gpx" -o unicsv -F "$work/$gpx.csv" 2>"$work/err" || fail "gpsbabel refuses $gpx.gpx: $(cat "$work/err")"
+done
+
+# The export streams: a track of millions of records costs no more memory than a small drive's.
+# (The sanitizers' own bookkeeping holds freed memory back: there the figure says nothing.)
+if [ -z "${ASAN_OPTIONS:-}" ]; then
+  mkdir -p "$work/long"
+  python3 -c 'import sys; sys.stdout.write("".join("%d,%d\r\n" % (486000 + i % 1000, 126000 + i % 977) for i in range(470000)))' \
+    >"$work/long/D261220"
+  growth=$(python3 - "$navigator" "$work" <<'EOF2'
+import resource, subprocess, sys
+navigator, work = sys.argv[1], sys.argv[2]
+def peak(drive):
+    before = resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss
+    subprocess.run([navigator, "gpx", "export", drive, "--output", work + "/peak.gpx"], check=True, stderr=subprocess.DEVNULL)
+    return resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss
+small = peak(work + "/A")
+print((peak(work + "/long") - small) // 1024)
+EOF2
+  ) || fail "the export of a long track failed"
+  [ "${growth:-999}" -lt 16 ] || fail "exporting a 7 MB track takes ${growth} MB more than a small drive"
+fi
 
 # Bad command lines say what was wrong.
 "$navigator" gpx import "$work/route.gpx" --drive-a "$work/A" 2>"$work/err"

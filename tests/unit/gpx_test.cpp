@@ -51,6 +51,29 @@ TEST_F(Gpx, ExportHoldsEveryMarkRoutePointAndTrackPoint) {
     EXPECT_LT(gpx.find("<rte>"), gpx.find("<trk>")) << "GPX 1.1 orders waypoints, routes, tracks";
 }
 
+// A file the export cannot read is named and left out, and the rest of the drive is exported: a
+// destination with an odd number of items, a track file linked to outside the drive. Every name
+// is UTF-8, also that of a mark file whose name is no date.
+TEST_F(Gpx, ExportLeavesOutWhatCannotBeReadAndConvertsEveryName) {
+    writeHostFile(driveA / "MOKU3", "\"ODD          \"\r\n486000,126000\r\n487000\r\n");
+    writeHostFile(driveA / "MOKU5", "\"FINE         \"\r\n1,2\r\n");
+    writeHostFile(root / "PRIVATE", "123,456\r\n");
+    std::filesystem::create_symlink(root / "PRIVATE", driveA / "DLINKED");
+    writeHostFile(driveA / "D261220", "10,20\r\n");
+    writeHostFile(driveA / "SPﾎｰﾑ", "30,40,\"10:15\"\r\n");
+    std::vector<std::string> problems;
+    std::string gpx;
+    EXPECT_NO_THROW(gpx = exchange::gpxOfDriveA(&problems));
+    EXPECT_EQ(problems, (std::vector<std::string>{
+                            "A:MOKU3 left out: failure 62 (input past end of file): A:MOKU3",
+                            "A:DLINKED left out: failure 52 (bad file name or number): A:DLINKED: a link to outside the drive",
+                        }));
+    for (const char* expected : {"<name>SPﾎｰﾑ 10:15</name>", "<name>FINE</name>", "<name>D261220</name>"})
+        EXPECT_NE(gpx.find(expected), std::string::npos) << "missing: " << expected << "\nin:\n" << gpx;
+    for (const char* unexpected : {"ODD", "DLINKED", "0.1266667"})
+        EXPECT_EQ(gpx.find(unexpected), std::string::npos) << "present: " << unexpected << "\nin:\n" << gpx;
+}
+
 TEST_F(Gpx, ImportWritesTheDestinationFile) {
     const std::string path = gpxFile("harbour.gpx",
         "<gpx version=\"1.0\" xmlns=\"http://www.topografix.com/GPX/1/0\">"
