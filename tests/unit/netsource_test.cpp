@@ -7,9 +7,15 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <ctime>
+#include <memory>
 #include <stdexcept>
 #include <string>
+#include <thread>
+#include <vector>
 
+#include "../../src/platform/receiver/linebound.h"
 #include "../../src/platform/receiver/netsource.h"
 #include "../../src/platform/receiver/sourcechoice.h"
 
@@ -66,6 +72,12 @@ struct Listener {
     ~Listener() { ::close(fd); }
 };
 
+double threadCpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec + now.tv_nsec / 1e9;
+}
+
 std::string readAll(platform::GpsSource& source, double timeoutSeconds) {
     std::string bytes;
     while (std::optional<unsigned char> byte = source.readByte(timeoutSeconds)) bytes += static_cast<char>(*byte);
@@ -112,6 +124,125 @@ TEST(TcpSource, AsksGpsdForItsNmeaAndLeavesOutItsJson) {
     ::send(peer, "ICES\"}\n$GPGGA,2\r\n", 17, 0);
     EXPECT_EQ(readAll(*source, 0.3), "$GNRMC,1,A\r\n$GPGGA,2\r\n");
     ::close(peer);
+}
+
+// A line far longer than any receiver's is cut where the bound passes: a line end goes on in its
+// place and the rest, up to and including its own line end, is dropped, so the next sentence comes
+// whole, wherever the pieces of the stream begin and end.
+TEST(LineBound, OverlongLinesAreCutAndTheNextSentenceComesWhole) {
+    const std::string longLine(5000, 'x');
+    const std::string kept = std::string(platform::longestReceiverLine, 'x') + "\r\n";
+    struct Case {
+        const char* name;
+        std::vector<std::string> pieces;
+        std::string passed;
+    } cases[] = {
+        {"short lines pass as they are", {"$GPRMC,1\r\n$GP", "RMC,2\r\n"}, "$GPRMC,1\r\n$GPRMC,2\r\n"},
+        {"a line of exactly the bound passes", {std::string(platform::longestReceiverLine, 'y') + "\r\n"},
+         std::string(platform::longestReceiverLine, 'y') + "\r\n"},
+        {"an over-long line in one piece", {longLine + "\r\n$GPRMC,1\r\n"}, kept + "$GPRMC,1\r\n"},
+        {"an over-long line in many pieces", {longLine.substr(0, 700), longLine.substr(700, 2000), longLine.substr(2700) + "\r", "\n$GPRMC,1\r\n"},
+         kept + "$GPRMC,1\r\n"},
+        {"ended by LF alone", {longLine + "\n$GPRMC,1\n"}, kept + "$GPRMC,1\n"},
+        {"a line that never ends", {longLine, longLine, longLine}, kept},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::LineBound bound;
+        std::string passed;
+        for (const std::string& piece : c.pieces) bound.pass(piece.data(), piece.size(), passed);
+        EXPECT_EQ(passed, c.passed);
+        EXPECT_FALSE(bound.resting());
+    }
+    // A flood that never ends a line makes the source rest now and then.
+    platform::LineBound bound;
+    std::string passed;
+    for (int i = 0; i < 20 && !bound.resting(); ++i) bound.pass(longLine.data(), longLine.size(), passed);
+    EXPECT_TRUE(bound.resting());
+    EXPECT_EQ(passed, kept);
+}
+
+// gpsd's JSON lines are left out; a line of NMEA longer than the bound no longer swallows the
+// sentence after it.
+TEST(TcpSource, AnOverlongLineOfGpsdIsDroppedWithItsLineEnd) {
+    for (const auto protocol : {platform::NetworkProtocol::Gpsd, platform::NetworkProtocol::Nmea}) {
+        SCOPED_TRACE(protocol == platform::NetworkProtocol::Gpsd ? "gpsd" : "NMEA over TCP");
+        Listener listener;
+        auto source = platform::makeTcpSource("127.0.0.1", listener.port, protocol);
+        source->open();
+        EXPECT_FALSE(source->readByte(0.1));
+        const int peer = ::accept(listener.fd, nullptr, nullptr);
+        ASSERT_GE(peer, 0);
+        const std::string sent = std::string(5000, 'x') + "\r\n$GNRMC,1,A\r\n";
+        ::send(peer, sent.data(), sent.size(), 0);
+        const std::string got = readAll(*source, 0.3);
+        EXPECT_EQ(got.substr(got.find('$') - 1), "\n$GNRMC,1,A\r\n");
+        EXPECT_LE(got.size(), platform::longestReceiverLine + 2 + 13);
+        ::close(peer);
+    }
+}
+
+// A sender that floods without ever ending a line: every read still ends at its time-out, and the
+// reading takes a small part of a core.
+TEST(TcpSource, AFloodWithoutLineEndsKeepsTheReadsShortAndTheCoreFree) {
+    for (const auto protocol : {platform::NetworkProtocol::Gpsd, platform::NetworkProtocol::Nmea}) {
+        SCOPED_TRACE(protocol == platform::NetworkProtocol::Gpsd ? "gpsd" : "NMEA over TCP");
+        Listener listener;
+        auto source = platform::makeTcpSource("127.0.0.1", listener.port, protocol);
+        source->open();
+        EXPECT_FALSE(source->readByte(0.1));
+        const int peer = ::accept(listener.fd, nullptr, nullptr);
+        ASSERT_GE(peer, 0);
+        const timeval sendWait{0, 100000};
+        ::setsockopt(peer, SOL_SOCKET, SO_SNDTIMEO, &sendWait, sizeof sendWait);
+        std::thread flood([peer] {
+            const std::string piece(65536, 'A');
+            const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
+            while (std::chrono::steady_clock::now() < end) ::send(peer, piece.data(), piece.size(), MSG_NOSIGNAL);
+            ::shutdown(peer, SHUT_RDWR);
+        });
+        const double cpuBefore = threadCpuSeconds();
+        const auto start = std::chrono::steady_clock::now();
+        std::size_t bytes = 0;
+        bool late = false;
+        while (std::chrono::steady_clock::now() - start < std::chrono::seconds(1)) {
+            const auto readStart = std::chrono::steady_clock::now();
+            while (source->readByte(0.1)) ++bytes;
+            late = late || std::chrono::steady_clock::now() - readStart > std::chrono::milliseconds(400);
+        }
+        const double cpu = threadCpuSeconds() - cpuBefore;
+        flood.join();
+        ::close(peer);
+        EXPECT_FALSE(late) << "a read outlasted its time-out";
+        EXPECT_LE(bytes, platform::longestReceiverLine + 2);
+        EXPECT_LT(cpu, 0.3) << "seconds of processor time in one second of reading";
+    }
+}
+
+// A host name that is not found does not end the program at start: the source sends nothing, so
+// the reader shows its time-out message, and the name is looked up again every few seconds, as an
+// address that cannot be reached is tried again.
+TEST(TcpSource, AHostNameThatIsNotFoundIsLookedUpAgain) {
+    testing::internal::CaptureStderr();
+    std::unique_ptr<platform::GpsSource> source;
+    ASSERT_NO_THROW(source = platform::makeTcpSource("name.invalid", 10110, platform::NetworkProtocol::Nmea));
+    source->open();
+    const auto start = std::chrono::steady_clock::now();
+    bool found = true;
+    while (std::chrono::steady_clock::now() - start < std::chrono::seconds(8)) {
+        const auto readStart = std::chrono::steady_clock::now();
+        EXPECT_FALSE(source->readByte(0.2));
+        EXPECT_LT(std::chrono::steady_clock::now() - readStart, std::chrono::milliseconds(500)) << "the look-up held a read up";
+        if (source->nextByteDue() > std::chrono::steady_clock::now() + std::chrono::seconds(2)) {
+            found = false;
+            break;
+        }
+    }
+    const std::string said = testing::internal::GetCapturedStderr();
+    if (found) GTEST_SKIP() << "the name service has not answered for name.invalid within 8 seconds";
+    EXPECT_NE(said.find("navigator: cannot find name.invalid: "), std::string::npos) << said;
+    EXPECT_NE(said.find("(tried again every 3 seconds)"), std::string::npos) << said;
+    EXPECT_LT(source->nextByteDue(), std::chrono::steady_clock::now() + std::chrono::milliseconds(3100));
 }
 
 TEST(UdpSource, ReadsDatagramsAndEndsAnUnendedOne) {

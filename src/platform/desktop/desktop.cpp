@@ -133,9 +133,11 @@ public:
         auto deadline = deadlineAfter(timeoutSeconds);
         for (;;) {
             auto now = SteadyClock::now();
-            // While bytes keep coming the window is still served once a frame.
+            // While bytes keep coming the window is still served once a frame, and the signals
+            // that end the program are taken, as they are while it waits.
             if (now >= nextService_) {
                 service();
+                takeSignals();
                 // The receiver's wait is a step boundary for the function keys.
                 takeEventsWhileWaitingForReceiver();
                 nextService_ = pointAfter(now, frameSeconds);

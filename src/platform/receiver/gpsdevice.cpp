@@ -1,5 +1,6 @@
 // A real receiver on a tty: 4800 baud (or the speed asked for) 8N1 raw, read with poll(), never
 // written to.
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -15,6 +16,7 @@
 #include "../common/deadline.h"
 #include "../failure.h"
 #include "gpssource.h"
+#include "linebound.h"
 
 namespace platform {
 
@@ -67,11 +69,13 @@ public:
     void close() override {
         if (fd_ >= 0) ::close(fd_);
         fd_ = -1;
-        buffered_ = taken_ = 0;
+        pending_.clear();
+        taken_ = 0;
+        bound_.reset();
     }
 
     std::optional<unsigned char> readByte(double timeoutSeconds) override {
-        if (taken_ < buffered_) return buffer_[taken_++];
+        if (taken_ < pending_.size()) return static_cast<unsigned char>(pending_[taken_++]);
         auto deadline = deadlineAfter(timeoutSeconds);
         while (fd_ < 0) {
             // Not open (it could not be, or it failed): wait for the next attempt, or for the end
@@ -85,6 +89,12 @@ public:
             tryOpen();
         }
         for (;;) {
+            // A line that never ends: the device is read no faster than the bound lets it.
+            if (bound_.resting()) {
+                std::this_thread::sleep_until(std::min(deadline, bound_.restUntil()));
+                if (SteadyClock::now() >= deadline) return std::nullopt;
+                continue;
+            }
             auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - SteadyClock::now());
             pollfd poller{fd_, POLLIN, 0};
             int ready = ::poll(&poller, 1, left.count() > 0 ? static_cast<int>(left.count()) : 0);
@@ -95,9 +105,15 @@ public:
             if (ready == 0) return std::nullopt;
             ssize_t got = ::read(fd_, buffer_, sizeof buffer_);
             if (got > 0) {
-                buffered_ = static_cast<std::size_t>(got);
+                pending_.clear();
+                taken_ = 0;
+                bound_.pass(buffer_, static_cast<std::size_t>(got), pending_);
+                if (pending_.empty()) {
+                    if (SteadyClock::now() >= deadline) return std::nullopt;
+                    continue;
+                }
                 taken_ = 1;
-                return buffer_[0];
+                return static_cast<unsigned char>(pending_[0]);
             }
             if (got < 0 && (errno == EAGAIN || errno == EINTR)) {
                 if (SteadyClock::now() >= deadline) return std::nullopt;
@@ -108,10 +124,12 @@ public:
         }
     }
 
-    int descriptor() const override { return fd_; }
+    int descriptor() const override { return bound_.resting() ? -1 : fd_; }
 
     SteadyClock::time_point nextByteDue() override {
-        return fd_ < 0 ? lastAttempt_ + retryInterval : SteadyClock::time_point::max();
+        if (taken_ < pending_.size()) return SteadyClock::now();
+        if (fd_ < 0) return lastAttempt_ + retryInterval;
+        return bound_.resting() ? bound_.restUntil() : SteadyClock::time_point::max();
     }
 
     // Opens the device once, now; false with the reason when it cannot be opened or set up.
@@ -202,8 +220,10 @@ private:
     std::string path_;
     int baud_;
     int fd_ = -1;
-    unsigned char buffer_[256];
-    std::size_t buffered_ = 0, taken_ = 0;
+    char buffer_[256];
+    std::string pending_;  // what of the last read goes on to the reader
+    std::size_t taken_ = 0;
+    LineBound bound_;
     SteadyClock::time_point lastAttempt_{};
     std::string reason_;
     bool reported_ = false;

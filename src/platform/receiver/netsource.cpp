@@ -1,5 +1,5 @@
 // gpsd, TCP and UDP receivers: non-blocking sockets read with poll(), never a wait longer than
-// the reader asked for, and no loop that burns a core while a source is away.
+// the reader asked for, and no loop that burns a core while a source is away or floods.
 #include "netsource.h"
 
 #include <arpa/inet.h>
@@ -10,12 +10,16 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <stdexcept>
+#include <memory>
 #include <thread>
 
 #include "../common/deadline.h"
+#include "linebound.h"
 
 namespace platform {
 
@@ -26,8 +30,6 @@ const std::string gpsdWatch = "?WATCH={\"enable\":true,\"nmea\":true};\n";
 // While a connection is being made, the source is looked at this often.
 constexpr double connectingLookSeconds = 0.05;
 constexpr std::size_t pieceBytes = 4096;
-// A line of gpsd that never ends is cut here, so no input can grow memory without bound.
-constexpr std::size_t longestGpsdLine = 4096;
 // Opening drops what has waited, up to this many reads: a source that floods cannot hold it up.
 constexpr int maxPiecesDropped = 256;
 
@@ -73,11 +75,57 @@ struct Received {
     }
 };
 
+// A look-up of a host name that runs while the program goes on (a name server that does not
+// answer takes seconds): getaddrinfo_a, looked at now and then. A look-up still running when its
+// source goes is left to the C library, which owns it until it is done.
+class HostLookup {
+public:
+    HostLookup(const std::string& host, int port) : request_(new Request{host, std::to_string(port)}) {
+        request_->hints.ai_family = AF_UNSPEC;
+        request_->hints.ai_socktype = SOCK_STREAM;
+        request_->block.ar_name = request_->host.c_str();
+        request_->block.ar_service = request_->service.c_str();
+        request_->block.ar_request = &request_->hints;
+        gaicb* list[1] = {&request_->block};
+        started_ = ::getaddrinfo_a(GAI_NOWAIT, list, 1, nullptr) == 0;
+    }
+    ~HostLookup() {
+        if (started_ && ::gai_error(&request_->block) == EAI_INPROGRESS && ::gai_cancel(&request_->block) == EAI_NOTCANCELED) {
+            request_.release();
+            return;
+        }
+        if (request_->block.ar_result) ::freeaddrinfo(request_->block.ar_result);
+    }
+    HostLookup(const HostLookup&) = delete;
+    HostLookup& operator=(const HostLookup&) = delete;
+
+    bool running() const { return started_ && ::gai_error(&request_->block) == EAI_INPROGRESS; }
+    // The first address found, once the look-up is done; false when the name was not found.
+    bool address(sockaddr_storage& address, socklen_t& length, std::string& reason) const {
+        const int error = started_ ? ::gai_error(&request_->block) : EAI_SYSTEM;
+        const addrinfo* found = request_->block.ar_result;
+        if (error != 0 || !found) {
+            reason = error == EAI_SYSTEM ? std::strerror(errno) : ::gai_strerror(error);
+            return false;
+        }
+        std::memcpy(&address, found->ai_addr, found->ai_addrlen);
+        length = found->ai_addrlen;
+        return true;
+    }
+
+private:
+    struct Request {
+        std::string host, service;
+        addrinfo hints{};
+        gaicb block{};
+    };
+    std::unique_ptr<Request> request_;
+    bool started_ = false;
+};
+
 class TcpSource final : public GpsSource {
 public:
-    TcpSource(const std::string& host, int port, NetworkProtocol protocol) : protocol_(protocol) {
-        address_ = resolved(host, port, SOCK_STREAM, 0, length_);
-    }
+    TcpSource(const std::string& host, int port, NetworkProtocol protocol) : host_(host), port_(port), protocol_(protocol) {}
     ~TcpSource() override { drop(); }
 
     void open() override {
@@ -92,35 +140,78 @@ public:
         const auto deadline = deadlineAfter(timeoutSeconds);
         for (;;) {
             if (!received_.empty()) return received_.next();
-            if (fd_ < 0 && SteadyClock::now() >= nextAttempt_) startConnecting();
+            if (fd_ < 0 && !lookup_ && SteadyClock::now() >= nextAttempt_) lookUp();
+            if (lookup_ && !lookUpDone()) {
+                if (SteadyClock::now() >= deadline) return std::nullopt;
+                sleepUntil(std::min(deadline, pointAfter(SteadyClock::now(), connectingLookSeconds)));
+                continue;
+            }
             if (fd_ < 0) {
                 if (nextAttempt_ >= deadline) {
-                    std::this_thread::sleep_until(deadline);
+                    sleepUntil(deadline);
                     return std::nullopt;
                 }
-                std::this_thread::sleep_until(nextAttempt_);
+                sleepUntil(nextAttempt_);
                 continue;
             }
             if (connecting_) {
                 if (!finishConnecting(deadline)) return std::nullopt;
                 continue;
             }
-            if (!readSome(millisecondsUntil(deadline)) && received_.empty()) {
-                if (SteadyClock::now() >= deadline) return std::nullopt;
+            if (bound_.resting()) {
+                if (bound_.restUntil() >= deadline) {
+                    sleepUntil(deadline);
+                    return std::nullopt;
+                }
+                sleepUntil(bound_.restUntil());
+                continue;
             }
+            readSome(millisecondsUntil(deadline));
+            if (received_.empty() && SteadyClock::now() >= deadline) return std::nullopt;
         }
     }
 
-    int descriptor() const override { return fd_ >= 0 && !connecting_ ? fd_ : -1; }
+    int descriptor() const override { return fd_ >= 0 && !connecting_ && !bound_.resting() ? fd_ : -1; }
 
     SteadyClock::time_point nextByteDue() override {
         if (!received_.empty()) return SteadyClock::now();
+        if (lookup_ || connecting_) return pointAfter(SteadyClock::now(), connectingLookSeconds);
         if (fd_ < 0) return nextAttempt_;
-        if (connecting_) return pointAfter(SteadyClock::now(), connectingLookSeconds);
+        if (bound_.resting()) return bound_.restUntil();
         return SteadyClock::time_point::max();
     }
 
 private:
+    static void sleepUntil(SteadyClock::time_point when) { std::this_thread::sleep_until(when); }
+
+    // Every attempt looks the host up afresh: a boat's name service may come up after the
+    // plotter, and an address given by DHCP may change.
+    void lookUp() { lookup_ = std::make_unique<HostLookup>(host_, port_); }
+
+    // True once the look-up has ended: connecting has begun, or the name was not found and the
+    // next attempt waits.
+    bool lookUpDone() {
+        if (lookup_->running()) return false;
+        std::string reason;
+        const bool found = lookup_->address(address_, length_, reason);
+        lookup_.reset();
+        if (!found) {
+            tell("cannot find " + host_ + ": " + reason);
+            drop();
+            return true;
+        }
+        startConnecting();
+        return true;
+    }
+
+    // Said once on standard error while the source stays away, as the reader's time-out message
+    // says it on the screen.
+    void tell(const std::string& reason) {
+        if (told_) return;
+        std::fprintf(stderr, "navigator: %s (tried again every %g seconds)\n", reason.c_str(), networkRetrySeconds);
+        told_ = true;
+    }
+
     void startConnecting() {
         fd_ = ::socket(address_.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
         if (fd_ < 0) return drop();
@@ -147,7 +238,9 @@ private:
 
     void connected() {
         connecting_ = false;
+        told_ = false;
         line_.clear();
+        bound_.reset();
         if (protocol_ == NetworkProtocol::Gpsd &&
             ::send(fd_, gpsdWatch.data(), gpsdWatch.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(gpsdWatch.size()))
             drop();
@@ -172,10 +265,12 @@ private:
 
     // gpsd sends its own JSON lines ("{"class":...}") among the NMEA: only the NMEA goes on.
     void take(const char* data, std::size_t size) {
-        if (protocol_ == NetworkProtocol::Nmea) return received_.append(data, size);
-        for (std::size_t i = 0; i < size; ++i) {
-            if (line_.size() < longestGpsdLine) line_ += data[i];
-            if (data[i] != '\n') continue;
+        bounded_.clear();
+        bound_.pass(data, size, bounded_);
+        if (protocol_ == NetworkProtocol::Nmea) return received_.append(bounded_.data(), bounded_.size());
+        for (char byte : bounded_) {
+            line_ += byte;
+            if (byte != '\n') continue;
             if (line_[0] != '{') received_.append(line_.data(), line_.size());
             line_.clear();
         }
@@ -189,13 +284,19 @@ private:
         nextAttempt_ = pointAfter(SteadyClock::now(), networkRetrySeconds);
     }
 
+    std::string host_;
+    int port_;
     NetworkProtocol protocol_;
+    std::unique_ptr<HostLookup> lookup_;
+    bool told_ = false;
     sockaddr_storage address_{};
     socklen_t length_ = 0;
     int fd_ = -1;
     bool connecting_ = false;
     SteadyClock::time_point nextAttempt_{};
     Received received_;
+    LineBound bound_;
+    std::string bounded_;
     std::string line_;
 };
 
@@ -226,13 +327,19 @@ public:
         const auto deadline = deadlineAfter(timeoutSeconds);
         for (;;) {
             if (!received_.empty()) return received_.next();
-            if (!readSome(millisecondsUntil(deadline)) && SteadyClock::now() >= deadline) return std::nullopt;
+            if (bound_.resting()) {
+                std::this_thread::sleep_until(std::min(deadline, bound_.restUntil()));
+            } else {
+                readSome(millisecondsUntil(deadline));
+            }
+            if (received_.empty() && SteadyClock::now() >= deadline) return std::nullopt;
         }
     }
 
-    int descriptor() const override { return fd_; }
+    int descriptor() const override { return bound_.resting() ? -1 : fd_; }
     SteadyClock::time_point nextByteDue() override {
-        return received_.empty() ? SteadyClock::time_point::max() : SteadyClock::now();
+        if (!received_.empty()) return SteadyClock::now();
+        return bound_.resting() ? bound_.restUntil() : SteadyClock::time_point::max();
     }
 
 private:
@@ -242,14 +349,21 @@ private:
         char datagram[65536];
         ssize_t got = ::recv(fd_, datagram, sizeof datagram, 0);
         if (got <= 0) return false;
-        received_.append(datagram, static_cast<std::size_t>(got));
+        bounded_.clear();
+        bound_.pass(datagram, static_cast<std::size_t>(got), bounded_);
+        received_.append(bounded_.data(), bounded_.size());
         // A sender that leaves out the line end of its last sentence still ends it with the datagram.
-        if (datagram[got - 1] != '\n' && datagram[got - 1] != '\r') received_.append("\r\n", 2);
+        if (datagram[got - 1] != '\n' && datagram[got - 1] != '\r') {
+            if (!bounded_.empty() && bounded_.back() != '\n') received_.append("\r\n", 2);
+            bound_.reset();
+        }
         return true;
     }
 
     int fd_ = -1;
     Received received_;
+    LineBound bound_;
+    std::string bounded_;
 };
 
 }  // namespace

@@ -1,8 +1,9 @@
 // Receivers on the network: gpsd, NMEA 0183 over TCP (a multiplexer, usually port 10110) and NMEA
 // broadcast over UDP. They deliver bytes like a serial line, so the reader cannot tell them apart.
 //
-// A source that cannot be reached, or goes away, is tried again every few seconds; meanwhile it
-// delivers nothing, so the reader times out and shows its message as for an unplugged receiver.
+// A source that cannot be found or reached, or goes away, is tried again every few seconds;
+// meanwhile it delivers nothing, so the reader times out and shows its message as for an
+// unplugged receiver. Lines far longer than any receiver's are cut out (linebound.h).
 // Opening keeps the connection and drops what arrived before, as opening a port does.
 #pragma once
 
@@ -24,12 +25,13 @@ enum class NetworkProtocol {
 };
 
 // The first address of HOST (a name, an IPv4 or an IPv6 address; "" for the local one) and PORT
-// for a socket of `socketType`, with getaddrinfo's `flags`. Throws std::runtime_error with a
-// message for the user when it cannot be found.
+// for a socket of `socketType`, with getaddrinfo's `flags`, looked up at once. Throws
+// std::runtime_error with a message for the user when it cannot be found.
 sockaddr_storage resolved(const std::string& host, int port, int socketType, int flags, socklen_t& length);
 
-// HOST may be a name, an IPv4 address or an IPv6 address; it is looked up once, here. Throws
-// std::runtime_error with a message for the user when it cannot be.
+// HOST may be a name, an IPv4 address or an IPv6 address; it is looked up at every attempt to
+// connect, without holding the program up. A name that is not found is looked up again every
+// networkRetrySeconds, as an address that cannot be reached is tried again.
 std::unique_ptr<GpsSource> makeTcpSource(const std::string& host, int port, NetworkProtocol protocol);
 // Datagrams to PORT on the local ADDRESS ("" for every address), broadcasts too.
 std::unique_ptr<GpsSource> makeUdpSource(const std::string& address, int port);
