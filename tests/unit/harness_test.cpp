@@ -93,6 +93,13 @@ TEST(ScriptParser, NumbersAndDefaults) {
     EXPECT_EQ(script.commands[4].count, 10);
     EXPECT_EQ(script.commands[5].clock.day, 28);
     EXPECT_EQ(script.commands[5].clock.second, 30);
+
+    Script disks = parse("disk-free a: 12\ndisk-free B: unlimited\n");
+    ASSERT_EQ(disks.commands.size(), 2u);
+    EXPECT_EQ(disks.commands[0].drive, 'A');
+    EXPECT_EQ(disks.commands[0].count, 12);
+    EXPECT_EQ(disks.commands[1].drive, 'B');
+    EXPECT_EQ(disks.commands[1].count, -1);
 }
 
 TEST(ScriptParser, MalformedLinesNameFileAndLine) {
@@ -124,6 +131,9 @@ TEST(ScriptParser, MalformedLinesNameFileAndLine) {
         {"expect-keys \"a\"", "all ten"},
         {"expect-keys-shown maybe", "yes|no"},
         {"receiver maybe", "receiver on|off"},
+        {"disk-free C: 0", "DRIVE must be A: or B:"},
+        {"disk-free A: lots", "BYTES must be a whole number"},
+        {"disk-free A:", "usage: disk-free DRIVE: BYTES|unlimited"},
         {"clock \"2026-02-30 00:00:00\"", "not a valid date"},
         {"clock \"2026-12-20 9:00:00\"", "not a valid date"},
         {"expect-file C:X.DAT x", "drive A: or B:"},
