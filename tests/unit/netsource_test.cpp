@@ -78,6 +78,23 @@ double threadCpuSeconds() {
     return now.tv_sec + now.tv_nsec / 1e9;
 }
 
+// A TCP source connected to a peer that the test plays, on the loopback interface.
+struct ConnectedSource {
+    Listener listener;
+    std::unique_ptr<platform::GpsSource> source;
+    int peer = -1;
+
+    explicit ConnectedSource(platform::NetworkProtocol protocol)
+        : source(platform::makeTcpSource("127.0.0.1", listener.port, protocol)) {
+        source->open();
+        EXPECT_FALSE(source->readByte(0.1)) << "connected, but nothing sent yet";
+        peer = ::accept(listener.fd, nullptr, nullptr);
+    }
+    ~ConnectedSource() {
+        if (peer >= 0) ::close(peer);
+    }
+};
+
 std::string readAll(platform::GpsSource& source, double timeoutSeconds) {
     std::string bytes;
     while (std::optional<unsigned char> byte = source.readByte(timeoutSeconds)) bytes += static_cast<char>(*byte);
@@ -167,18 +184,13 @@ TEST(LineBound, OverlongLinesAreCutAndTheNextSentenceComesWhole) {
 TEST(TcpSource, AnOverlongLineOfGpsdIsDroppedWithItsLineEnd) {
     for (const auto protocol : {platform::NetworkProtocol::Gpsd, platform::NetworkProtocol::Nmea}) {
         SCOPED_TRACE(protocol == platform::NetworkProtocol::Gpsd ? "gpsd" : "NMEA over TCP");
-        Listener listener;
-        auto source = platform::makeTcpSource("127.0.0.1", listener.port, protocol);
-        source->open();
-        EXPECT_FALSE(source->readByte(0.1));
-        const int peer = ::accept(listener.fd, nullptr, nullptr);
-        ASSERT_GE(peer, 0);
+        ConnectedSource connected(protocol);
+        ASSERT_GE(connected.peer, 0);
         const std::string sent = std::string(5000, 'x') + "\r\n$GNRMC,1,A\r\n";
-        ::send(peer, sent.data(), sent.size(), 0);
-        const std::string got = readAll(*source, 0.3);
+        ::send(connected.peer, sent.data(), sent.size(), 0);
+        const std::string got = readAll(*connected.source, 0.3);
         EXPECT_EQ(got.substr(got.find('$') - 1), "\n$GNRMC,1,A\r\n");
         EXPECT_LE(got.size(), platform::longestReceiverLine + 2 + 13);
-        ::close(peer);
     }
 }
 
@@ -187,11 +199,9 @@ TEST(TcpSource, AnOverlongLineOfGpsdIsDroppedWithItsLineEnd) {
 TEST(TcpSource, AFloodWithoutLineEndsKeepsTheReadsShortAndTheCoreFree) {
     for (const auto protocol : {platform::NetworkProtocol::Gpsd, platform::NetworkProtocol::Nmea}) {
         SCOPED_TRACE(protocol == platform::NetworkProtocol::Gpsd ? "gpsd" : "NMEA over TCP");
-        Listener listener;
-        auto source = platform::makeTcpSource("127.0.0.1", listener.port, protocol);
-        source->open();
-        EXPECT_FALSE(source->readByte(0.1));
-        const int peer = ::accept(listener.fd, nullptr, nullptr);
+        ConnectedSource connected(protocol);
+        const int peer = connected.peer;
+        platform::GpsSource* source = connected.source.get();
         ASSERT_GE(peer, 0);
         const timeval sendWait{0, 100000};
         ::setsockopt(peer, SOL_SOCKET, SO_SNDTIMEO, &sendWait, sizeof sendWait);
@@ -212,7 +222,6 @@ TEST(TcpSource, AFloodWithoutLineEndsKeepsTheReadsShortAndTheCoreFree) {
         }
         const double cpu = threadCpuSeconds() - cpuBefore;
         flood.join();
-        ::close(peer);
         EXPECT_FALSE(late) << "a read outlasted its time-out";
         EXPECT_LE(bytes, platform::longestReceiverLine + 2);
         EXPECT_LT(cpu, 0.3) << "seconds of processor time in one second of reading";
