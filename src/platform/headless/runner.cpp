@@ -383,6 +383,8 @@ int runScript(const platform::Options& options, const Script& script, platform::
     platform::clearKeyQueue();
     platform::disableAllEvents();
     platform::usePalette(options.palette);
+    // Each run starts with the host's own disks: a fault a script set is its run's alone.
+    for (char drive : {'A', 'B'}) platform::setDiskFault(drive, {});
     platform::installBackend(&harness);
     int programStatus = 0;
     bool aborted = false;   // a run-until bound passed, or the script could not go on
