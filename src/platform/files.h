@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "failure.h"
+
 namespace platform {
 
 enum class FileMode {
@@ -56,6 +58,10 @@ bool fileIsFolder(std::string_view name);
 // for names without an extension), in the order of their names; directories are left out. A
 // pattern with bytes no DOS name may hold fails with 52.
 std::vector<std::string> fileNames(std::string_view pattern);
+
+// Says on standard error why the program cannot go on with a drive it could not write: full
+// (failure 61) or not writable (any other), naming the host folder that stands for the drive.
+void reportUnwritableDrive(char drive, const Failure& failure);
 
 // Runs a command line of the built-in interpreter (never a system shell): "DIR A:D* > A:TEMPF",
 // or a batch file name ("MAPCPY.BAT", on the working drive A:). Waits until it has finished. Output

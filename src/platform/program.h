@@ -18,10 +18,6 @@ void reportUnhandledFailure(const Failure& failure);
 // program; the harness keeps quiet.
 void adviseUser(const std::string& advice);
 
-// Says on standard error why the program cannot go on with a drive it could not write: full
-// (failure 61) or not writable (any other), naming the host folder that stands for the drive.
-void reportUnwritableDrive(char drive, const Failure& failure);
-
 // The harness counts fixes (run-until-fix) and dumps the shared state (dump-state) through these.
 void noteFixReturned();
 long fixesReturned();

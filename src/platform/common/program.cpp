@@ -1,11 +1,9 @@
 // The end of the program, the report of an unhandled failure, and what the harness observes.
-#include <cstdio>
 #include <utility>
 
 #include "../keyboard.h"
 #include "../program.h"
 #include "../text.h"
-#include "../drives/drives.h"
 #include "backend.h"
 #include "keyqueue.h"
 
@@ -59,12 +57,6 @@ void reportUnhandledFailure(const Failure& failure) {
 }
 
 void adviseUser(const std::string& advice) { backend().adviseUser(advice); }
-
-void reportUnwritableDrive(char drive, const Failure& failure) {
-    const char* state = failure.number == failureDiskFull ? "is full" : "cannot be written";
-    std::fprintf(stderr, "navigator: drive %c: (%s) %s: %s\n", drive, driveDirectory(drive).c_str(), state,
-                 failureReport(failure).c_str());
-}
 
 void noteFixReturned() { ++fixCount; }
 

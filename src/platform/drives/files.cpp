@@ -424,6 +424,12 @@ bool fileIsFolder(std::string_view name) {
     return located.exists && located.isDirectory;
 }
 
+void reportUnwritableDrive(char drive, const Failure& failure) {
+    const char* state = failure.number == failureDiskFull ? "is full" : "cannot be written";
+    std::fprintf(stderr, "navigator: drive %c: (%s) %s: %s\n", drive, driveDirectory(drive).c_str(), state,
+                 failureReport(failure).c_str());
+}
+
 std::vector<std::string> fileNames(std::string_view pattern) {
     stepBoundary();
     const std::optional<DirPattern> parsed = parseDirPattern(pattern, DirExtension::AsWritten);
