@@ -22,6 +22,8 @@ void watchTakenByte(unsigned char byte) {
     if (const ReaderAdvice advice = readerAdvice(); advice != ReaderAdvice::None) {
         told = true;
         platform::adviseUser(adviceText(advice));
+        // Standard error is never seen by a user who started the program from the desktop's menu.
+        platform::showNoFixReason("this receiver needs --nmea any");
     }
 }
 

@@ -27,4 +27,9 @@ std::string reportState();
 // True once endProgram has run (the program ended through its closing sequence).
 bool programHasEnded();
 
+// Why no fix comes, told where the user looks even when the program was started from the
+// desktop's menu (the window's title: "no fix: REASON"), until the next fix. The screen itself
+// stays as it is; the harness keeps quiet.
+void showNoFixReason(const std::string& reason);
+
 }  // namespace platform

@@ -1,5 +1,6 @@
 # Opens a pseudo-terminal pair, sets it to 4800 baud 8N1 raw, prints the slave's path and writes
-# a receiver's sentences into the master side once a second until it is stopped.
+# a receiver's sentences into the master side once a second until it is stopped. With an argument
+# N, the first N seconds bring the $GPRMC alone, as most receivers of today send it.
 import os, sys, termios, time, tty
 
 def sentence(body):
@@ -15,10 +16,13 @@ attributes[4] = attributes[5] = termios.B4800
 attributes[2] = (attributes[2] & ~(termios.CSIZE | termios.PARENB | termios.CSTOPB)) | termios.CS8 | termios.CLOCAL | termios.CREAD
 termios.tcsetattr(slave, termios.TCSANOW, attributes)
 print(os.ttyname(slave), flush=True)
-cycle = (sentence("GPRMB,A,0.00,R,,,,,,,,,,V,A") +
-         sentence("GPRMC,093000.00,A,3512.340,N,13945.670,E,005.5,180.0,201226,,") ).encode()
-deadline = time.time() + 120
+cue = sentence("GPRMB,A,0.00,R,,,,,,,,,,V,A").encode()
+fix = sentence("GPRMC,093000.00,A,3512.340,N,13945.670,E,005.5,180.0,201226,,").encode()
+started = time.time()
+cueless_seconds = float(sys.argv[1]) if len(sys.argv) > 1 else 0
+deadline = started + 120
 while time.time() < deadline:
+    cycle = fix if time.time() - started < cueless_seconds else cue + fix
     # At 4800 baud the pair of sentences takes about a fifth of a second on the wire.
     for byte in cycle:
         os.write(master, bytes([byte]))

@@ -49,6 +49,8 @@ public:
     // A word for the user outside the screen, which stays as it is: the desktop program writes it
     // on standard error; the harness keeps quiet.
     virtual void adviseUser(const std::string&) {}
+    // Why no fix comes, until the next fix (see program.h).
+    virtual void showNoFixReason(const std::string&) {}
     // The screen has changed (the desktop redraws its window at its next frame).
     virtual void screenChanged() {}
     // A failure that no handling caught, already shown on the text plane: the backend reports it on

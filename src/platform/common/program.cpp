@@ -62,6 +62,8 @@ void noteFixReturned() { ++fixCount; }
 
 long fixesReturned() { return fixCount; }
 
+void showNoFixReason(const std::string& reason) { backend().showNoFixReason(reason); }
+
 void setStateReporter(std::function<std::string()> jsonOfState) { stateReporter = std::move(jsonOfState); }
 
 std::string reportState() { return stateReporter ? stateReporter() : "{}"; }

@@ -10,11 +10,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <memory>
-#include <stdexcept>
-
 #include <clocale>
 #include <cstring>
+#include <memory>
+#include <optional>
+#include <stdexcept>
 
 #include <langinfo.h>
 #include <poll.h>
@@ -23,6 +23,7 @@
 #include "../common/backend.h"
 #include "../common/deadline.h"
 #include "../drives/drives.h"
+#include "../program.h"
 #include "../receiver/sourcechoice.h"
 #include "../common/keyqueue.h"
 #include "../screen/palette.h"
@@ -79,8 +80,9 @@ constexpr double frameWaitSeconds = 5.0;
 
 class DesktopBackend final : public Backend {
 public:
-    DesktopBackend(desktop::Window window, std::unique_ptr<GpsSource> gps, double serialTimeout, desktop::ScreenMode mode)
-        : window_(window), gps_(std::move(gps)), serialTimeout_(serialTimeout),
+    DesktopBackend(desktop::Window window, std::string title, std::unique_ptr<GpsSource> gps, double serialTimeout,
+                   desktop::ScreenMode mode)
+        : window_(window), title_(std::move(title)), gps_(std::move(gps)), serialTimeout_(serialTimeout),
           frameFitPending_(mode == desktop::ScreenMode::Windowed) {
         // On X11 the backend waits on the X connection itself: SDL's own pumping of events reads
         // the connection a dozen times a frame, which is most of what a waiting program costs.
@@ -157,6 +159,11 @@ public:
     void bell() override { desktop::beep(beeper_); }
 
     void adviseUser(const std::string& advice) override { std::fprintf(stderr, "navigator: %s\n", advice.c_str()); }
+
+    void showNoFixReason(const std::string& reason) override {
+        desktop::setWindowTitle(window_, title_ + " — no fix: " + reason);
+        fixesAtNoFixReason_ = fixesReturned();
+    }
 
     [[gnu::hot]] void screenChanged() override { dirty_ = true; }
 
@@ -279,6 +286,11 @@ private:
     }
 
     [[gnu::hot]] void presentIfDue() {
+        // The reason why no fix came goes from the title with the next fix.
+        if (fixesAtNoFixReason_ && fixesReturned() != *fixesAtNoFixReason_) {
+            desktop::setWindowTitle(window_, title_);
+            fixesAtNoFixReason_.reset();
+        }
         auto now = SteadyClock::now();
         if (dirty_ && (now >= nextFrame_ || now < responsiveUntil_)) {
             dirty_ = false;
@@ -335,6 +347,8 @@ private:
     }
 
     desktop::Window window_;
+    std::string title_;
+    std::optional<long> fixesAtNoFixReason_;  // the fixes so far when the title told why none came
     std::unique_ptr<GpsSource> gps_;
     double serialTimeout_;
     bool frameFitPending_;
@@ -420,7 +434,7 @@ int runDesktop(const Options& options, Entry entry) {
     usePalette(options.palette);
     int status;
     {
-        DesktopBackend backend(window, std::move(gps), options.serialTimeoutSeconds, mode);
+        DesktopBackend backend(window, title, std::move(gps), options.serialTimeoutSeconds, mode);
         installBackend(&backend);
         struct Uninstall {
             ~Uninstall() { installBackend(nullptr); }

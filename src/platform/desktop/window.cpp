@@ -89,6 +89,8 @@ bool openWindow(Window& window, WindowSize size, ScreenMode mode, const std::str
     return true;
 }
 
+void setWindowTitle(Window& window, const std::string& title) { SDL_SetWindowTitle(window.window, title.c_str()); }
+
 void toggleFullScreen(Window& window) {
     const bool fullScreen = SDL_GetWindowFlags(window.window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
     SDL_SetWindowFullscreen(window.window, fullScreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);

@@ -39,6 +39,7 @@ bool openWindow(Window& window, WindowSize size, ScreenMode mode, const std::str
 void closeWindow(Window& window);
 // Between full screen (the desktop's own size) and the window it was.
 void toggleFullScreen(Window& window);
+void setWindowTitle(Window& window, const std::string& title);
 // A window whose frame (the window manager's title bar and borders) would stand out of the
 // display's usable area is made smaller, to the largest of the screen's shape that fits with its
 // frame: so the bottom row of the screen, the function-key row, is never off the display. False
