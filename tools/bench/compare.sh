@@ -19,7 +19,9 @@
 #     fix's last byte on the pty to the first byte of its sentences at a client;
 #   - the AIS decode of the 20,579 AIS sentences of avnav__nmea-20130630.log (tests/probe/aisdecode,
 #     into the target table and printed as JSON lines) beside `gpsdecode -u` on the same lines,
-#     paired runs of ten decodes each, median and spread of the pairs' ratios.
+#     paired runs of ten decodes each, median and spread of the pairs' ratios; and the navigator in
+#     its window with 2,000 live targets, 100 AIS sentences and a fix a second, with --ais beside
+#     without it (the CPU share and peak RSS the targets add).
 # Both readers are measured where a receiver is read: the original one and `--nmea any`.
 # A missing tool skips its part with a message. Takes about seven minutes (--quick: about three).
 #
@@ -333,8 +335,13 @@ steering_part() {
   xvfb_pid=
 }
 
-# --- the AIS decode.
+# --- the AIS targets: the decode, and the program under a load of targets.
 ais_part() {
+  ais_decode
+  ais_load
+}
+
+ais_decode() {
   local log=$nmea_dir/avnav__nmea-20130630.log decoder=$build/tests/aisdecode
   [ -f "$log" ] || { say "skipped the AIS decode: no $log"; return; }
   [ -x "$decoder" ] || { say "skipped the AIS decode: $decoder missing (scripts/build.sh aisdecode)"; return; }
@@ -376,6 +383,47 @@ ais_part() {
       "gpsdecode -u: $(awk '{ print $1 / 1e10 }' "$work/ais.gpsdecode" | median | awk '{ printf "%.1f ms", $1 * 1000 }')" \
       "$(stats <"$work/ais.pairs" | awk '{ printf "navigator %.2fx as fast (pairs %.2f-%.2f)", $1, $2, $3 }')"
   done
+}
+
+# 2,000 live targets, 100 AIS sentences a second and a fix a second through a pseudo-terminal, the
+# navigator in its window under Xvfb with --ais and without it in paired runs: the CPU share and
+# the peak RSS that the targets add (tools/bench/ais_load.py feeds and measures).
+ais_load() {
+  for tool in Xvfb xdotool python3; do
+    have "$tool" || { say "skipped the AIS load: $tool is not installed"; return; }
+  done
+  . "$top/tests/system/xvfb.inc"
+  start_xvfb
+  local pairs=3 seconds=30
+  [ "$runs" -lt 5 ] && pairs=1 seconds=15
+  say "AIS load: $pairs paired runs of $seconds s, 2,000 targets at 100 sentences a second, with and without --ais"
+  local i mode
+  for i in $(seq "$pairs"); do
+    local order="with without"
+    [ $((i % 2)) -eq 0 ] && order="without with"
+    for mode in $order; do
+      make_drives load
+      local options=()
+      [ "$mode" = with ] && options=(--ais)
+      python3 "$top/tools/bench/ais_load.py" "$navigator" "$work/load/A" "$work/load/B" "${options[@]}" \
+        --measure "$seconds" >"$work/load.$mode.$i" 2>>"$work/load.log"
+    done
+  done
+  kill "$xvfb_pid" 2>/dev/null
+  xvfb_pid=
+  local cpu_with cpu_without rss_with rss_without added
+  cpu_with=$(cat "$work"/load.with.* | sed -n 's/^cpu_share=//p' | median)
+  cpu_without=$(cat "$work"/load.without.* | sed -n 's/^cpu_share=//p' | median)
+  rss_with=$(cat "$work"/load.with.* | sed -n 's/^peak_rss_kib=//p' | median)
+  rss_without=$(cat "$work"/load.without.* | sed -n 's/^peak_rss_kib=//p' | median)
+  added=$(for i in $(seq "$pairs"); do
+    awk -v a="$(value cpu_share "$work/load.with.$i")" -v b="$(value cpu_share "$work/load.without.$i")" \
+      'BEGIN { if (a != "" && b != "") print a - b }'
+  done | stats)
+  row "2,000 live targets, 100 AIS sentences/s and a fix/s, window under Xvfb, reader --nmea any: CPU and peak RSS with --ais" \
+    "$(percent "${cpu_with:-0}") of a core, $(mib "${rss_with:-0}")" \
+    "without --ais: $(percent "${cpu_without:-0}"), $(mib "${rss_without:-0}")" \
+    "$(echo "$added" | awk '{ printf "+%.3f %% of a core (pairs %.3f-%.3f)", $1 * 100, $2 * 100, $3 * 100 }'), +$(mib $((rss_with - rss_without)))"
 }
 
 for part in ${BENCH_PARTS:-window replay coastline ais steering}; do
