@@ -1,10 +1,12 @@
-// The whole program on the headless harness: a scenario script of any text runs the navigator
-// on copies of the sample drives to the script's end, with the harness's exit statuses and never
-// a crash. Runs are kept short: virtual time is capped, and pictures are not written.
+// The whole program on the headless harness, with the AIS targets watched: a scenario script of
+// any text runs the navigator on copies of the sample drives to the script's end, with the
+// harness's exit statuses and never a crash. Runs are kept short: virtual time is capped, and pictures are not written.
 #include "fuzz_support.h"
 
 #include <algorithm>
 
+#include "ais/targets.h"
+#include "core/top/aiswatch.h"
 #include "core/top/navigator.h"
 #include "platform/backends.h"
 #include "platform/headless/runner.h"
@@ -20,6 +22,9 @@ struct Setup {
 
     Setup() : files(drives.root / "files") {
         std::filesystem::copy(sample / "B", drives.b, std::filesystem::copy_options::recursive);
+        // Every run watches the AIS targets (--ais), so that what the receiver sends reaches the
+        // target table, the chart and the list of f7 too.
+        core::watchAisTargets(ais::Limits{});
     }
 
     // libFuzzer's alarm for time-outs interrupts system calls once a second, and the library's
@@ -73,6 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     shorten(script, setup.files);
+    ais::clearTargets();
     platform::Options options;
     options.driveA = setup.drives.a.string();
     options.driveB = setup.drives.b.string();

@@ -11,7 +11,7 @@ failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 "$navigator" --help >"$work/help" 2>&1 || fail "--help exited non-zero"
-for option in --drive-a --drive-b --gps --baud --scale --fullscreen F11 --follow --palette --demo --headless --script --clock --serial-timeout --config --no-config --help --version \
+for option in --drive-a --drive-b --gps --baud --ais --ais-limits --scale --fullscreen F11 --follow --palette --demo --headless --script --clock --serial-timeout --config --no-config --help --version \
               /dev/ttyUSB0 file:PATH sim; do
   grep -q -- "$option" "$work/help" || fail "--help does not mention $option"
 done
@@ -41,6 +41,11 @@ receiver as a web address|--gps tcp://host:2947|write the host and port without 
 baud not a number|--baud fast|--baud takes a speed in bits a second
 baud zero|--baud=0|--baud takes a speed in bits a second
 palette unknown|--palette red|--palette takes day, dusk or night, not 'red'
+AIS limits without --ais|--ais-limits 1,20|--ais-limits is for --ais
+AIS limits without the time|--ais --ais-limits 1|--ais-limits takes CPA_NM,TCPA_MIN
+AIS limits not numbers|--ais --ais-limits one,two|--ais-limits takes CPA_NM,TCPA_MIN
+AIS limit of no distance|--ais --ais-limits 0,12|--ais-limits takes CPA_NM,TCPA_MIN
+AIS limit past a day|--ais --ais-limits 0.5,2000|--ais-limits takes CPA_NM,TCPA_MIN
 EOF
 "$navigator" -v | grep -q '^navigator [0-9]' || fail "-v does not print the version"
 
