@@ -30,9 +30,18 @@ constexpr double kmPerNauticalMile = 1.852;
 
 using Entry = std::vector<std::string>;  // its three rows, Shift-JIS
 
-std::string padded(std::string text) {
-    text.resize(panelWidth, ' ');
-    return text;
+// A row of the panel's width: cut there, never through a double-byte character, or filled out
+// with blanks.
+std::string padded(const std::string& text) {
+    std::string row;
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t width = platform::isShiftJisLeadByte(static_cast<unsigned char>(text[i])) ? 2 : 1;
+        if (row.size() + width > panelWidth) break;
+        row.append(text, i, width);
+        i += width;
+    }
+    row.resize(panelWidth, ' ');
+    return row;
 }
 
 // A figure in its template; one too large for it as ">" and nines, one unknown as "-", both
@@ -66,8 +75,7 @@ std::string shownName(const ais::Target& target) {
 
 Entry entryOf(const ais::Target& target, double nowSeconds) {
     const std::string unit = distanceUnit();
-    std::string first = platform::sjis(target.dangerous ? "危" : "  ") + shownName(target);
-    first.resize(std::min(first.size(), std::size_t{panelWidth}));
+    const std::string first = platform::sjis(target.dangerous ? "危" : "  ") + shownName(target);
 
     std::optional<double> range, bearing;
     if (target.fromOwnShip) {
@@ -103,8 +111,12 @@ int pageCountOf(const std::vector<Entry>& entries) {
 }
 
 void showPage(const std::vector<Entry>& entries, int dangerousCount, int page) {
-    platform::textWrite(1, panelColumn, padded(platform::sjis("他船一覧 頁") + platform::formatUsing("##", page) + "/" +
-                                               platform::formatUsing("##", pageCountOf(entries))));
+    // A hundred pages and more (2,000 targets make 334) take the blank before the page's number.
+    const int pages = pageCountOf(entries);
+    const char* number = pages < 100 ? "##" : "###";
+    platform::textWrite(1, panelColumn, padded(platform::sjis(pages < 100 ? "他船一覧 頁" : "他船一覧頁") +
+                                               platform::formatUsing(number, page) + "/" +
+                                               platform::formatUsing(number, pages)));
     platform::textWrite(2, panelColumn,
                         padded(" " + platform::formatUsing("####", static_cast<double>(entries.size())) +
                                platform::sjis("隻 危険") + platform::formatUsing("###", dangerousCount)));

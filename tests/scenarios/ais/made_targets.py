@@ -2,7 +2,8 @@
 """Prints the sentences of the AIS scenarios beside this script: position reports (type 1) and
 static data (type 5) of made-up vessels, and RMC fixes of the own ship, with their checksums.
 
-    made_targets.py
+    made_targets.py            the sentences of the scenarios, with comments
+    made_targets.py --many     many_targets.nmea: 700 vessels in a square round the own ship
 
 The own ship starts at 34°40.000'N 135°00.000'E. One nautical mile is a minute of latitude, and
 1.2163 minutes of longitude at that latitude.
@@ -135,5 +136,16 @@ def main():
         print(line)
 
 
+def many():
+    """700 still vessels, 1 to 700 tenths of a mile east of the own ship's meridian, for the pages of
+    the list (117 of them)."""
+    own_latitude, own_longitude = 34 * 60 + 40, 135 * 60
+    for i in range(1, 701):
+        for line in position_report(432000000 + i, own_latitude + 0.5, own_longitude + i / 10 * EAST_MINUTES_PER_MILE,
+                                    0.0, 360.0, 511):
+            print(line, end="\r\n")
+
+
 if __name__ == "__main__":
-    main()
+    import sys
+    many() if sys.argv[1:] == ["--many"] else main()
