@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "../../src/gps/reader.h"
@@ -144,6 +145,39 @@ TEST_F(Reader, TheCuedSentencesCourseAndTimeAreKeptForThoseWhoPassTheFixOn) {
     fixesOf("\r\n$GPRMB\r\n$GPRMC,,A,3512.34,N,13945.67,E,5.5,,,,*00\r\n");
     EXPECT_FALSE(gps::currentFixDetails().courseDegrees);
     EXPECT_FALSE(gps::currentFixDetails().utc);
+}
+
+std::vector<std::string> observedLines;
+void observeLine(std::string_view line) { observedLines.emplace_back(line); }
+
+// Every line the reader takes goes to the observer of lines (the AIS targets), by either rule, an
+// AIS sentence among them; and the speed as the sentence gave it is kept beside the Fix's, which
+// is 0 at 1 knot or less.
+TEST_F(Reader, EveryLineTakenGoesToTheObserverByEitherRule) {
+    const std::string ais = "!AIVDM,1,1,,A,16K29h@P1Tab4f6Cn94725cp0000,0*18";
+    const std::string rmc = "$GPRMC,1,A,3512.34,N,13945.67,E,0.8,90.0,,,*00";
+    struct Case {
+        const char* name;
+        gps::ReadingRule rule;
+        std::vector<std::string> lines;  // as the observer gets them
+    } cases[] = {
+        // The old reader reads a line up to its CR, with the LF before it; the twelve items after
+        // the cue are items, not a line.
+        {"old receivers' rule", gps::ReadingRule::CueThenRmc, {"", "\n" + ais, "\n$GPRMB"}},
+        {"rule for receivers of today", gps::ReadingRule::AnyRmc, {ais, "$GPRMB", rmc}},
+    };
+    for (const Case& c : cases) {
+        gps::chooseReadingRule(c.rule);
+        gps::observeLines(observeLine);
+        observedLines.clear();
+        fixesOf("\r\n" + ais + "\r\n$GPRMB\r\n" + rmc + "\r\n");
+        gps::observeLines(nullptr);
+        gps::chooseReadingRule(gps::ReadingRule::CueThenRmc);
+        EXPECT_EQ(observedLines, c.lines) << c.name;
+        EXPECT_FLOAT_EQ(gps::currentFix().speedKnots, 0.0f) << c.name;
+        EXPECT_FLOAT_EQ(gps::currentFixDetails().receivedSpeedKnots, 0.8f) << c.name;
+        EXPECT_EQ(gps::currentFixDetails().courseDegrees, 90.0f) << c.name;
+    }
 }
 
 TEST_F(Reader, ScreenWhileWaitingAndAfterTheFix) {
