@@ -108,5 +108,23 @@ touch "$kept/A/EXTRA"
 demo
 [ -e "$kept/A/EXTRA" ] && fail "the next demo did not start from a fresh copy of the samples"
 
+# A headless run says on standard error when its receiver is made up: the simulator or a recorded
+# log; the script's receiver is the harness's own and says nothing.
+printf 'run 1\n' >"$work/brief.nav"
+printf '$GPRMB,A,,,,,,,,,,,,A\r\n' >"$work/log.nmea"
+while IFS='|' read -r gps words; do
+  "$navigator" --headless --script "$work/brief.nav" ${gps:+--gps "$gps"} --drive-a "$work/dev/A" --drive-b "$work/dev/B" \
+    >"$work/out" 2>"$work/err" || fail "--gps '$gps': the run failed: $(cat "$work/err")"
+  if [ -n "$words" ]; then
+    grep -qF -- "$words" "$work/err" || fail "--gps '$gps': standard error does not say '$words': $(cat "$work/err")"
+  elif [ -s "$work/err" ]; then
+    fail "--gps '$gps': standard error says '$(cat "$work/err")'"
+  fi
+done <<EOF
+sim|navigator: simulated receiver (not the vessel's position)
+file:$work/log.nmea|navigator: replaying $work/log.nmea (not the vessel's position)
+|
+EOF
+
 [ "$failures" = 0 ] || exit 1
 echo "command line: help, version, errors and default drives as documented"
