@@ -2,8 +2,8 @@
 # The window on a laptop's 1366 x 768 display, under a window manager: it opens as the largest
 # window of the screen's 8:5 shape that fits with its frame; the picture fills the largest 8:5 area
 # of the window whatever its size (here between whole factors, so each window pixel is the mean of
-# the dots it covers); F11 makes it full screen, the picture 1228 x 768 in the middle with black
-# bars beside it, and F11 again gives the window back; --fullscreen starts full screen.
+# the dots it covers); F11 does nothing then. --fullscreen starts full screen, the picture 1228 x 768
+# in the middle with black bars beside it; F11 then gives the window and F11 again full screen.
 # Usage: window_fit_xvfb.sh NAVIGATOR SOURCE_DIR
 set -u
 navigator=$1
@@ -121,17 +121,12 @@ room_w=$((1366 - frame_left - frame_right)) room_h=$((768 - frame_top - frame_bo
 windowed=${client_w}x$client_h
 check_picture windowed windowed_box
 
-# F11: full screen, the picture 1228 x 768 in the middle, the letterbox black.
+# Without --fullscreen F11 is no key of the navigator: the window stays as it is.
 xdotool windowactivate --sync "$window_id" 2>/dev/null || xdotool windowfocus --sync "$window_id"
 xdotool key F11
-wait_for_size 1366x768 || fail "F11 did not make the window full screen (it is ${client_w}x$client_h)"
-[ "$client_x,$client_y" = 0,0 ] || fail "full screen stands at $client_x,$client_y"
-check_picture fullscreen full_screen_box
-black fullscreen 69x768+0+0 && black fullscreen 69x768+1297+0 || fail "the letterbox beside the full screen picture is not black"
-
-# F11 again: the window as it was.
-xdotool key F11
-wait_for_size "$windowed" || fail "the second F11 did not give the window back (it is ${client_w}x$client_h)"
+sleep 1.5
+client_geometry
+[ "${client_w}x$client_h" = "$windowed" ] || fail "F11 without --fullscreen changed the window to ${client_w}x$client_h"
 
 # A window resized by hand: the picture follows, letterboxed above and below.
 xdotool windowsize --sync "$window_id" 1000 700 2>/dev/null || xdotool windowsize "$window_id" 1000 700
@@ -139,12 +134,28 @@ wait_for_size 1000x700 || fail "the window could not be made 1000 x 700 (it is $
 check_picture resized windowed_box
 black resized "1000x37+$client_x+$client_y" && black resized "1000x38+$client_x+$((client_y + 662))" ||
   fail "the letterbox above and below the resized picture is not black"
-[ -n "${SHOTS_DIR:-}" ] && cp "$work/windowed.png" "$work/fullscreen.png" "$work/resized.png" "$SHOTS_DIR/"
+[ -n "${SHOTS_DIR:-}" ] && cp "$work/windowed.png" "$work/resized.png" "$SHOTS_DIR/"
 kill "$program_pid"; wait "$program_pid" 2>/dev/null; program_pid=
 
-# --fullscreen starts full screen.
+# --fullscreen starts full screen, the picture 1228 x 768 in the middle, the letterbox black; F11
+# then gives the window, and F11 again full screen.
 "$navigator" --gps sim --fullscreen --drive-a "$work/run/A" --drive-b "$work/run/B" >/dev/null 2>"$work/program.err" &
 program_pid=$!
 find_window || fail "no window with --fullscreen"
 wait_for_size 1366x768 || fail "--fullscreen gave a window of ${client_w}x$client_h"
-echo "1366 x 768: window $windowed, full screen after F11 with the picture 1228 x 768 between black bars, back after F11, resized to 1000 x 700, --fullscreen"
+[ "$client_x,$client_y" = 0,0 ] || fail "full screen stands at $client_x,$client_y"
+check_picture fullscreen full_screen_box
+black fullscreen 69x768+0+0 && black fullscreen 69x768+1297+0 || fail "the letterbox beside the full screen picture is not black"
+xdotool windowactivate --sync "$window_id" 2>/dev/null || xdotool windowfocus --sync "$window_id"
+xdotool key F11
+for i in $(seq 50); do
+  client_geometry
+  [ "${client_w}x$client_h" != 1366x768 ] && break
+  sleep 0.1
+done
+[ "${client_w}x$client_h" != 1366x768 ] || fail "F11 with --fullscreen did not give the window"
+check_picture left_fullscreen windowed_box
+xdotool key F11
+wait_for_size 1366x768 || fail "the second F11 did not make the window full screen again (it is ${client_w}x$client_h)"
+[ -n "${SHOTS_DIR:-}" ] && cp "$work/fullscreen.png" "$work/left_fullscreen.png" "$SHOTS_DIR/"
+echo "1366 x 768: window $windowed, F11 ignored without --fullscreen, resized to 1000 x 700; --fullscreen: the picture 1228 x 768 between black bars, the window after F11, full screen again after F11"

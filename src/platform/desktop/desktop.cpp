@@ -83,7 +83,8 @@ public:
     DesktopBackend(desktop::Window window, std::string title, std::unique_ptr<GpsSource> gps, double serialTimeout,
                    desktop::ScreenMode mode)
         : window_(window), title_(std::move(title)), gps_(std::move(gps)), serialTimeout_(serialTimeout),
-          frameFitPending_(mode == desktop::ScreenMode::Windowed) {
+          frameFitPending_(mode == desktop::ScreenMode::Windowed),
+          fullScreenKeyBound_(mode == desktop::ScreenMode::FullScreen) {
         // On X11 the backend waits on the X connection itself: SDL's own pumping of events reads
         // the connection a dozen times a frame, which is most of what a waiting program costs.
         xConnection_ = desktop::x11ConnectionOf(window_);
@@ -196,14 +197,21 @@ private:
 
     [[gnu::hot]] void take(const SDL_Event& event) {
         desktop::EventEffect effect = desktop::takeEvent(event);
-        if (effect.fullScreenToggled) {
-            desktop::toggleFullScreen(window_);
+        // F11 is no key of the program's keyboard: it works the window only for a user who asked
+        // for full screen with --fullscreen, and is ignored otherwise.
+        if (effect.fullScreenToggled && fullScreenKeyBound_) {
+            // A window that started full screen gets its frame only now: it is made to fit then.
+            if (desktop::toggleFullScreen(window_) == desktop::ScreenMode::Windowed) {
+                frameFitPending_ = true;
+                frameFitSince_ = SteadyClock::now();
+            }
             dirty_ = true;
         }
         // The window manager frames the window soon after it is shown; without one there is no
         // frame to wait for.
         if (frameFitPending_ && event.type == SDL_WINDOWEVENT)
-            frameFitPending_ = !desktop::fitWindowWithItsFrame(window_) && elapsedSeconds() < frameWaitSeconds;
+            frameFitPending_ = !desktop::fitWindowWithItsFrame(window_) &&
+                               secondsBetween(frameFitSince_, SteadyClock::now()) < frameWaitSeconds;
         if (effect.redrawNeeded) {
             desktop::windowNeedsRedraw(window_);
             dirty_ = true;
@@ -352,8 +360,10 @@ private:
     std::unique_ptr<GpsSource> gps_;
     double serialTimeout_;
     bool frameFitPending_;
+    bool fullScreenKeyBound_;
     desktop::Beeper beeper_;
     SteadyClock::time_point started_ = SteadyClock::now();
+    SteadyClock::time_point frameFitSince_ = started_;
     SteadyClock::time_point nextFrame_ = SteadyClock::now();
     SteadyClock::time_point responsiveUntil_ = SteadyClock::now();
     SteadyClock::time_point nextService_ = SteadyClock::now();

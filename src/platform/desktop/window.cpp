@@ -91,10 +91,11 @@ bool openWindow(Window& window, WindowSize size, ScreenMode mode, const std::str
 
 void setWindowTitle(Window& window, const std::string& title) { SDL_SetWindowTitle(window.window, title.c_str()); }
 
-void toggleFullScreen(Window& window) {
+ScreenMode toggleFullScreen(Window& window) {
     const bool fullScreen = SDL_GetWindowFlags(window.window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
     SDL_SetWindowFullscreen(window.window, fullScreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
     window.wholeWindow = true;
+    return fullScreen ? ScreenMode::Windowed : ScreenMode::FullScreen;
 }
 
 bool fitWindowWithItsFrame(Window& window) {

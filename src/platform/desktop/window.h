@@ -37,8 +37,8 @@ enum class ScreenMode { Windowed, FullScreen };
 // `error`.
 bool openWindow(Window& window, WindowSize size, ScreenMode mode, const std::string& title, std::string& error);
 void closeWindow(Window& window);
-// Between full screen (the desktop's own size) and the window it was.
-void toggleFullScreen(Window& window);
+// Between full screen (the desktop's own size) and the window it was; gives the mode switched to.
+ScreenMode toggleFullScreen(Window& window);
 void setWindowTitle(Window& window, const std::string& title);
 // A window whose frame (the window manager's title bar and borders) would stand out of the
 // display's usable area is made smaller, to the largest of the screen's shape that fits with its
