@@ -69,6 +69,9 @@ Target& targetFor(TargetTable& state, std::uint32_t mmsi) {
         });
         removeTargetAt(state, static_cast<std::size_t>(oldest - state.targets.begin()));
     }
+    // The room of a full table is taken at once: growing by doubling would hold the old and the
+    // new room both for a moment. The system gives it its memory only as targets fill it.
+    if (state.targets.capacity() < targetCapacity) state.targets.reserve(targetCapacity);
     state.indexByMmsi[mmsi] = state.targets.size();
     Target& target = state.targets.emplace_back();
     target.mmsi = mmsi;

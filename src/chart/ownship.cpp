@@ -112,7 +112,7 @@ void showOwnShipAtFix(const gps::Fix& fix, const std::string& lastKey) {
 
     if (drawable) {
         platform::copyPage(backgroundPage, visiblePage);
-        drawTargets();
+        drawTargets(TargetFigures::Afresh);
         setQuietCommands(false);
         // The ring belongs on the page on view, even after an update abandoned while it drew on
         // the background page.
@@ -134,7 +134,7 @@ void showOwnShipAtFix(const gps::Fix& fix, const std::string& lastKey) {
         platform::paint(x, y, platform::colourWhite, platform::colourWhite);
         platform::setDrawPage(visiblePage);
         platform::copyPage(backgroundPage, visiblePage);
-        drawTargets();
+        drawTargets(TargetFigures::AsBefore);
         setQuietCommands(true);
     }
 }

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "../ais/targets.h"
 #include "../platform/clock.h"
@@ -22,8 +23,8 @@ namespace {
 constexpr int colourRed = 2;
 constexpr int colourMagenta = 3;
 constexpr int colourCyan = 5;
-constexpr std::uint16_t solid = 0xFFFF;
-constexpr std::uint16_t dashed = 0xCCCC;
+enum class Stroke { Solid, Dashed };
+constexpr std::uint16_t dashPattern = 0xCCCC;
 // The chart's dots left of the panel's frame.
 constexpr double windowLeft = 0, windowTop = 0, windowRight = 499, windowBottom = 399;
 // How far a figure reaches from its target's dot: a target farther off the window draws nothing of
@@ -36,6 +37,19 @@ constexpr double pi = 3.14159265358979323846;
 
 bool targetsOn = false;
 bool onVisiblePage = false;
+
+// A line of a figure, clipped to the window. The figures of one drawing are kept, so that the
+// drawing after the second copy of a fix's update shows them again without working them out anew.
+struct Segment {
+    std::int16_t x0, y0, x1, y1;
+    std::uint8_t colour;
+    bool dashed;
+};
+struct Figures {
+    std::vector<Segment> segments;
+    ChartView view;
+    bool made = false;
+} figures;
 
 struct Dot {
     double x = 0, y = 0;
@@ -52,8 +66,8 @@ bool nearWindow(Dot dot, double reach) {
            dot.y <= windowBottom + reach;
 }
 
-// The part of a line inside the chart window (Liang and Barsky's clipping), drawn.
-void clippedLine(Dot from, Dot to, int colour, std::uint16_t pattern) {
+// The part of a line inside the chart window (Liang and Barsky's clipping), to be drawn.
+void clippedLine(Dot from, Dot to, int colour, Stroke stroke) {
     const double dx = to.x - from.x, dy = to.y - from.y;
     double enter = 0, leave = 1;
     const double sides[4][2] = {{-dx, from.x - windowLeft},
@@ -70,18 +84,18 @@ void clippedLine(Dot from, Dot to, int colour, std::uint16_t pattern) {
         else leave = std::min(leave, at);
         if (enter > leave) return;
     }
-    platform::line(static_cast<int>(std::lround(from.x + enter * dx)), static_cast<int>(std::lround(from.y + enter * dy)),
-                   static_cast<int>(std::lround(from.x + leave * dx)), static_cast<int>(std::lround(from.y + leave * dy)),
-                   colour, pattern);
+    const auto dot = [](double value) { return static_cast<std::int16_t>(std::lround(value)); };
+    figures.segments.push_back({dot(from.x + enter * dx), dot(from.y + enter * dy), dot(from.x + leave * dx),
+                                dot(from.y + leave * dy), static_cast<std::uint8_t>(colour), stroke == Stroke::Dashed});
 }
 
 // A closed figure of points around a dot, in dots right and down, turned clockwise by `turn`
 // degrees.
 template <std::size_t count>
-void outline(Dot at, const Dot (&points)[count], double turnDegrees, int colour, std::uint16_t pattern) {
+void outline(Dot at, const Dot (&points)[count], double turnDegrees, int colour, Stroke stroke) {
     const double turn = turnDegrees * pi / 180, c = std::cos(turn), s = std::sin(turn);
     auto placed = [&](Dot p) { return Dot{at.x + p.x * c - p.y * s, at.y + p.x * s + p.y * c}; };
-    for (std::size_t i = 0; i < count; ++i) clippedLine(placed(points[i]), placed(points[(i + 1) % count]), colour, pattern);
+    for (std::size_t i = 0; i < count; ++i) clippedLine(placed(points[i]), placed(points[(i + 1) % count]), colour, stroke);
 }
 
 // A hull smaller than the own ship's, bow up before it is turned.
@@ -124,7 +138,7 @@ void drawTarget(const ChartView& view, const ais::Target& target, double nowSeco
                                                                                    : colourCyan;
     if (target.stationClass == ais::StationClass::AidToNavigation) {
         const Dot at = dotOf(view, *reported);
-        if (nearWindow(at, figureReach)) outline(at, diamond, 0, colour, target.lost ? dashed : solid);
+        if (nearWindow(at, figureReach)) outline(at, diamond, 0, colour, target.lost ? Stroke::Dashed : Stroke::Solid);
         return;
     }
     // A vessel is shown where it is now, reckoned on from its last report, as its range and its
@@ -138,22 +152,22 @@ void drawTarget(const ChartView& view, const ais::Target& target, double nowSeco
     const Dot at = dotOf(view, now);
     if (moving && *speed > 0 && !target.lost) {
         const Dot ahead = dotOf(view, ais::reckonedPoint(track, sinceReport + courseLineSeconds));
-        clippedLine(at, ahead, colour, solid);
+        clippedLine(at, ahead, colour, Stroke::Solid);
     }
     if (target.dangerous && target.approach) {
         const Dot otherAtCpa = dotOf(view, target.approach->otherAtCpa);
         const Dot ownShipAtCpa = dotOf(view, target.approach->ownShipAtCpa);
-        clippedLine(at, otherAtCpa, colour, dashed);
-        clippedLine(ownShipAtCpa, otherAtCpa, colour, solid);
-        clippedLine({otherAtCpa.x - 3, otherAtCpa.y - 3}, {otherAtCpa.x + 3, otherAtCpa.y + 3}, colour, solid);
-        clippedLine({otherAtCpa.x - 3, otherAtCpa.y + 3}, {otherAtCpa.x + 3, otherAtCpa.y - 3}, colour, solid);
+        clippedLine(at, otherAtCpa, colour, Stroke::Dashed);
+        clippedLine(ownShipAtCpa, otherAtCpa, colour, Stroke::Solid);
+        clippedLine({otherAtCpa.x - 3, otherAtCpa.y - 3}, {otherAtCpa.x + 3, otherAtCpa.y + 3}, colour, Stroke::Solid);
+        clippedLine({otherAtCpa.x - 3, otherAtCpa.y + 3}, {otherAtCpa.x + 3, otherAtCpa.y - 3}, colour, Stroke::Solid);
     }
     if (!nearWindow(at, figureReach)) return;
-    const std::uint16_t pattern = target.lost ? dashed : solid;
+    const Stroke stroke = target.lost ? Stroke::Dashed : Stroke::Solid;
     if (const std::optional<double> direction = pointing(target))
-        outline(at, hull, shownDirection(*direction, now.latitudeDegrees), colour, pattern);
+        outline(at, hull, shownDirection(*direction, now.latitudeDegrees), colour, stroke);
     else
-        outline(at, square, 0, colour, pattern);
+        outline(at, square, 0, colour, stroke);
 }
 
 }  // namespace
@@ -161,17 +175,28 @@ void drawTarget(const ChartView& view, const ais::Target& target, double nowSeco
 void showTargets(TargetsShown shown) { targetsOn = shown == TargetsShown::Yes; }
 bool targetsShown() { return targetsOn; }
 
-void drawTargets() {
+void drawTargets(TargetFigures made) {
     if (!targetsOn) return;
     platform::setDrawPage(visiblePage);
     onVisiblePage = true;
     const ChartView& view = chartView();
-    const double nowSeconds = platform::steadySeconds();
-    const std::vector<ais::Target>& table = ais::targetTable();
-    // The dangerous ones last, over the others.
-    for (Layer layer : {Layer::Quiet, Layer::Live, Layer::Dangerous})
-        for (const ais::Target& target : table)
-            if (layerOf(target) == layer) drawTarget(view, target, nowSeconds);
+    if (made == TargetFigures::Afresh || !figures.made || figures.view.centre != view.centre ||
+        figures.view.spanKm != view.spanKm) {
+        figures.segments.clear();
+        // About as many lines as the last drawing had, taken at once.
+        figures.segments.reserve(ais::targetTable().size() * 8);
+        figures.view = view;
+        figures.made = true;
+        const double nowSeconds = platform::steadySeconds();
+        const std::vector<ais::Target>& table = ais::targetTable();
+        // The dangerous ones last, over the others.
+        for (Layer layer : {Layer::Quiet, Layer::Live, Layer::Dangerous})
+            for (const ais::Target& target : table)
+                if (layerOf(target) == layer) drawTarget(view, target, nowSeconds);
+    }
+    for (const Segment& segment : figures.segments)
+        platform::line(segment.x0, segment.y0, segment.x1, segment.y1, segment.colour,
+                       segment.dashed ? dashPattern : std::uint16_t{0xFFFF});
 }
 
 void takeTargetsOffChart() {

@@ -14,11 +14,15 @@ enum class TargetsShown { No, Yes };
 void showTargets(TargetsShown shown);
 bool targetsShown();
 
+// Whether the figures are worked out from the target table, or those of the last drawing are shown
+// again: the own-ship update draws the same targets after both its copies of the background.
+enum class TargetFigures { Afresh, AsBefore };
 // Draws every target that falls on the chart window over the page on view: vessels as small hulls
 // turned along their course with the line they cover in 6 minutes, aids to navigation as diamonds,
 // vessels not heard for a while dashed, dangerous ones in red with the line to where they will be
-// at their closest point of approach and the line joining the two ships then.
-void drawTargets();
+// at their closest point of approach and the line joining the two ships then. The figures as before
+// are worked out afresh all the same when the chart has moved or been scaled since.
+void drawTargets(TargetFigures figures);
 // The page on view becomes the background again when targets are on it; else nothing happens, so
 // a command's drawing that the targets never touched is kept.
 void takeTargetsOffChart();

@@ -57,7 +57,7 @@ void followOwnShip() {
     // The panel draws the start point's mark on the chart, as after f1 and f2.
     refreshPanelNow();
     platform::copyPage(chart::visiblePage, chart::backgroundPage);
-    chart::drawTargets();
+    chart::drawTargets(chart::TargetFigures::Afresh);
 }
 
 }  // namespace core
