@@ -68,8 +68,9 @@ Event::Kind runCommand(Command command, platform::EventKey key) {
     platform::setDrawPage(0);
     platform::setShowPage(0);
     // The page on view is the background again, without the AIS targets: every command draws on
-    // it, and what it holds at the end becomes the background.
-    chart::takeTargetsOffChart();
+    // it, and what it holds at the end becomes the background. The target list draws nothing on
+    // the chart, so the targets stay on view beside it and the resume point takes them off.
+    if (command != Command::TargetList) chart::takeTargetsOffChart();
     switch (command) {
     case Command::Scale:
         chart::scaleCommand();

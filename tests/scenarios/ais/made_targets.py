@@ -135,6 +135,13 @@ def main():
     for line in position_report(431000021, own_latitude + 1, own_longitude + 14, 0.0, 360.0, 90):
         print(line)
 
+    print("# For commands started from the list: the own ship at the home harbour of drives/follow, and")
+    print("# 431000031 still a mile south of it:")
+    home_latitude, home_longitude = 34 * 60 + 40.5, 135 * 60 + 31.58
+    print(rmc(0, home_latitude, home_longitude, 0.0, ""))
+    for line in position_report(431000031, home_latitude - 1, home_longitude, 0.0, 360.0, 90):
+        print(line)
+
 
 def many():
     """700 still vessels, 1 to 700 tenths of a mile east of the own ship's meridian, for the pages of
