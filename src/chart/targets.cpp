@@ -175,24 +175,25 @@ void drawTarget(const ChartView& view, const ais::Target& target, double nowSeco
 void showTargets(TargetsShown shown) { targetsOn = shown == TargetsShown::Yes; }
 bool targetsShown() { return targetsOn; }
 
-void drawTargets(TargetFigures made) {
+void drawTargets(TargetFigures wanted) {
     if (!targetsOn) return;
     platform::setDrawPage(visiblePage);
     onVisiblePage = true;
     const ChartView& view = chartView();
-    if (made == TargetFigures::Afresh || !figures.made || figures.view.centre != view.centre ||
+    if (wanted == TargetFigures::Afresh || !figures.made || figures.view.centre != view.centre ||
         figures.view.spanKm != view.spanKm) {
         figures.segments.clear();
-        // About as many lines as the last drawing had, taken at once.
+        // Room for eight lines a target, more than most figures take, at once.
         figures.segments.reserve(ais::targetTable().size() * 8);
         figures.view = view;
-        figures.made = true;
+        figures.made = false;
         const double nowSeconds = platform::steadySeconds();
         const std::vector<ais::Target>& table = ais::targetTable();
         // The dangerous ones last, over the others.
         for (Layer layer : {Layer::Quiet, Layer::Live, Layer::Dangerous})
             for (const ais::Target& target : table)
                 if (layerOf(target) == layer) drawTarget(view, target, nowSeconds);
+        figures.made = true;
     }
     for (const Segment& segment : figures.segments)
         platform::line(segment.x0, segment.y0, segment.x1, segment.y1, segment.colour,
