@@ -3,7 +3,7 @@
 # Runs apt-get as root, or through sudo.
 set -eu
 packages=(g++ cmake make pkg-config libsdl2-dev libx11-dev libfreetype-dev libpng-dev libgtest-dev libxml2-dev
-          libshp-dev xfonts-shinonome libinih-dev help2man)
+          libshp-dev xfonts-shinonome libinih-dev help2man libcpp-httplib-dev)
 if [ "${1:-}" = "--tests" ]; then
   packages+=(xvfb xdotool x11-apps x11-utils openbox imagemagick python3 gpsbabel gpsd gpsd-clients socat desktop-file-utils man-db)
   # xmllint checks that every GPX export is well-formed XML.
@@ -12,6 +12,8 @@ if [ "${1:-}" = "--tests" ]; then
   # that brings its own npm needs no other.
   packages+=(nodejs)
   command -v npm >/dev/null || packages+=(npm)
+  # A real browser for the web page: Debian's Chromium, headless, driven by Selenium.
+  packages+=(chromium chromium-driver python3-selenium)
   # The sanitizer build and the fuzz targets of CI (scripts/sanitized-tests.sh, tools/fuzz.sh).
   packages+=(clang clang-14 libclang-rt-14-dev)
 fi

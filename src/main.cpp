@@ -95,6 +95,14 @@ constexpr const char* usageText =
     "                      centred on it at the same span, with the coastline if it was drawn,\n"
     "                      the route in use and the tracks shown (which, unlike f1 and f2, it\n"
     "                      keeps)\n"
+    "  --web [ADDRESS:]PORT  show the screen on a web page, for a phone or a tablet on the boat's\n"
+    "                      network, with buttons for f1-f10, the arrows, Return, Escape, space\n"
+    "                      and STOP: listens on 127.0.0.1 unless ADDRESS is given (0.0.0.0 for\n"
+    "                      every network of the machine; PORT 0 takes a free one) and tells the\n"
+    "                      page's address on standard error, with the token its keys need.\n"
+    "                      Anyone who reaches the address can watch; only the token presses keys\n"
+    "  --web-token TOKEN   the token of the page's keys (16 to 128 letters, digits and - . _ ~)\n"
+    "                      instead of a random one made at start, e.g. in the options file\n"
     "  --demo              run on a fresh copy of the sample drives with the simulated receiver;\n"
     "                      the copy is kept in $XDG_STATE_HOME/navigator/demo\n"
     "                      (~/.local/state/navigator/demo) until the next demo;\n"
@@ -301,6 +309,22 @@ const Option optionTable[] = {
     {"--palette", true, [](CommandLine& l, const std::string& v) { l.options.palette = paletteOfName(v); }},
     {"--fullscreen", false, [](CommandLine& l, const std::string&) { l.options.fullScreen = true; }},
     {"--follow", false, [](CommandLine& l, const std::string&) { l.following = core::ChartFollowing::OwnShip; }},
+    {"--web", true, [](CommandLine& l, const std::string& v) {
+         try {
+             platform::checkWebAddress(v);
+         } catch (const std::exception& error) {
+             usageError(std::string("--web: ") + error.what());
+         }
+         l.options.web = v;
+     }},
+    {"--web-token", true, [](CommandLine& l, const std::string& v) {
+         try {
+             platform::checkWebToken(v);
+         } catch (const std::exception& error) {
+             usageError(std::string("--web-token: ") + error.what());
+         }
+         l.options.webToken = v;
+     }},
     {"--demo", false, [](CommandLine& l, const std::string&) { l.options.demo = true; }},
     {"--headless", false, [](CommandLine& l, const std::string&) { l.headless = true; }, OptionPlace::CommandLineOnly},
     {"--script", true, [](CommandLine& l, const std::string& v) { l.options.script = v; l.scriptGiven = true; },

@@ -32,6 +32,8 @@ struct Options {
     std::string clock;               // headless: "YYYY-MM-DD hh:mm:ss"
     double serialTimeoutSeconds = 5; // seconds without a byte before failure 24
     int baud = 4800;                 // the speed of a serial receiver's tty
+    std::string web;                 // "[ADDRESS:]PORT": the screen on a web page; "" for none
+    std::string webToken;            // the token of the web page's keys; "" for a random one
     double demoSeconds = 0;          // headless run without a script: virtual seconds to run
     std::string demoScreenshot;      // and where to write its screenshot
     // Asked once the drives are in place, when the simulated receiver is chosen: where it starts.
@@ -47,6 +49,11 @@ void checkGpsSource(const std::string& source);
 // with a message that names the device when the tty refuses it. A device that cannot be opened now
 // passes: it is a receiver not plugged in yet, looked for again as the program runs.
 void checkSerialSpeed(const std::string& source, int baud);
+
+// Whether a --web address ("[ADDRESS:]PORT") and a --web-token have an accepted form; each throws
+// std::runtime_error with a message for the user when not.
+void checkWebAddress(const std::string& address);
+void checkWebToken(const std::string& token);
 
 int runHeadless(const Options& options, Entry entry);
 int runDesktop(const Options& options, Entry entry);

@@ -5,7 +5,13 @@
 // pause and a wait for the receiver treat f1-f10 and STOP alike.
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <cstdint>
 #include <deque>
+#include <mutex>
+
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 #include "../keyboard.h"
 #include "backend.h"
@@ -21,6 +27,18 @@ std::array<bool, eventKeyCount> eventsHeld{};
 // The presses of held events, in the order they were made.
 std::deque<KeyPress> heldPresses;
 std::array<void (*)(), eventKeyCount> hostActions{};
+
+// Presses made on other threads, waiting to join the queue on the program's thread. The flag lets
+// the program's thread look without taking the lock; the descriptor wakes a backend's poll().
+std::mutex arrivalsLock;
+std::deque<KeyPress> arrivals;
+std::atomic<bool> arrivalsWaiting{false};
+std::once_flag arrivalDescriptorMade;
+int arrivalDescriptor = -1;
+
+void makeArrivalDescriptor() {
+    std::call_once(arrivalDescriptorMade, [] { arrivalDescriptor = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC); });
+}
 
 [[gnu::hot]] bool isOn(EventKey key) {
     int index = eventIndex(key);
@@ -42,6 +60,7 @@ bool isHeld(EventKey key) {
 // Takes the event keys standing at the head of the queue: the first whose event is on is taken
 // (thrown); the others are kept or lost. Ordinary keys stop the search.
 [[gnu::hot]] void takeHeadEvents() {
+    takeKeysFromOtherThreads();
     while (!presses.empty() && presses.front().isEvent) {
         const KeyPress press = presses.front();
         presses.pop_front();
@@ -62,19 +81,55 @@ void pushKeyPress(const KeyPress& press) {
     presses.push_back(press);
 }
 
+// Moves the presses made on other threads into the queue, in the order they were made.
+[[gnu::hot]] bool takeKeysFromOtherThreads() {
+    if (!arrivalsWaiting.load(std::memory_order_acquire)) return false;
+    std::deque<KeyPress> taken;
+    {
+        std::lock_guard<std::mutex> lock(arrivalsLock);
+        taken.swap(arrivals);
+        arrivalsWaiting.store(false, std::memory_order_relaxed);
+        // Reading the counter makes the descriptor unreadable again until the next press.
+        std::uint64_t count;
+        if (arrivalDescriptor >= 0 && ::read(arrivalDescriptor, &count, sizeof count) < 0) count = 0;
+    }
+    for (const KeyPress& press : taken) pushKeyPress(press);
+    return true;
+}
+
+void pushKeyPressFromAnotherThread(const KeyPress& press) {
+    makeArrivalDescriptor();
+    std::lock_guard<std::mutex> lock(arrivalsLock);
+    arrivals.push_back(press);
+    arrivalsWaiting.store(true, std::memory_order_release);
+    const std::uint64_t one = 1;
+    // A write can only fail on a counter that is full, which is readable already.
+    if (arrivalDescriptor >= 0 && ::write(arrivalDescriptor, &one, sizeof one) < 0) arrivalsWaiting.store(true);
+}
+
+int keyArrivalDescriptor() {
+    makeArrivalDescriptor();
+    return arrivalDescriptor;
+}
+
 void keepKeyForHost(EventKey key, void (*action)()) {
     int index = eventIndex(key);
     if (index >= 0 && index < eventKeyCount) hostActions[index] = action;
 }
 
-[[gnu::hot]] bool keyQueueEmpty() { return presses.empty(); }
+[[gnu::hot]] bool keyQueueEmpty() {
+    takeKeysFromOtherThreads();
+    return presses.empty();
+}
 
 void clearKeyQueue() {
+    takeKeysFromOtherThreads();
     presses.clear();
     heldPresses.clear();
 }
 
 void takeEventsWhileWaitingForReceiver() {
+    takeKeysFromOtherThreads();
     for (auto it = presses.begin(); it != presses.end();) {
         if (!it->isEvent) {
             ++it;

@@ -14,6 +14,16 @@ struct KeyPress {
 };
 
 void pushKeyPress(const KeyPress& press);
+// For a press made on another thread (a key of the web page): it waits aside under a lock and
+// joins the queue, in the order made, the next time the program's thread looks at the queue. The
+// program's thread is never held up by the other threads beyond that lock.
+void pushKeyPressFromAnotherThread(const KeyPress& press);
+// A descriptor that is readable while presses from another thread wait to join the queue, for a
+// backend that sleeps in poll(); -1 when it cannot be made (the backend then looks now and then).
+int keyArrivalDescriptor();
+// Moves the presses made on other threads into the queue now (every look at the queue does so
+// too); true when there were any. Costs nothing when there are none.
+bool takeKeysFromOtherThreads();
 // Keeps an event key for the host instead of the program (f5 cycling the window's palette): its
 // presses never join the queue and run `action` at once, whatever the program is doing. A null
 // action gives the key back to the program.

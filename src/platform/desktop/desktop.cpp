@@ -28,6 +28,8 @@
 #include "../common/keyqueue.h"
 #include "../screen/palette.h"
 #include "../screen/render.h"
+#include "../web/screenfeed.h"
+#include "../web/webview.h"
 #include "beep.h"
 #include "signals.h"
 #include "window.h"
@@ -58,6 +60,7 @@ constexpr double longestFrameSeconds = 1.0;
 constexpr double responsiveSeconds = 0.3;
 // Where the wait is SDL's, a stop signal is noticed within this time.
 constexpr int signalSliceMilliseconds = 250;
+constexpr int pageKeySliceMilliseconds = 50;
 // SDL's pumping of events after a frame (see pumpAfterFrameNeeded) runs at every frame for this
 // long after an event, and otherwise at least this often.
 constexpr double eventfulSeconds = 1.0;
@@ -90,6 +93,7 @@ public:
         xConnection_ = desktop::x11ConnectionOf(window_);
         xDisplay_ = desktop::x11DisplayOf(window_);
         signals_ = desktop::installStopSignals();
+        if (web::webViewServing()) pageKeys_ = keyArrivalDescriptor();
     }
 
     ~DesktopBackend() override {
@@ -187,12 +191,20 @@ private:
     // through its closing sequence, and a screen that waits for a key (the closing messages, the
     // report of a failure) ends at once.
     [[gnu::hot]] void takeSignals() {
+        takeKeysOfThePage();
         if (!desktop::takeStopSignal()) return;
         KeyPress stop;
         stop.isEvent = true;
         stop.event = EventKey::Stop;
         pushKeyPress(stop);
         keyDown_ = true;
+    }
+
+    // The keys of the web page are keys of the window's own.
+    [[gnu::hot]] void takeKeysOfThePage() {
+        if (!takeKeysFromOtherThreads()) return;
+        keyDown_ = true;
+        responsiveUntil_ = pointAfter(SteadyClock::now(), responsiveSeconds);
     }
 
     [[gnu::hot]] void take(const SDL_Event& event) {
@@ -272,11 +284,12 @@ private:
         // Without the X connection to poll, SDL's events are looked at in slices.
         if (xConnection_ < 0) wake = std::min(wake, pointAfter(now, eventSliceSeconds));
         int milliseconds = pollMilliseconds(now, wake);
-        pollfd waits[3];
+        pollfd waits[4];
         int count = 0;
         if (xConnection_ >= 0) waits[count++] = {xConnection_, POLLIN, 0};
         if (int receiver = gps_->descriptor(); receiver >= 0) waits[count++] = {receiver, POLLIN, 0};
         if (signals_ >= 0) waits[count++] = {signals_, POLLIN, 0};
+        if (pageKeys_ >= 0) waits[count++] = {pageKeys_, POLLIN, 0};
         if (count > 0) {
             if (::poll(waits, count, milliseconds) < 0) waits[0].revents = 0;
         } else if (milliseconds > 0) {
@@ -307,9 +320,12 @@ private:
             // for the others; a dearer frame is measured each time.
             const bool measured = framesShown_++ % 8 == 0 || frameCost_ > drawingShareOfCore * ownPaceFrameSeconds;
             const double cpuBefore = measured ? threadCpuSeconds() : 0;
-            desktop::showImage(window_, updateScreen());
+            const ScreenUpdate update = updateScreen();
+            desktop::showImage(window_, update);
             pumpAfterFrame_ = pumpAfterFrameNeeded(now);
             if (measured) frameCost_ = threadCpuSeconds() - cpuBefore;
+            // The web page shows each picture of the window, as soon as the window does.
+            if (web::webViewServing()) web::publishScreen(update.colours->data(), paletteColours(shownPalette()));
             nextFrame_ = pointAfter(now, std::clamp(frameCost_ / drawingShareOfCore, ownPaceFrameSeconds, longestFrameSeconds));
         }
     }
@@ -337,15 +353,16 @@ private:
                     service();
                     continue;
                 }
-                pollfd waits[2] = {{xConnection_, POLLIN, 0}, {signals_, POLLIN, 0}};
-                if (::poll(waits, signals_ >= 0 ? 2 : 1, std::max(milliseconds, 1)) > 0 && (waits[0].revents & POLLIN))
-                    pumpEvents();
+                pollfd waits[3] = {{xConnection_, POLLIN, 0}, {signals_, POLLIN, 0}, {pageKeys_, POLLIN, 0}};
+                if (::poll(waits, 3, std::max(milliseconds, 1)) > 0 && (waits[0].revents & POLLIN)) pumpEvents();
                 presentIfDue();
                 continue;
             }
             // SDL's own wait cannot watch the signals' descriptor: it is looked at between slices.
             SDL_Event event;
-            if (SDL_WaitEventTimeout(&event, std::clamp(milliseconds, 1, signalSliceMilliseconds))) {
+            // Nor the web page's keys, which are looked at more often while a page is served.
+            const int slice = pageKeys_ >= 0 ? pageKeySliceMilliseconds : signalSliceMilliseconds;
+            if (SDL_WaitEventTimeout(&event, std::clamp(milliseconds, 1, slice))) {
                 take(event);
                 service();
             } else {
@@ -374,6 +391,7 @@ private:
     SteadyClock::time_point eventfulUntil_ = SteadyClock::now();
     SteadyClock::time_point nextUpkeepPump_ = SteadyClock::now();
     int signals_ = -1;
+    int pageKeys_ = -1;  // readable while keys of the web page wait
     bool pumpAfterFrame_ = true;
     unsigned framesShown_ = 0;
     double frameCost_ = 0;
@@ -415,6 +433,18 @@ int runDesktop(const Options& options, Entry entry) {
     } catch (const std::exception& error) {
         std::fprintf(stderr, "navigator: --gps: %s\n", error.what());
         return 2;
+    }
+
+    // The web page before the window, so that an address that cannot be listened on is told
+    // before anything shows.
+    std::unique_ptr<web::WebView> webView;
+    if (!options.web.empty()) {
+        try {
+            webView = std::make_unique<web::WebView>(options.web, options.webToken);
+        } catch (const std::exception& error) {
+            std::fprintf(stderr, "navigator: %s\n", error.what());
+            return 2;
+        }
     }
 
     // Xlib writes the window's title into the X server's text properties by the character set of

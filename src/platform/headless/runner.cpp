@@ -4,11 +4,14 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <stdexcept>
+
+#include <poll.h>
 
 #include "../common/backend.h"
 #include "../common/calendar.h"
@@ -21,6 +24,8 @@
 #include "../keyboard.h"
 #include "../program.h"
 #include "../text.h"
+#include "../web/screenfeed.h"
+#include "../web/webview.h"
 #include "checks.h"
 #include "receiver.h"
 
@@ -53,6 +58,7 @@ public:
 
     Receiver receiver;
     std::unique_ptr<platform::GpsSource> device;
+    std::unique_ptr<platform::web::WebView> webView;
     Observed observed;
     bool expectationFailed = false;
     bool unhandled = false;
@@ -171,6 +177,7 @@ private:
     void waitUntil(Tick deadline, Wake wake) {
         haltAgainIfStopping();
         for (;;) {
+            publishIfDue();
             listening_ = wake == Wake::SerialByte ? Listening::Yes : Listening::No;
             settle();
             if (wake == Wake::SerialByte) {
@@ -206,6 +213,7 @@ private:
     std::optional<unsigned char> readDevice(Tick deadline) {
         haltAgainIfStopping();
         for (;;) {
+            publishIfDue();
             settle();
             platform::takeEventsWhileWaitingForReceiver();
             if (now_ >= deadline) return std::nullopt;
@@ -215,6 +223,33 @@ private:
             double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             advance(std::min(until, now_ + std::max<Tick>(byte ? 0 : 1, ticksFromSeconds(waited))));
             if (byte) return byte;
+        }
+    }
+
+    // The web page is handed the screen at waits, at most this often in real time: virtual time
+    // may run far faster than any page can follow.
+    static constexpr std::chrono::milliseconds publishEvery{50};
+
+    void publishNow() {
+        const platform::ScreenUpdate update = platform::updateScreen();
+        platform::web::publishScreen(update.colours->data(), platform::paletteColours(platform::shownPalette()));
+        nextPublish_ = std::chrono::steady_clock::now() + publishEvery;
+    }
+
+    void publishIfDue() {
+        if (webView && std::chrono::steady_clock::now() >= nextPublish_) publishNow();
+    }
+
+    // The program stays at its wait while the page is served the screen as it stands, until the
+    // time has passed in real time or a key of the page is waiting.
+    void serveWeb(const Command& c) {
+        if (!webView) stop(c.line, "serve-web needs --web (the address to serve the page at)");
+        publishNow();
+        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(c.seconds);
+        pollfd keys{platform::keyArrivalDescriptor(), POLLIN, 0};
+        for (auto now = std::chrono::steady_clock::now(); now < end; now = std::chrono::steady_clock::now()) {
+            const double left = std::chrono::duration<double, std::milli>(end - now).count();
+            if (::poll(&keys, 1, static_cast<int>(std::ceil(std::min(left, 1000.0)))) > 0) return;
         }
     }
 
@@ -277,6 +312,7 @@ private:
         case CommandKind::Run: startBudget(c, Budget::Kind::Time, ticksFromSeconds(c.seconds)); break;
         case CommandKind::RunUntilFix: startBudget(c, Budget::Kind::Fix, ticksFromSeconds(c.seconds)); break;
         case CommandKind::RunUntilText: startBudget(c, Budget::Kind::Text, ticksFromSeconds(c.seconds)); break;
+        case CommandKind::ServeWeb: serveWeb(c); break;
         case CommandKind::Screenshot:
         case CommandKind::DumpText:
         case CommandKind::DumpPage:
@@ -305,6 +341,7 @@ private:
     Tick baseTick_ = 0;
     Budget budget_;
     bool warnedAboutDevice_ = false;
+    std::chrono::steady_clock::time_point nextPublish_{};
 };
 
 // The receiver as --gps names it. Throws std::runtime_error with a message for the user when the
@@ -378,6 +415,15 @@ int runScript(const platform::Options& options, const Script& script, platform::
     } catch (const platform::Failure& failure) {
         std::fprintf(stderr, "navigator: %s\n", platform::failureReport(failure).c_str());
         return 2;
+    }
+
+    if (!options.web.empty()) {
+        try {
+            harness.webView = std::make_unique<platform::web::WebView>(options.web, options.webToken);
+        } catch (const std::runtime_error& error) {
+            std::fprintf(stderr, "navigator: %s\n", error.what());
+            return 2;
+        }
     }
 
     platform::clearKeyQueue();

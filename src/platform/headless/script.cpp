@@ -343,6 +343,7 @@ constexpr CommandSyntax commandTable[] = {
     {"run", CommandKind::Run, 1, 1, "run SECONDS", parseRun},
     {"run-until-fix", CommandKind::RunUntilFix, 0, 2, "run-until-fix [N] [SECONDS]", parseRunUntilFix},
     {"run-until-text", CommandKind::RunUntilText, 3, 4, "run-until-text ROW COL \"TEXT\" [SECONDS]", parseRunUntilText},
+    {"serve-web", CommandKind::ServeWeb, 1, 1, "serve-web SECONDS", parseRun},
     {"expect-text", CommandKind::ExpectText, 3, 3, "expect-text ROW COL \"TEXT\"", parseExpectText},
     {"expect-row", CommandKind::ExpectRow, 2, 2, "expect-row ROW \"TEXT\"", parseExpectRow},
     {"expect-pixel", CommandKind::ExpectPixel, 4, 4, "expect-pixel PAGE X Y COLOUR", parseExpectPixel},

@@ -19,6 +19,7 @@ enum class CommandKind {
     Run,
     RunUntilFix,
     RunUntilText,
+    ServeWeb,      // the web page is served the screen as it stands, for `seconds` of real time
     ExpectText,
     ExpectRow,
     ExpectPixel,
@@ -52,7 +53,7 @@ struct Command {
     std::array<std::string, 10> captions;  // ExpectKeys, Shift-JIS
     DateTime clock;                        // Clock
     bool on = false;                       // Receiver, ExpectKeysShown
-    double seconds = 0;                    // Run, and the bound of RunUntil*
+    double seconds = 0;                    // Run, ServeWeb, and the bound of RunUntil*
     long count = 0;                        // RunUntilFix, ExpectCount, ExpectBells
     int row = 0, col = 0;                  // text
     int page = 0, x0 = 0, y0 = 0, x1 = 0, y1 = 0, colour = 0;  // dots

@@ -1,0 +1,18 @@
+# Writes OUTPUT, a C++ source that holds the page's files as string literals, from HTML, SCRIPT and
+# STYLE (run by cmake -P at build time, so that a change of a page file rebuilds the program).
+set(source "// Made by src/platform/web/embed.cmake from src/platform/web/page/; edit those files instead.\n")
+string(APPEND source "#include \"page.h\"\n\nnamespace platform::web {\n\n")
+foreach(pair "pageHtml;${HTML}" "pageScript;${SCRIPT}" "pageStyle;${STYLE}")
+  list(GET pair 0 name)
+  list(GET pair 1 file)
+  file(READ "${file}" content)
+  string(FIND "${content}" ")webpage\"" clash)
+  if(NOT clash EQUAL -1)
+    message(FATAL_ERROR "${file} holds the literal's end mark )webpage\"")
+  endif()
+  string(APPEND source "const std::string_view ${name} = R\"webpage(${content})webpage\";\n\n")
+endforeach()
+string(APPEND source "}  // namespace platform::web\n")
+file(WRITE "${OUTPUT}.new" "${source}")
+file(COPY_FILE "${OUTPUT}.new" "${OUTPUT}" ONLY_IF_DIFFERENT)
+file(REMOVE "${OUTPUT}.new")

@@ -1,0 +1,179 @@
+// The navigator's screen on a canvas and its keys as buttons. The screen arrives as Server-Sent
+// Events from /screen: each event holds the bands of 16 dot rows that changed since the picture
+// this page has, as runs of colour numbers, and the palette they are shown in. Keys go to /key
+// with the token from this page's address in a header, never in an address of their own.
+'use strict';
+
+const width = 640, height = 400, bandRows = 16;
+const token = new URLSearchParams(location.search).get('token') || '';
+const canvas = document.getElementById('screen');
+const context = canvas.getContext('2d', { alpha: false });
+const image = context.createImageData(width, height);
+const dots = new Uint8Array(width * height);
+const statusLine = document.getElementById('status');
+let palette = null;  // eight [r, g, b]
+let stream = null;
+let reconnectTimer = 0;
+let silenceTimer = 0;
+const reconnectMs = 1000;
+// The server says something at least every five seconds; after this long without a word the
+// connection is taken for lost (a phone that left the network closes nothing).
+const silenceMs = 12000;
+
+function say(text) { statusLine.textContent = text; }
+
+function setConnection(state) {
+  document.body.dataset.connection = state;
+}
+
+function rgbOf(hex) {
+  return [1, 3, 5].map(at => parseInt(hex.substr(at, 2), 16));
+}
+
+// The page's own colours follow the palette: its ground, its ink and the bars' blue.
+function takePalette(colours) {
+  const next = colours.map(rgbOf);
+  const same = palette && next.every((rgb, i) => rgb.every((v, j) => v === palette[i][j]));
+  if (same) return false;
+  palette = next;
+  const css = rgb => `rgb(${rgb[0]}, ${rgb[1]}, ${rgb[2]})`;
+  const style = document.documentElement.style;
+  style.setProperty('--ground', css(palette[0]));
+  style.setProperty('--ink', css(palette[7]));
+  style.setProperty('--accent', css(palette[1]));
+  style.setProperty('--stop', css(palette[2]));
+  return true;
+}
+
+// A band's runs: a byte a run, the colour in the low three bits and the length less one above.
+function takeBand(band, text) {
+  const runs = atob(text);
+  const end = (band + 1) * bandRows * width;
+  let at = band * bandRows * width;
+  for (let i = 0; i < runs.length && at < end; ++i) {
+    const run = runs.charCodeAt(i);
+    dots.fill(run & 7, at, Math.min(end, at + (run >> 3) + 1));
+    at += (run >> 3) + 1;
+  }
+}
+
+function paintRows(firstRow, rows) {
+  const pixels = image.data;
+  for (let i = firstRow * width, end = (firstRow + rows) * width; i < end; ++i) {
+    const rgb = palette[dots[i]];
+    pixels[i * 4] = rgb[0];
+    pixels[i * 4 + 1] = rgb[1];
+    pixels[i * 4 + 2] = rgb[2];
+    pixels[i * 4 + 3] = 255;
+  }
+  context.putImageData(image, 0, 0, 0, firstRow, width, rows);
+}
+
+function takeScreen(event) {
+  const picture = JSON.parse(event.data);
+  const repaint = takePalette(picture.palette);
+  for (const [band, runs] of picture.bands) takeBand(band, runs);
+  if (repaint) {
+    paintRows(0, height);
+  } else {
+    for (const [band] of picture.bands) paintRows(band * bandRows, bandRows);
+  }
+  canvas.dataset.generation = picture.generation;
+  canvas.dataset.pictures = Number(canvas.dataset.pictures || 0) + 1;
+  canvas.dataset.latencyMs = Math.round(Date.now() - picture.published);
+  setConnection('online');
+}
+
+function heard() {
+  clearTimeout(silenceTimer);
+  silenceTimer = setTimeout(lost, silenceMs);
+}
+
+function lost() {
+  setConnection('offline');
+  if (stream) stream.close();
+  stream = null;
+  clearTimeout(silenceTimer);
+  clearTimeout(reconnectTimer);
+  reconnectTimer = setTimeout(connect, reconnectMs);
+}
+
+// The browser's own retries end for good at an answer other than 200 (a navigator with eight
+// viewers already): so every loss is retried here, a second later, for as long as the page is open.
+function connect() {
+  stream = new EventSource('screen');
+  stream.addEventListener('screen', event => { heard(); takeScreen(event); });
+  stream.addEventListener('alive', heard);
+  stream.addEventListener('open', heard);
+  stream.addEventListener('error', lost);
+}
+
+async function press(key) {
+  const headers = { 'Content-Type': 'text/plain' };
+  if (token) headers.Authorization = 'Bearer ' + token;
+  try {
+    const answer = await fetch('key', { method: 'POST', headers, body: key, cache: 'no-store', credentials: 'omit' });
+    document.body.dataset.keyAnswer = answer.status;
+    if (answer.status === 204) say('');
+    else if (answer.status === 403) say('Keys refused: open the address with the token that the navigator told at its start.');
+    else if (answer.status === 429) say('Too many presses at once: the navigator takes ten a second.');
+    else say('The navigator refused the key (' + answer.status + ').');
+  } catch (error) {
+    document.body.dataset.keyAnswer = 'lost';
+    say('The key did not reach the navigator.');
+  }
+}
+
+// A held arrow repeats, as a keyboard's does.
+const repeatDelayMs = 400, repeatEveryMs = 100;
+for (const button of document.querySelectorAll('button[data-key]')) {
+  let repeat = 0;
+  const release = () => {
+    clearTimeout(repeat);
+    clearInterval(repeat);
+    button.classList.remove('held');
+  };
+  button.addEventListener('pointerdown', event => {
+    event.preventDefault();
+    button.classList.add('held');
+    press(button.dataset.key);
+    if (button.hasAttribute('data-repeat')) {
+      repeat = setTimeout(() => { repeat = setInterval(() => press(button.dataset.key), repeatEveryMs); }, repeatDelayMs);
+    }
+  });
+  for (const end of ['pointerup', 'pointercancel', 'pointerleave']) button.addEventListener(end, release);
+  // A click without a pointer (a keyboard's Enter on a focused button).
+  button.addEventListener('click', event => { if (event.detail === 0) press(button.dataset.key); });
+}
+
+// The keys of a keyboard, where the page is opened on a computer.
+const keyboardKeys = {
+  Enter: 'RETURN', Escape: 'ESC', ' ': 'SPACE', Backspace: 'BS', ArrowUp: 'UP', ArrowDown: 'DOWN',
+  ArrowLeft: 'LEFT', ArrowRight: 'RIGHT', Pause: 'STOP',
+};
+for (let f = 1; f <= 10; ++f) keyboardKeys['F' + f] = 'F' + f;
+document.addEventListener('keydown', event => {
+  const key = keyboardKeys[event.key];
+  if (!key || event.ctrlKey || event.altKey || event.metaKey) return;
+  event.preventDefault();
+  press(key);
+});
+
+// The canvas at the largest whole number of device pixels a dot from two up that fits, else as
+// large as fits (the dots then differ by a device pixel at most, never blurred).
+function fit() {
+  const frame = document.getElementById('frame');
+  const ratio = window.devicePixelRatio || 1;
+  const across = frame.clientWidth * ratio / width, down = frame.clientHeight * ratio / height;
+  const fits = Math.min(across, down);
+  const scale = fits >= 2 ? Math.floor(fits) : fits;
+  canvas.style.width = (width * scale / ratio) + 'px';
+  canvas.style.height = (height * scale / ratio) + 'px';
+}
+window.addEventListener('resize', fit);
+fit();
+
+if (!token) say('View only: keys need the address with the token that the navigator told at its start.');
+context.fillStyle = '#000';
+context.fillRect(0, 0, width, height);
+connect();

@@ -1,0 +1,32 @@
+// The screen on a web page, for a phone or a tablet on the boat's network: served on threads of
+// its own from a copy of the screen (screenfeed.h), with buttons whose presses join the key queue
+// as the window's do. Started by either backend with --web, never without it.
+#pragma once
+
+#include <string>
+
+namespace platform::web {
+
+// Serves the web view from construction to destruction: listens on `address` ("[ADDRESS:]PORT",
+// webaccess.h), takes `token` for the keys or makes one when it is empty, and tells the ready
+// address (with the token) once on standard error. Throws std::runtime_error with a message for
+// the user when it cannot listen or the token cannot be used.
+class WebView {
+public:
+    WebView(const std::string& address, const std::string& token);
+    ~WebView();
+    WebView(const WebView&) = delete;
+    WebView& operator=(const WebView&) = delete;
+
+    // The port listened on (the one given, or the one taken for port 0).
+    int port() const;
+
+private:
+    struct Server;
+    Server* server_;
+};
+
+// Whether a web view is serving: only then is the screen handed over (screenfeed.h).
+bool webViewServing();
+
+}  // namespace platform::web
