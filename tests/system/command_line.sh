@@ -15,6 +15,8 @@ for option in --drive-a --drive-b --gps --baud --ais --ais-limits --scale --full
               /dev/ttyUSB0 file:PATH sim; do
   grep -q -- "$option" "$work/help" || fail "--help does not mention $option"
 done
+grep -q -- "--web \[ADDRESS:\]PORT" "$work/help" && grep -q -- "--web-token TOKEN" "$work/help" ||
+  fail "--help does not tell --web and --web-token"
 "$navigator" --version | grep -q '^navigator [0-9]' || fail "--version does not print the version"
 
 # name | arguments | words the message must contain
@@ -46,7 +48,29 @@ AIS limits without the time|--ais --ais-limits 1|--ais-limits takes CPA_NM,TCPA_
 AIS limits not numbers|--ais --ais-limits one,two|--ais-limits takes CPA_NM,TCPA_MIN
 AIS limit of no distance|--ais --ais-limits 0,12|--ais-limits takes CPA_NM,TCPA_MIN
 AIS limit past a day|--ais --ais-limits 0.5,2000|--ais-limits takes CPA_NM,TCPA_MIN
+web port too large|--web 65536|--web: the port in '65536' must be a number
+web without a port|--web 0.0.0.0|--web: '0.0.0.0' names no port
+web address unbracketed|--web ::1:8080|write an IPv6 address in brackets
+web token too short|--web 8080 --web-token abc|--web-token: a token takes 16 to 128 characters
+web token not for an address|--web-token=abcdefgh/ijklmnop|--web-token: a token takes letters, digits
 EOF
+
+# The web page: the harness's hold for it needs --web, and an address in use is told (status 2),
+# also when its holder lets others share the port (as another navigator would if it asked to).
+printf 'serve-web 1\n' >"$work/serve.nav"
+mkdir -p "$work/web/A" "$work/web/B"
+cp "$source_dir/data/A/KANKYO.DAT" "$work/web/A/"
+"$navigator" --headless --script "$work/serve.nav" --drive-a "$work/web/A" --drive-b "$work/web/B" >"$work/out" 2>"$work/err"
+[ "$?" = 2 ] && grep -q "serve-web needs --web" "$work/err" || fail "serve-web without --web: $(cat "$work/err")"
+python3 -c 'import socket, time
+s = socket.socket(); s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEPORT, 1); s.bind(("127.0.0.1", 0)); s.listen(); print(s.getsockname()[1], flush=True); time.sleep(20)' >"$work/port" &
+holder=$!
+for i in $(seq 50); do [ -s "$work/port" ] && break; sleep 0.1; done
+"$navigator" --headless --script "$work/serve.nav" --web "127.0.0.1:$(cat "$work/port")" --drive-a "$work/web/A" \
+  --drive-b "$work/web/B" >"$work/out" 2>"$work/err"
+[ "$?" = 2 ] && grep -q "cannot listen on 127.0.0.1:$(cat "$work/port")" "$work/err" ||
+  fail "a port in use is not told: $(cat "$work/err")"
+kill "$holder" 2>/dev/null
 "$navigator" -v | grep -q '^navigator [0-9]' || fail "-v does not print the version"
 
 # A drive that is a file is no drive.

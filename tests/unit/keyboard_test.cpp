@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <thread>
 #include <string>
 #include <vector>
 
 #include "platform/common/backend.h"
 #include "platform/common/keyqueue.h"
 #include "platform/keyboard.h"
+
+#include <poll.h>
 
 namespace {
 
@@ -282,6 +285,36 @@ TEST_F(KeyQueueTest, AHeldEventKeepsItsPressesUntilItIsOnAgain) {
     platform::stepBoundary();
     platform::enableEvent(EventKey::F4, true);
     EXPECT_NO_THROW(platform::stepBoundary());
+}
+
+// Presses of other threads (the web page's keys) join the queue in the order made, behind what
+// was in it, the next time the program looks; the descriptor is readable exactly while some wait.
+TEST_F(KeyQueueTest, PressesOfOtherThreadsJoinTheQueueInOrder) {
+    auto readable = [] {
+        pollfd look{platform::keyArrivalDescriptor(), POLLIN, 0};
+        return ::poll(&look, 1, 0) == 1;
+    };
+    ASSERT_GE(platform::keyArrivalDescriptor(), 0);
+    EXPECT_FALSE(readable());
+    platform::pushKeyPress(key("a"));
+    std::thread page([] {
+        for (const char* code : {"b", "c", "d"}) platform::pushKeyPressFromAnotherThread(key(code));
+        platform::pushKeyPressFromAnotherThread(event(EventKey::F3));
+    });
+    page.join();
+    EXPECT_TRUE(readable());
+    platform::enableEvent(EventKey::F3, true);
+    EXPECT_EQ(platform::inkey(), "a");
+    EXPECT_FALSE(readable());
+    EXPECT_FALSE(platform::takeKeysFromOtherThreads());
+    for (const char* code : {"b", "c", "d"}) EXPECT_EQ(platform::inkey(), code);
+    // The event stands at the head now: taken at the next step boundary as the window's f3 is.
+    try {
+        platform::stepBoundary();
+        ADD_FAILURE() << "the page's f3 was not taken";
+    } catch (const platform::KeyEvent& taken) {
+        EXPECT_EQ(taken.key, EventKey::F3);
+    }
 }
 
 }  // namespace

@@ -1,0 +1,221 @@
+// The web view's pure parts: its address, its token, the names of its keys and their allowance,
+// and the copy of the screen with the events its viewers are sent.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/screen/palette.h"
+#include "platform/web/screenfeed.h"
+#include "platform/web/webaccess.h"
+
+namespace {
+
+using namespace platform::web;
+
+TEST(WebAddress, TakesPortsAndAddressesAndRefusesTheRest) {
+    struct Case {
+        const char* text;
+        const char* host;  // nullptr: refused
+        int port;
+    };
+    const Case cases[] = {
+        {"8080", "127.0.0.1", 8080},
+        {"0", "127.0.0.1", 0},
+        {"0.0.0.0:8080", "0.0.0.0", 8080},
+        {"192.168.1.20:80", "192.168.1.20", 80},
+        {"[::]:8080", "::", 8080},
+        {"[::1]:0", "::1", 0},
+        {"boat.local:8080", "boat.local", 8080},
+        {"", nullptr, 0},
+        {"http", nullptr, 0},
+        {"0.0.0.0:", nullptr, 0},
+        {":8080", nullptr, 0},
+        {"::1:8080", nullptr, 0},
+        {"[::1:8080", nullptr, 0},
+        {"65536", nullptr, 0},
+        {"1.2.3.4:80x", nullptr, 0},
+        {"http://1.2.3.4:80", nullptr, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        if (!c.host) {
+            EXPECT_THROW(parseWebAddress(c.text), std::runtime_error);
+            continue;
+        }
+        const WebAddress address = parseWebAddress(c.text);
+        EXPECT_EQ(address.host, c.host);
+        EXPECT_EQ(address.port, c.port);
+    }
+}
+
+TEST(WebToken, RandomOnesDifferAndChosenOnesMustFitAnAddress) {
+    const std::string first = randomToken(), second = randomToken();
+    EXPECT_EQ(first.size(), 32u);
+    EXPECT_NE(first, second);
+    EXPECT_FALSE(tokenProblem(first));
+    struct Case {
+        const char* token;
+        bool fit;
+    };
+    const Case cases[] = {
+        {"abcdefghijklmnop", true},   {"A-b.c_d~e0123456789", true}, {"abcdefghijklmno", false},
+        {"abcdefgh ijklmnop", false}, {"abcdefgh&ijklmnop", false},  {"abcdefgh%20jklmnop", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(!tokenProblem(c.token), c.fit) << c.token;
+    EXPECT_TRUE(tokenProblem(std::string(129, 'a')));
+    EXPECT_FALSE(tokenProblem(std::string(128, 'a')));
+}
+
+TEST(WebToken, OnlyTheWholeTokenMatches) {
+    const std::string token = "0123456789abcdef";
+    struct Case {
+        const char* given;
+        bool matches;
+    };
+    const Case cases[] = {
+        {"0123456789abcdef", true}, {"0123456789abcdeF", false}, {"0123456789abcde", false},
+        {"0123456789abcdef0", false}, {"", false}, {"1123456789abcdef", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(tokenMatches(c.given, token), c.matches) << c.given;
+    EXPECT_FALSE(tokenMatches("", ""));
+    EXPECT_EQ(bearerToken("Bearer 0123"), "0123");
+    EXPECT_EQ(bearerToken("bearer 0123"), "");
+    EXPECT_EQ(bearerToken("Bearer "), "");
+    EXPECT_EQ(bearerToken("0123"), "");
+}
+
+TEST(WebKeys, TheButtonsNamesAreTheHarnessKeys) {
+    using platform::EventKey;
+    struct Case {
+        const char* name;
+        bool event;
+        EventKey key;
+        std::string code;
+    };
+    const Case cases[] = {
+        {"F1", true, EventKey::F1, ""},    {"F10", true, EventKey::F10, ""},
+        {"STOP", true, EventKey::Stop, ""}, {"RETURN", false, EventKey::F1, "\r"},
+        {"ESC", false, EventKey::F1, "\x1b"}, {"SPACE", false, EventKey::F1, " "},
+        {"BS", false, EventKey::F1, "\b"}, {"UP", false, EventKey::F1, std::string{'\0', 72}},
+        {"DOWN", false, EventKey::F1, std::string{'\0', 80}}, {"LEFT", false, EventKey::F1, std::string{'\0', 75}},
+        {"RIGHT", false, EventKey::F1, std::string{'\0', 77}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<platform::KeyPress> press = keyPressNamed(c.name);
+        ASSERT_TRUE(press);
+        EXPECT_EQ(press->isEvent, c.event);
+        if (c.event) {
+            EXPECT_EQ(press->event, c.key);
+        }
+        EXPECT_EQ(press->code, c.code);
+    }
+    for (const char* name : {"F0", "F11", "F01", "f3", "F", "ENTER", "", "F1 "}) EXPECT_FALSE(keyPressNamed(name)) << name;
+}
+
+TEST(WebKeys, TheAllowanceTakesABurstThenTenASecond) {
+    PressAllowance allowance;
+    const auto start = std::chrono::steady_clock::now();
+    int taken = 0;
+    for (int i = 0; i < 30; ++i) taken += takePress(allowance, start);
+    EXPECT_EQ(taken, 20);
+    taken = 0;
+    for (int i = 0; i < 30; ++i) taken += takePress(allowance, start + std::chrono::milliseconds(500));
+    EXPECT_EQ(taken, 5);
+    // A long quiet spell gives back the burst, never more.
+    taken = 0;
+    for (int i = 0; i < 30; ++i) taken += takePress(allowance, start + std::chrono::seconds(60));
+    EXPECT_EQ(taken, 20);
+}
+
+// The colour numbers of the bands of an event, decoded as the page decodes them.
+std::vector<std::uint8_t> decodeRuns(const std::string& base64) {
+    static const std::string digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::vector<std::uint8_t> bytes;
+    unsigned bits = 0;
+    int count = 0;
+    for (char c : base64) {
+        if (c == '=') break;
+        bits = bits << 6 | static_cast<unsigned>(digits.find(c));
+        if ((count += 6) >= 8) bytes.push_back(static_cast<std::uint8_t>(bits >> (count -= 8)));
+    }
+    std::vector<std::uint8_t> dots;
+    for (std::uint8_t run : bytes) dots.insert(dots.end(), (run >> 3) + 1, run & 7);
+    return dots;
+}
+
+// The bands of an event: "[band,"runs"]" pairs after "bands":[.
+std::vector<std::pair<int, std::vector<std::uint8_t>>> eventBands(const std::string& text) {
+    std::vector<std::pair<int, std::vector<std::uint8_t>>> bands;
+    std::size_t at = text.find("\"bands\":[") + 8;
+    while ((at = text.find('[', at + 1)) != std::string::npos) {
+        const std::size_t quote = text.find('"', at);
+        const std::size_t end = text.find('"', quote + 1);
+        bands.emplace_back(std::stoi(text.substr(at + 1, quote - at - 2)), decodeRuns(text.substr(quote + 1, end - quote - 1)));
+        at = end;
+    }
+    return bands;
+}
+
+constexpr std::size_t bandDots = 640 * 16;
+
+TEST(WebScreenFeed, EachViewerGetsWhatChangedSinceItsOwnPicture) {
+    openFeed();
+    std::vector<std::uint8_t> screen(640 * 400, 0);
+    for (std::size_t i = 0; i < screen.size(); ++i) screen[i] = static_cast<std::uint8_t>(i / 7 % 8);
+    const auto& day = platform::paletteColours(platform::Palette::Day);
+    EXPECT_EQ(waitForPicture(0, std::chrono::milliseconds(1)), FeedWait::Quiet);
+    publishScreen(screen.data(), day);
+    ASSERT_EQ(waitForPicture(0, std::chrono::milliseconds(1)), FeedWait::Changed);
+
+    // A new viewer gets the whole screen, and its event decodes to the very dots.
+    const ScreenChanges first = changesSince(0);
+    EXPECT_TRUE(first.whole);
+    const std::string text = eventText(first);
+    EXPECT_EQ(text.rfind("event: screen\ndata: {", 0), 0u);
+    EXPECT_NE(text.find("\"#0000ff\""), std::string::npos);
+    const auto bands = eventBands(text);
+    ASSERT_EQ(bands.size(), 25u);
+    for (const auto& [band, dots] : bands)
+        EXPECT_TRUE(std::equal(dots.begin(), dots.end(), screen.begin() + band * bandDots) && dots.size() == bandDots)
+            << "band " << band;
+
+    // The same picture again is no new picture; a dot in band 3 and one in band 20 are.
+    publishScreen(screen.data(), day);
+    EXPECT_EQ(waitForPicture(first.generation, std::chrono::milliseconds(1)), FeedWait::Quiet);
+    screen[3 * bandDots + 100] ^= 1;
+    publishScreen(screen.data(), day);
+    const ScreenChanges second = changesSince(first.generation);
+    EXPECT_FALSE(second.whole);
+    EXPECT_EQ(second.bands, (std::vector<int>{3}));
+    screen[20 * bandDots] ^= 2;
+    publishScreen(screen.data(), day);
+    // A viewer one picture behind gets band 20; one two pictures behind gets both at once.
+    EXPECT_EQ(changesSince(second.generation).bands, (std::vector<int>{20}));
+    EXPECT_EQ(changesSince(first.generation).bands, (std::vector<int>{3, 20}));
+    const auto decoded = eventBands(eventText(changesSince(first.generation)));
+    ASSERT_EQ(decoded.size(), 2u);
+    EXPECT_TRUE(std::equal(decoded[1].second.begin(), decoded[1].second.end(), screen.begin() + 20 * bandDots));
+
+    // Another palette is a new picture with no band changed; most bands changed send the whole.
+    const Generation beforePalette = changesSince(0).generation;
+    publishScreen(screen.data(), platform::paletteColours(platform::Palette::Night));
+    const ScreenChanges night = changesSince(beforePalette);
+    EXPECT_GT(night.generation, beforePalette);
+    EXPECT_TRUE(night.bands.empty());
+    EXPECT_EQ(night.palette[7][0], platform::paletteColours(platform::Palette::Night)[7][0]);
+    for (auto& dot : screen) dot = 7 - dot;
+    publishScreen(screen.data(), day);
+    EXPECT_TRUE(changesSince(night.generation).whole);
+
+    closeFeed();
+    EXPECT_EQ(waitForPicture(0, std::chrono::seconds(10)), FeedWait::Closed);
+    publishScreen(screen.data(), day);
+}
+
+}  // namespace
