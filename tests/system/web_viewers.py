@@ -9,6 +9,7 @@ import hashlib
 import json
 import os
 import re
+import subprocess
 import sys
 import time
 
@@ -23,6 +24,16 @@ parser.add_argument("--host", default="127.0.0.1")
 parser.add_argument("--box", default="640x400+0+0")
 arguments = parser.parse_args()
 w, h, x, y = map(int, re.match(r"(\d+)x(\d+)\+(\d+)\+(\d+)$", arguments.box).groups())
+
+# Each viewer in a process of its own, so that none waits for another's decoding.
+if arguments.count > 1:
+    children = [subprocess.Popen([sys.executable, __file__, str(arguments.port), "1", str(arguments.seconds),
+                                  "--host", arguments.host, "--box", arguments.box], stdout=subprocess.PIPE)
+                for _ in range(arguments.count)]
+    seen = [json.loads(child.communicate()[0])["viewers"][0] for child in children]
+    json.dump({"viewers": seen}, sys.stdout)
+    print()
+    sys.exit(0)
 
 digests = {}
 

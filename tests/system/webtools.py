@@ -165,17 +165,18 @@ class Viewer:
                     event = line[7:]
                 elif line.startswith("data: "):
                     data.append(line[6:])
+                    arrived_ms = time.time() * 1000
                 elif line == "":
                     if event == "screen":
-                        self.take(json.loads("\n".join(data)))
+                        self.take(json.loads("\n".join(data)), arrived_ms)
                     event, data = None, []
         except (OSError, http.client.HTTPException):
             return
         finally:
             self.ended.set()
 
-    def take(self, picture):
-        self.latencies_ms.append(time.time() * 1000 - picture["published"])
+    def take(self, picture, arrived_ms):
+        self.latencies_ms.append(arrived_ms - picture["published"])
         self.palette = [bytes.fromhex(colour[1:]) for colour in picture["palette"]]
         for band, runs in picture["bands"]:
             at = band * BAND_ROWS * WIDTH

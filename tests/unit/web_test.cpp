@@ -218,4 +218,32 @@ TEST(WebScreenFeed, EachViewerGetsWhatChangedSinceItsOwnPicture) {
     publishScreen(screen.data(), day);
 }
 
+// Viewers that take the same step are handed the same event, made once; each ends at the latest
+// picture whatever step it took.
+TEST(WebScreenFeed, AStepsEventIsMadeOnceForAllItsViewers) {
+    openFeed();
+    std::vector<std::uint8_t> screen(640 * 400, 1);
+    const auto& day = platform::paletteColours(platform::Palette::Day);
+    publishScreen(screen.data(), day);
+    Generation first = 0, second = 0;
+    const auto made = nextEvent(first);
+    EXPECT_EQ(nextEvent(second), made);
+    EXPECT_EQ(first, second);
+    EXPECT_NE(made->find("\"whole\":true"), std::string::npos);
+    screen[5 * bandDots] = 2;
+    publishScreen(screen.data(), day);
+    const auto step = nextEvent(first);
+    EXPECT_NE(step, made);
+    EXPECT_EQ(eventBands(*step).size(), 1u);
+    EXPECT_EQ(nextEvent(second), step);
+    // A viewer new to a feed with pictures gets the whole screen as it is now.
+    Generation late = 0;
+    const auto whole = nextEvent(late);
+    EXPECT_EQ(late, first);
+    const auto bands = eventBands(*whole);
+    ASSERT_EQ(bands.size(), 25u);
+    EXPECT_EQ(bands[5].second[0], 2);
+    closeFeed();
+}
+
 }  // namespace

@@ -17,6 +17,10 @@
 #     1 Hz in the window with a route in use (--nmea any), with and without --nmea-out tcp and 10 clients
 #     reading it, paired runs: the CPU share each way, their difference, and the time from a
 #     fix's last byte on the pty to the first byte of its sentences at a client;
+#   - the web page (--web): navigating at 1 Hz in the window (--nmea any) without --web and with it
+#     and 5 viewers of the screen stream (tests/system/web_viewers.py), paired runs: the CPU share
+#     each way and their difference, the pictures of a row that every fix changes each viewer saw,
+#     and the time from the window's picture to its arrival at a viewer;
 #   - the AIS decode of the 20,579 AIS sentences of avnav__nmea-20130630.log (tests/probe/aisdecode,
 #     into the target table and printed as JSON lines) beside `gpsdecode -u` on the same lines,
 #     paired runs of ten decodes each, median and spread of the pairs' ratios; and the navigator in
@@ -27,15 +31,15 @@
 #
 #   tools/bench/compare.sh [--quick] [BUILD_DIR]       (default build/, made by scripts/build.sh)
 #
-# BENCH_PARTS="window replay coastline ais steering" chooses the parts (all five by default); the replay
+# BENCH_PARTS="window replay coastline ais steering web" chooses the parts (all six by default); the replay
 # and the AIS decode read the recorded logs of tests/data/nmea.
 # The anchors are installed by `scripts/deps.sh --bench`.
 set -u
 top=$(cd "$(dirname "$0")/../.." && pwd)
 source_dir=$top
-runs=5 title_runs=5 title_seconds=20 fixes=90 steering_pairs=5 steering_fixes=60
+runs=5 title_runs=5 title_seconds=20 fixes=90 steering_pairs=5 steering_fixes=60 web_pairs=5 web_fixes=40
 if [ "${1:-}" = "--quick" ]; then
-  runs=3 title_runs=1 title_seconds=8 fixes=20 steering_pairs=1 steering_fixes=20
+  runs=3 title_runs=1 title_seconds=8 fixes=20 steering_pairs=1 steering_fixes=20 web_pairs=3 web_fixes=20
   shift
 fi
 build=${1:-$top/build}
@@ -335,6 +339,63 @@ steering_part() {
   xvfb_pid=
 }
 
+# --- the web page.
+web_part() {
+  for tool in Xvfb xdotool; do
+    have "$tool" || { say "skipped the web page: $tool is not installed"; return; }
+  done
+  [ -x "$work/xprobe" ] || g++ -std=c++20 -O2 "$top/tools/bench/xprobe.cpp" -o "$work/xprobe" -lX11 -lXdamage -lXfixes \
+    2>"$work/cc.log" || { say "skipped the web page: xprobe does not build"; return; }
+  . "$top/tests/system/xvfb.inc"
+  start_xvfb
+  say "web page: $web_pairs paired runs of $web_fixes fixes at 1 Hz, without --web and with it and 5 viewers"
+  local i mode
+  : >"$work/web.without"
+  : >"$work/web.with"
+  for i in $(seq "$web_pairs"); do
+    local order="without with"
+    [ $((i % 2)) -eq 0 ] && order="with without"
+    for mode in $order; do
+      make_drives web
+      local port options=() viewers=
+      port=$(free_tcp_port)
+      if [ "$mode" = with ]; then
+        options=(--web "127.0.0.1:$port")
+        # The viewers look for the page until the navigator serves it, and watch the panel's row of
+        # the longitude, which every fix changes.
+        python3 "$top/tests/system/web_viewers.py" "$port" 5 $((web_fixes + 12)) --box 140x16+500+96 \
+          >"$work/web.viewers.$i" 2>/dev/null &
+        viewers=$!
+      fi
+      "$work/xprobe" pty 8 "$web_fixes" --keys "Down Return" -- "$navigator" --gps @PTY@ --nmea any "${options[@]}" \
+        --drive-a "$work/web/A" --drive-b "$work/web/B" >"$work/web.$mode.$i" 2>/dev/null
+      value cpu_share "$work/web.$mode.$i" >>"$work/web.$mode"
+      [ -n "$viewers" ] && wait "$viewers"
+    done
+  done
+  paste "$work/web.with" "$work/web.without" | awk '{ print ($1 - $2) * 100 }' >"$work/web.rise"
+  row "CPU, navigating at 1 Hz in the window, reader --nmea any, with --web and 5 viewers / without --web (medians of $web_pairs paired runs)" \
+    "$(percent "$(median <"$work/web.with")") with" "$(percent "$(median <"$work/web.without")") without" \
+    "$(stats <"$work/web.rise" | awk '{ printf "rise %.3f %% of a core (pairs %.3f to %.3f)", $1, $2, $3 }')"
+  # What the viewers of the last pair saw: the pictures of the longitude row (one a fix), and the
+  # time from the window's picture being handed over to its arrival at a viewer.
+  python3 - "$work/web.viewers.$web_pairs" "$web_fixes" >"$work/web.seen" <<'PY'
+import json, statistics, sys
+viewers = json.load(open(sys.argv[1]))["viewers"]
+pictures = [len(v["digests"]) for v in viewers]
+latencies = sorted(l for v in viewers for l in v["latencies_ms"][1:])
+print("fewest=%d" % min(pictures))
+print("latency_median_ms=%.1f" % statistics.median(latencies))
+print("latency_max_ms=%.1f" % latencies[-1])
+PY
+  row "web page, 5 viewers: pictures of the panel's longitude row each saw (fewest of the 5); fixes sent" \
+    "$(value fewest "$work/web.seen") pictures" "$web_fixes fixes" "-"
+  row "web page: the window's picture handed over to its arrival at a viewer (median; latest)" \
+    "$(value latency_median_ms "$work/web.seen") ms; $(value latency_max_ms "$work/web.seen") ms" "-" "-"
+  kill "$xvfb_pid" 2>/dev/null
+  xvfb_pid=
+}
+
 # --- the AIS targets: the decode, and the program under a load of targets.
 ais_part() {
   ais_decode
@@ -426,7 +487,7 @@ ais_load() {
     "$(echo "$added" | awk '{ printf "+%.3f %% of a core (pairs %.3f-%.3f)", $1 * 100, $2 * 100, $3 * 100 }'), +$(mib $((rss_with - rss_without)))"
 }
 
-for part in ${BENCH_PARTS:-window replay coastline ais steering}; do
+for part in ${BENCH_PARTS:-window replay coastline ais steering web}; do
   "${part}_part"
 done
 

@@ -29,6 +29,10 @@ struct Feed {
     std::vector<std::uint8_t> dots;
     std::uint8_t palette[8][3]{};
     double publishedMs = 0;
+    // The event made last, and the step it makes (held by `lock`; made under `makingLock`).
+    std::mutex makingLock;
+    Generation madeFrom = 0, madeTo = 0;
+    std::shared_ptr<const std::string> made;
 };
 
 Feed feed;
@@ -99,8 +103,9 @@ FeedWait waitForPicture(Generation seen, std::chrono::milliseconds quiet) {
     return woken ? FeedWait::Changed : FeedWait::Quiet;
 }
 
-ScreenChanges changesSince(Generation seen) {
-    std::lock_guard<std::mutex> guard(feed.lock);
+namespace {
+
+ScreenChanges changesHeld(Generation seen) {
     ScreenChanges changes;
     changes.generation = feed.generation;
     changes.publishedMs = feed.publishedMs;
@@ -116,6 +121,33 @@ ScreenChanges changesSince(Generation seen) {
         changes.dots.insert(changes.dots.end(), from, from + bandDots);
     }
     return changes;
+}
+
+}  // namespace
+
+ScreenChanges changesSince(Generation seen) {
+    std::lock_guard<std::mutex> guard(feed.lock);
+    return changesHeld(seen);
+}
+
+std::shared_ptr<const std::string> nextEvent(Generation& seen) {
+    // One viewer makes an event at a time, so the others that take the same step find it made; the
+    // runs are made outside the feed's lock, which the program's thread takes.
+    std::lock_guard<std::mutex> making(feed.makingLock);
+    std::unique_lock<std::mutex> guard(feed.lock);
+    if (feed.made && feed.madeFrom == seen) {
+        seen = feed.madeTo;
+        return feed.made;
+    }
+    const ScreenChanges changes = changesHeld(seen);
+    guard.unlock();
+    auto made = std::make_shared<const std::string>(eventText(changes));
+    guard.lock();
+    feed.madeFrom = seen;
+    feed.madeTo = changes.generation;
+    feed.made = made;
+    seen = changes.generation;
+    return made;
 }
 
 std::string eventText(const ScreenChanges& changes) {
@@ -148,6 +180,7 @@ void openFeed() {
     feed.generation = 0;
     feed.bandGeneration.fill(0);
     feed.dots.clear();
+    feed.made.reset();
 }
 
 void closeFeed() {

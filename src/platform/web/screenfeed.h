@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,11 @@ ScreenChanges changesSince(Generation seen);
 // An event of the page's stream for the changes: one line of JSON with each band's dots as
 // runs (a byte a run: the colour in the low 3 bits, the length less one in the high 5) in base64.
 std::string eventText(const ScreenChanges& changes);
+
+// The event that brings a viewer from generation `seen` to the latest picture, which `seen` is set
+// to. The viewers keep pace with one another as a rule, so the event of a step is made once and
+// handed to every viewer that takes the same step.
+std::shared_ptr<const std::string> nextEvent(Generation& seen);
 
 // A new feed starts with no picture; closing it wakes every viewer that waits, to end.
 void openFeed();

@@ -173,10 +173,8 @@ void WebView::Server::streamScreen(httplib::Response& response) {
             }
             case FeedWait::Changed: break;
             }
-            const ScreenChanges changes = changesSince(*seen);
-            *seen = changes.generation;
-            const std::string text = eventText(changes);
-            return sink.write(text.data(), text.size());
+            const std::shared_ptr<const std::string> event = nextEvent(*seen);
+            return sink.write(event->data(), event->size());
         },
         [this](bool) { viewers.fetch_sub(1); });
 }
