@@ -19,8 +19,9 @@ class Failure(Exception):
     pass
 
 
-def start_browser(width=1000, height=900):
-    """Chromium headless, on its own fresh profile and with none of its own connections out."""
+def start_browser(width=1000, height=900, phone=None):
+    """Chromium headless, on its own fresh profile and with none of its own connections out;
+    `phone` = (width, height, pixel ratio) emulates a phone's screen and touch."""
     from selenium import webdriver
     from selenium.webdriver.chrome.service import Service
     options = webdriver.ChromeOptions()
@@ -33,6 +34,9 @@ def start_browser(width=1000, height=900):
         options.add_argument(argument)
     if os.geteuid() == 0:
         options.add_argument("--no-sandbox")
+    if phone:
+        options.add_experimental_option("mobileEmulation", {
+            "deviceMetrics": {"width": phone[0], "height": phone[1], "pixelRatio": phone[2], "touch": True}})
     # The requests the page makes, to check what their addresses hold.
     options.set_capability("goog:loggingPrefs", {"performance": "ALL"})
     driver_path = shutil.which("chromedriver") or "/usr/bin/chromedriver"

@@ -160,15 +160,24 @@ document.addEventListener('keydown', event => {
 });
 
 // The canvas at the largest whole number of device pixels a dot from two up that fits, else as
-// large as fits (the dots then differ by a device pixel at most, never blurred).
+// large as fits (the dots then differ by a device pixel at most, never blurred). It fits the width
+// above the keys, or beside them where the page is wide and low.
 function fit() {
   const frame = document.getElementById('frame');
+  const controls = document.getElementById('controls');
   const ratio = window.devicePixelRatio || 1;
-  const across = frame.clientWidth * ratio / width, down = frame.clientHeight * ratio / height;
-  const fits = Math.min(across, down);
+  const beside = getComputedStyle(document.body).flexDirection === 'row';
+  // The keys grow into the height the screen leaves them: what they need is their height ungrown.
+  controls.style.flex = 'none';
+  const keysHeight = controls.offsetHeight;
+  controls.style.flex = '';
+  const across = (beside ? window.innerWidth - controls.offsetWidth : window.innerWidth) * ratio / width;
+  const down = (beside ? window.innerHeight : window.innerHeight - keysHeight) * ratio / height;
+  const fits = Math.max(0.25, Math.min(across, down));
   const scale = fits >= 2 ? Math.floor(fits) : fits;
   canvas.style.width = (width * scale / ratio) + 'px';
   canvas.style.height = (height * scale / ratio) + 'px';
+  frame.style.height = beside ? '' : canvas.style.height;
 }
 window.addEventListener('resize', fit);
 fit();
