@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The web page beside the desktop window under Xvfb. A page in Chromium (driven by Selenium)
-# shows the window's title screen; its Return starts the voyage and its f3 opens the destination
-# menu in the window as the key F3 does in the harness; a flood of key presses is held to the
-# allowance (429) and the window goes on. Then five viewers watch while a receiver on a
+# shows the window's title screen; a flood of key presses is held to the allowance (429), and
+# viewers that never read are dropped, while the window goes on; the page's Return starts the
+# voyage and its f3 opens the destination menu in the window as the key F3 does in the harness. Then five viewers watch while a receiver on a
 # pseudo-terminal reports once a second: each of them sees every second's position. Where
 # Chromium cannot start, this fails: it never skips.
 # Usage: web_window_xvfb.sh NAVIGATOR SOURCE_DIR
@@ -85,6 +85,32 @@ try:
     taken, refused = answers.count(204), answers.count(429)
     if not (18 <= taken <= 24 and taken + refused == 40):
         sys.exit("a flood of 40 keys: %d taken, %d refused" % (taken, refused))
+    # Eight viewers that never read hold every place while the title screen changes ten times a
+    # second: a ninth is turned away, until their writes have waited long enough and they are
+    # dropped, and the window never waits for them.
+    import socket
+    stuck = []
+    for _ in range(8):
+        viewer = socket.socket()
+        viewer.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 2048)
+        viewer.connect(("127.0.0.1", port))
+        viewer.sendall(b"GET /screen HTTP/1.1\r\nHost: navigator\r\n\r\n")
+        stuck.append(viewer)
+    time.sleep(1)
+    ninth = webtools.Viewer(port)
+    ninth.ended.wait(10)
+    if ninth.status != 503:
+        sys.exit("a ninth viewer beside eight that never read was answered %s, not 503" % ninth.status)
+    def served():
+        viewer = webtools.Viewer(port)
+        time.sleep(0.5)
+        seen = viewer.events >= 1
+        viewer.close()
+        return seen
+    wait_until("a viewer served once the eight that never read are dropped", served, 40)
+    for viewer in stuck:
+        viewer.close()
+    wait_until("the canvas shows the window's title screen after them", title_shown, 10)
     time.sleep(2.2)
     driver.find_element("css selector", 'button[data-key="RETURN"]').click()
     wait_until("Return taken", lambda: driver.execute_script("return document.body.dataset.keyAnswer") == "204", 10)
