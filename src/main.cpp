@@ -256,6 +256,16 @@ std::string nonEmpty(const std::string& text, const char* message) {
     return text;
 }
 
+// The value, when the platform's check of it passes; else a usage error that names the option.
+std::string accepted(const char* option, void (*check)(const std::string&), const std::string& value) {
+    try {
+        check(value);
+    } catch (const std::exception& error) {
+        usageError(std::string(option) + ": " + error.what());
+    }
+    return value;
+}
+
 void showHelp(CommandLine&, const std::string&) {
     std::fputs(usageText, stdout);
     std::exit(0);
@@ -309,22 +319,9 @@ const Option optionTable[] = {
     {"--palette", true, [](CommandLine& l, const std::string& v) { l.options.palette = paletteOfName(v); }},
     {"--fullscreen", false, [](CommandLine& l, const std::string&) { l.options.fullScreen = true; }},
     {"--follow", false, [](CommandLine& l, const std::string&) { l.following = core::ChartFollowing::OwnShip; }},
-    {"--web", true, [](CommandLine& l, const std::string& v) {
-         try {
-             platform::checkWebAddress(v);
-         } catch (const std::exception& error) {
-             usageError(std::string("--web: ") + error.what());
-         }
-         l.options.web = v;
-     }},
-    {"--web-token", true, [](CommandLine& l, const std::string& v) {
-         try {
-             platform::checkWebToken(v);
-         } catch (const std::exception& error) {
-             usageError(std::string("--web-token: ") + error.what());
-         }
-         l.options.webToken = v;
-     }},
+    {"--web", true, [](CommandLine& l, const std::string& v) { l.options.web = accepted("--web", platform::checkWebAddress, v); }},
+    {"--web-token", true,
+     [](CommandLine& l, const std::string& v) { l.options.webToken = accepted("--web-token", platform::checkWebToken, v); }},
     {"--demo", false, [](CommandLine& l, const std::string&) { l.options.demo = true; }},
     {"--headless", false, [](CommandLine& l, const std::string&) { l.headless = true; }, OptionPlace::CommandLineOnly},
     {"--script", true, [](CommandLine& l, const std::string& v) { l.options.script = v; l.scriptGiven = true; },

@@ -35,9 +35,7 @@ try:
         try:
             driver.get(address)
             picture = os.path.join(work, "voyage.png")
-            webtools.wait_until("the page shows the voyage", lambda: os.path.exists(picture) and (
-                webtools.canvas_png(driver, os.path.join(work, "canvas.png")) or
-                webtools.differing_pixels(os.path.join(work, "canvas.png"), picture) == 0), 30)
+            webtools.wait_until("the page shows the voyage", lambda: webtools.canvas_matches(driver, picture), 30)
             driver.save_screenshot(os.path.join(work, "page.png"))
         finally:
             webtools.stop_browser(driver)

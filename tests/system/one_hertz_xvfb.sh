@@ -25,31 +25,8 @@ seconds=30
 # The degrees and minutes of the longitude row (row 7, columns 70 to 75).
 box=48x16+552+96
 
-cat >"$work/reports.py" <<'EOF'
-# The report of second k: 34 40.000 N, longitude 135 00 E plus k minutes.
-def sentence(body):
-    checksum = 0
-    for byte in body.encode():
-        checksum ^= byte
-    return "$%s*%02X\r\n" % (body, checksum)
-def report(k):
-    return sentence("GNRMC,09%02d%02d.00,A,3440.000,N,%03d%02d.000,E,5.0,90.0,201226,,,A"
-                    % (k // 60, k % 60, 135 + k // 60, k % 60))
-EOF
 # The pictures: a recorded log of the same reports, a second of 480 bytes each, in the harness.
-python3 - "$work" "$seconds" <<'EOF'
-import sys
-sys.path.insert(0, sys.argv[1])
-from reports import report
-lines = ["\r\n" * 240]
-for k in range(int(sys.argv[2]) + 10):
-    lines.append(report(k) + "\r\n" * ((480 - len(report(k))) // 2))
-open(sys.argv[1] + "/reports.nmea", "w", newline="").write("".join(lines))
-script = ["key RETURN", "run-until-fix 1 3"]
-for k in range(1, int(sys.argv[2]) + 10):
-    script += ["run-until-fix 1 1.5", "screenshot %s/reference-%d.png" % (sys.argv[1], k)]
-open(sys.argv[1] + "/reference.nav", "w").write("\n".join(script) + "\n")
-EOF
+python3 "$source_dir/tests/system/one_hertz.py" pictures "$work" "$seconds" "$work/reference.nav"
 make_drives reference
 "$navigator" --headless --script "$work/reference.nav" --nmea any --gps "file:$work/reports.nmea" \
   --drive-a "$work/reference/A" --drive-b "$work/reference/B" >"$work/reference.out" 2>"$work/reference.err" ||
@@ -59,24 +36,7 @@ digest() { convert "$1" -crop "$box" +repage -depth 8 rgb:- | md5sum | cut -d' '
 for k in $(seq 1 $((seconds + 9))); do echo "$(digest "$work/reference-$k.png") $k" >>"$work/digests"; done
 
 # The receiver: a report at the start of every second, at 4800 baud.
-cat >"$work/feeder.py" <<'EOF'
-import os, sys, termios, time, tty
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from reports import report
-master, slave = os.openpty()
-tty.setraw(slave)
-attributes = termios.tcgetattr(slave)
-attributes[4] = attributes[5] = termios.B4800
-termios.tcsetattr(slave, termios.TCSANOW, attributes)
-print(os.ttyname(slave), flush=True)
-start = time.monotonic()
-for k in range(200):
-    time.sleep(max(0, start + k - time.monotonic()))
-    for byte in report(k).encode():
-        os.write(master, bytes([byte]))
-        time.sleep(1 / 480)
-EOF
-python3 "$work/feeder.py" >"$work/device" 2>"$work/feeder.log" &
+python3 "$source_dir/tests/system/one_hertz.py" feed >"$work/device" 2>"$work/feeder.log" &
 feeder_pid=$!
 for i in $(seq 50); do [ -s "$work/device" ] && break; sleep 0.1; done
 device=$(head -n 1 "$work/device")

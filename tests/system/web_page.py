@@ -59,15 +59,10 @@ def reference(name, lines, options=()):
 
 def page_shows(driver, picture, what, seconds=15):
     """Waits until the canvas holds exactly the pixels of the harness's screenshot."""
-    def same():
-        if not os.path.exists(picture):
-            return False
-        webtools.canvas_png(driver, shot("canvas"))
-        return webtools.differing_pixels(shot("canvas"), picture) == 0
     try:
-        wait_until(what, same, seconds)
+        wait_until(what, lambda: webtools.canvas_matches(driver, picture), seconds)
     except Failure as error:
-        fail("%s (%s dots differ)" % (error, webtools.differing_pixels(shot("canvas"), picture)))
+        fail("%s (%s dots differ)" % (error, webtools.differing_pixels(picture[:-4] + "-canvas.png", picture)))
 
 
 def attribute(driver, selector, name):

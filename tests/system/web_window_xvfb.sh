@@ -65,7 +65,7 @@ wait_for_match desk-title "$work/title.png" "$title_box" 10 || fail "the window 
 
 # The page: the title screen as the window shows it, a flood of keys, then Return.
 "$python" - "$address" "$work" "$title_box" <<'PY' || fail "the page at the window's title screen"
-import os, sys, time, webtools
+import sys, time, webtools
 from webtools import request, wait_until
 address, work, box = sys.argv[1], sys.argv[2], sys.argv[3]
 port = int(address.split(":")[2].split("/")[0])
@@ -73,11 +73,7 @@ token = address.split("token=")[1]
 driver = webtools.start_browser()
 try:
     driver.get(address)
-    def title_shown():
-        webtools.canvas_png(driver, work + "/canvas.png")
-        os.system("convert %s/canvas.png -crop %s +repage %s/canvas-box.png" % (work, box, work))
-        os.system("convert %s/title.png -crop %s +repage %s/title-box.png" % (work, box, work))
-        return webtools.differing_pixels(work + "/canvas-box.png", work + "/title-box.png") == 0
+    title_shown = lambda: webtools.canvas_matches(driver, work + "/title.png", box)
     wait_until("the canvas shows the window's title screen", title_shown, 15)
     # Space does nothing on the title screen: forty presses at once, of which the allowance takes a
     # burst of twenty and refuses the rest.
@@ -121,7 +117,7 @@ kill -0 "$program_pid" 2>/dev/null || fail "the window program ended after the f
 # The voyage starts; once the own ship has had its fixes, f3 from the page.
 sleep 4
 "$python" - "$address" "$work" "$panel_box" <<'PY' || fail "f3 on the page"
-import os, sys, webtools
+import sys, webtools
 from webtools import wait_until
 address, work, box = sys.argv[1], sys.argv[2], sys.argv[3]
 driver = webtools.start_browser()
@@ -129,12 +125,8 @@ try:
     driver.get(address)
     wait_until("the page shows the screen", lambda: driver.execute_script("return document.getElementById('screen').dataset.pictures"), 10)
     driver.find_element("css selector", 'button[data-key="F3"]').click()
-    def menu_shown():
-        webtools.canvas_png(driver, work + "/canvas.png")
-        os.system("convert %s/canvas.png -crop %s +repage %s/canvas-box.png" % (work, box, work))
-        os.system("convert %s/menu.png -crop %s +repage %s/menu-box.png" % (work, box, work))
-        return webtools.differing_pixels(work + "/canvas-box.png", work + "/menu-box.png") == 0
-    wait_until("the canvas shows the destination menu after f3 on the page", menu_shown, 10)
+    wait_until("the canvas shows the destination menu after f3 on the page",
+               lambda: webtools.canvas_matches(driver, work + "/menu.png", box), 10)
 finally:
     webtools.stop_browser(driver)
 PY
@@ -148,29 +140,7 @@ program_pid=
 # must see every second's position, which stands in the longitude row of the panel.
 seconds=25
 box=48x16+552+96
-cat >"$work/reports.py" <<'PY'
-def sentence(body):
-    checksum = 0
-    for byte in body.encode():
-        checksum ^= byte
-    return "$%s*%02X\r\n" % (body, checksum)
-def report(k):
-    return sentence("GNRMC,09%02d%02d.00,A,3440.000,N,%03d%02d.000,E,5.0,90.0,201226,,,A"
-                    % (k // 60, k % 60, 135 + k // 60, k % 60))
-PY
-"$python" - "$work" "$seconds" <<'PY'
-import sys
-sys.path.insert(0, sys.argv[1])
-from reports import report
-lines = ["\r\n" * 240]
-for k in range(int(sys.argv[2]) + 10):
-    lines.append(report(k) + "\r\n" * ((480 - len(report(k))) // 2))
-open(sys.argv[1] + "/reports.nmea", "w", newline="").write("".join(lines))
-script = ["key RETURN", "run-until-fix 1 3"]
-for k in range(1, int(sys.argv[2]) + 10):
-    script += ["run-until-fix 1 1.5", "screenshot %s/reference-%d.png" % (sys.argv[1], k)]
-open(sys.argv[1] + "/fixes.nav", "w").write("\n".join(script) + "\n")
-PY
+"$python" "$source_dir/tests/system/one_hertz.py" pictures "$work" "$seconds" "$work/fixes.nav"
 make_drives fixes
 "$navigator" --headless --script "$work/fixes.nav" --nmea any --gps "file:$work/reports.nmea" \
   --drive-a "$work/fixes/A" --drive-b "$work/fixes/B" >"$work/fixes.out" 2>&1 || fail "the harness made no pictures of the reports"
@@ -178,24 +148,7 @@ make_drives fixes
 for k in $(seq 1 $((seconds + 9))); do
   echo "$(convert "$work/reference-$k.png" -crop "$box" +repage -depth 8 rgb:- | md5sum | cut -d' ' -f1) $k" >>"$work/digests"
 done
-cat >"$work/feeder.py" <<'PY'
-import os, sys, termios, time, tty
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from reports import report
-master, slave = os.openpty()
-tty.setraw(slave)
-attributes = termios.tcgetattr(slave)
-attributes[4] = attributes[5] = termios.B4800
-termios.tcsetattr(slave, termios.TCSANOW, attributes)
-print(os.ttyname(slave), flush=True)
-start = time.monotonic()
-for k in range(200):
-    time.sleep(max(0, start + k - time.monotonic()))
-    for byte in report(k).encode():
-        os.write(master, bytes([byte]))
-        time.sleep(1 / 480)
-PY
-"$python" "$work/feeder.py" >"$work/device" 2>"$work/feeder.log" &
+"$python" "$source_dir/tests/system/one_hertz.py" feed >"$work/device" 2>"$work/feeder.log" &
 feeder_pid=$!
 for i in $(seq 50); do [ -s "$work/device" ] && break; sleep 0.1; done
 device=$(head -n 1 "$work/device")

@@ -84,6 +84,22 @@ def canvas_png(driver, path):
         out.write(base64.b64decode(url.split(",", 1)[1]))
 
 
+def canvas_matches(driver, picture, box=None):
+    """Whether the canvas holds exactly the pixels of the PNG `picture` (in `box`, WxH+X+Y, when
+    given): the canvas is written beside the picture, as NAME-canvas.png, for a look after a failure."""
+    if not os.path.exists(picture):
+        return False
+    canvas = picture[:-4] + "-canvas.png"
+    canvas_png(driver, canvas)
+    if not box:
+        return differing_pixels(canvas, picture) == 0
+    crops = []
+    for whole in (canvas, picture):
+        crops.append(whole[:-4] + "-box.png")
+        subprocess.run(["convert", whole, "-crop", box, "+repage", crops[-1]], check=True)
+    return differing_pixels(*crops) == 0
+
+
 def differing_pixels(a, b):
     """How many pixels of two pictures differ (ImageMagick's compare), or None if they cannot be compared."""
     result = subprocess.run(["compare", "-metric", "AE", a, b, "null:"], capture_output=True, text=True)
