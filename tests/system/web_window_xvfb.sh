@@ -33,7 +33,9 @@ export PYTHONPATH="$source_dir/tests/system"
 token=web-window-test-token-0123456789
 free_port() { "$python" -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
 
-# The harness's pictures of the same screens, with the same simulated receiver.
+# The harness's pictures of the same screens, with the same simulated receiver, read by the rule
+# for receivers of today: f3 pressed while the own-ship symbol shows is kept for when it is gone
+# (by the old receivers' rule it would be lost, as from the keyboard).
 cat >"$work/reference.nav" <<'NAV'
 run-until-text 7 5 "◆◆出発地点の選択◆◆" 10
 run 1
@@ -46,7 +48,7 @@ run 1
 screenshot menu.png
 NAV
 make_drives reference
-"$navigator" --headless --script "$work/reference.nav" --gps sim --drive-a "$work/reference/A" \
+"$navigator" --headless --script "$work/reference.nav" --gps sim --nmea any --drive-a "$work/reference/A" \
   --drive-b "$work/reference/B" >"$work/reference.out" 2>&1 || fail "the reference run failed: $(cat "$work/reference.out")"
 # The title texts (not the running circles and the clock), and the panel with the destination menu.
 title_box=500x272+0+96
@@ -54,7 +56,7 @@ panel_box=140x384+500+0
 
 start_xvfb
 make_drives voyage
-"$navigator" --gps sim --web 127.0.0.1:0 --web-token "$token" --drive-a "$work/voyage/A" --drive-b "$work/voyage/B" \
+"$navigator" --gps sim --nmea any --web 127.0.0.1:0 --web-token "$token" --drive-a "$work/voyage/A" --drive-b "$work/voyage/B" \
   >"$work/program.out" 2>"$work/program.err" &
 program_pid=$!
 find_window || fail "no navigator window appeared"
