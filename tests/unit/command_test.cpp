@@ -100,6 +100,35 @@ TEST_F(Command, DirListingPutsNameDateAndTimeInTheirColumns) {
     EXPECT_TRUE(row(18).empty()) << "redirected output does not reach the screen";
 }
 
+// A link is listed by what it leads to on the drive. A link out of the drive (which cannot be read)
+// is listed by itself, its own size and date, so the listing tells nothing of the host's files; a
+// link that leads nowhere is left out.
+TEST_F(Command, DirListsLinksWithoutLookingOutOfTheDrive) {
+    writeHostFile(driveA / "DTARGET", std::string(123, 'x'));
+    setModified(driveA / "DTARGET", 2024, 5, 1, 9, 5);
+    writeHostFile(root / "SECRET", std::string(4567, 's'));
+    setModified(root / "SECRET", 2025, 2, 3, 4, 5);
+    std::filesystem::create_symlink("DTARGET", driveA / "DINSIDE");
+    const std::string outside = (root / "SECRET").string();
+    std::filesystem::create_symlink(outside, driveA / "DOUTSIDE");
+    std::tm local{};
+    local.tm_year = 99, local.tm_mon = 0, local.tm_mday = 2, local.tm_isdst = -1;
+    const std::time_t linkTime = std::mktime(&local);
+    timespec times[2] = {{linkTime, 0}, {linkTime, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, (driveA / "DOUTSIDE").c_str(), times, AT_SYMLINK_NOFOLLOW), 0);
+    std::filesystem::create_symlink(root / "NOWHERE", driveA / "DGONE");
+
+    platform::runCommandLine("DIR A:D* > A:TEMPF");
+
+    std::vector<std::string> files;
+    for (const std::string& line : linesOf(readHostFile(driveA / "TEMPF")))
+        if (describesFile(line)) files.push_back(line.substr(0, 8) + "|" + line.substr(13, 9) + "|" + line.substr(23, 8));
+    char outsideSize[16];
+    std::snprintf(outsideSize, sizeof outsideSize, "%9zu", outside.size());
+    EXPECT_EQ(files, (std::vector<std::string>{"DINSIDE |      123|24-05-01", "DTARGET |      123|24-05-01",
+                                               "DOUTSIDE|" + std::string(outsideSize) + "|99-01-02"}));
+}
+
 TEST_F(Command, ListingReadItemByItemGivesTheTrackFiles) {
     for (const char* name : {"D240501", "DTRIP", "SP240501"}) {
         writeHostFile(driveA / name, "1,2\r\n");

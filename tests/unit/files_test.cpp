@@ -94,6 +94,51 @@ TEST_F(Files, LookupIgnoresCaseAndTheHostSpelling) {
     EXPECT_EQ(platform::fileReadItem(2), "j");
 }
 
+// A lookup that finds nothing keeps what it read of the directory; names that another program
+// adds, renames or removes there afterwards, in any spelling, are seen at the next lookup, as is a
+// directory put in the old one's place.
+TEST_F(Files, LookupSeesWhatChangesBehindTheProgramsBack) {
+    EXPECT_FALSE(platform::fileExists("A:TRACK.DAT"));
+    writeHostFile(driveA / "track.dat", "t");
+    EXPECT_TRUE(platform::fileExists("A:TRACK.DAT"));
+    std::filesystem::rename(driveA / "track.dat", driveA / "Other.Dat");
+    EXPECT_FALSE(platform::fileExists("A:TRACK.DAT"));
+    EXPECT_TRUE(platform::fileExists("A:OTHER.DAT"));
+    // The program's own new files come between the lookups.
+    platform::fileOpen(1, "A:D240501", FileMode::Append);
+    platform::fileWrite(1, "1,2\r\n");
+    platform::fileClose(1);
+    writeHostFile(driveA / "late.dat", "l");
+    EXPECT_TRUE(platform::fileExists("A:LATE.DAT"));
+    std::filesystem::remove(driveA / "Other.Dat");
+    EXPECT_FALSE(platform::fileExists("A:OTHER.DAT"));
+
+    std::filesystem::remove_all(driveA);
+    std::filesystem::create_directory(driveA);
+    writeHostFile(driveA / "fresh.dat", "f");
+    EXPECT_TRUE(platform::fileExists("A:FRESH.DAT"));
+    EXPECT_FALSE(platform::fileExists("A:LATE.DAT"));
+}
+
+// A child made by fork shares the parent's reports of changes: it takes none of them, so the parent
+// still sees a change made before the child looked, even one whose directory got its old time back.
+TEST_F(Files, AForkedChildLeavesTheParentsReportsOfChanges) {
+    EXPECT_FALSE(platform::fileExists("A:LATE.DAT"));
+    struct stat before;
+    ASSERT_EQ(stat(driveA.c_str(), &before), 0);
+    writeHostFile(driveA / "late.dat", "l");
+    const timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(utimensat(AT_FDCWD, driveA.c_str(), times, 0), 0);
+    pid_t child = fork();
+    if (child == 0) {
+        _exit(platform::fileExists("A:LATE.DAT") ? 0 : 1);
+    }
+    int status = -1;
+    waitpid(child, &status, 0);
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(platform::fileExists("A:LATE.DAT"));
+}
+
 TEST_F(Files, OpeningFailures) {
     std::filesystem::create_directory(driveA / "DSUB");
     struct Case {
@@ -199,9 +244,10 @@ TEST_F(Files, AKilledProgramLeavesNoPartOfARecord) {
     EXPECT_EQ(readHostFile(driveA / "D240501"), "1,2\r\n");
     EXPECT_EQ(readHostFile(driveA / "KANKYO.DAT"), "old\r\n");
     std::vector<std::string> listed;
-    for (const platform::DriveEntry& entry : platform::listDrive('A')) {
+    for (const platform::DriveEntry& entry : platform::listDrive(*platform::parseDirPattern("A:*.*"))) {
         listed.push_back(entry.name.fileName());
     }
+    std::sort(listed.begin(), listed.end());
     EXPECT_EQ(listed, (std::vector<std::string>{"D240501", "KANKYO.DAT"}));
 }
 

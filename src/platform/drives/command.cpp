@@ -78,8 +78,8 @@ bool existsOnDrive(std::string_view nameText) {
         if (!pattern) {
             return false;
         }
-        for (const DriveEntry& entry : listDrive(pattern->drive)) {
-            if (!entry.isDirectory && pattern->matches(entry.name)) {
+        for (const DriveEntry& entry : listDrive(*pattern)) {
+            if (!entry.isDirectory) {
                 return true;
             }
         }

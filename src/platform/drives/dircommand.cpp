@@ -38,12 +38,19 @@ std::string listingLine(const DriveEntry& entry) {
     return line + extension + " " + size + tail;
 }
 
-// The listing shows the newest entries first (entries of the same time in the order of their names),
+// The listing shows the newest entries first, entries of the same time in the order of their names,
 // so that a reader that takes only the first lines of a long listing gets the latest files.
-std::vector<DriveEntry> newestFirst(std::vector<DriveEntry> entries) {
-    std::stable_sort(entries.begin(), entries.end(),
-                     [](const DriveEntry& a, const DriveEntry& b) { return a.modified > b.modified; });
-    return entries;
+std::vector<const DriveEntry*> newestFirst(const std::vector<DriveEntry>& entries) {
+    std::vector<std::pair<std::string, const DriveEntry*>> keyed;
+    keyed.reserve(entries.size());
+    for (const DriveEntry& entry : entries) keyed.emplace_back(entry.name.fileName(), &entry);
+    std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
+        return a.second->modified != b.second->modified ? a.second->modified > b.second->modified : a.first < b.first;
+    });
+    std::vector<const DriveEntry*> order;
+    order.reserve(keyed.size());
+    for (const auto& [name, entry] : keyed) order.push_back(entry);
+    return order;
 }
 
 }  // namespace
@@ -63,11 +70,10 @@ void listDirectory(std::string_view arguments, Output& output) {
     output.line("");
     long count = 0;
     if (parsed) {
-        for (const DriveEntry& entry : newestFirst(listDrive(drive))) {
-            if (parsed->matches(entry.name)) {
-                output.line(listingLine(entry));
-                ++count;
-            }
+        const std::vector<DriveEntry> entries = listDrive(*parsed);
+        for (const DriveEntry* entry : newestFirst(entries)) {
+            output.line(listingLine(*entry));
+            ++count;
         }
     }
     if (count == 0) {

@@ -14,6 +14,7 @@
 
 #include "../failure.h"
 #include "../common/backend.h"
+#include "drivelisting.h"
 #include "drives.h"
 
 namespace platform {
@@ -28,13 +29,6 @@ constexpr std::size_t writeChunkBytes = 64 * 1024;
 constexpr std::string_view temporaryPrefix = ".~writing.";
 constexpr std::size_t temporaryRandomCharacters = 6;
 constexpr int maxTemporaryAttempts = 8;
-
-bool isTemporaryName(std::string_view name) {
-    if (name.size() != temporaryPrefix.size() + temporaryRandomCharacters || name.rfind(temporaryPrefix, 0) != 0)
-        return false;
-    return std::all_of(name.begin() + temporaryPrefix.size(), name.end(),
-                       [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); });
-}
 
 // The fault set on each drive's disk (see setDiskFault); capacity counts the bytes of the drive's
 // files.
@@ -82,19 +76,41 @@ struct FreeDeleter {
     void operator()(char* text) const { std::free(text); }
 };
 
+// Whether a real path (every link followed) lies inside a drive's real directory.
+bool realPathInside(std::string_view inside, std::string_view folder) {
+    if (folder.back() != '/' && (inside.size() <= folder.size() || inside[folder.size()] != '/')) return false;
+    return inside.substr(0, folder.size()) == folder;
+}
+
 // Whether the file open on `fd`, found at `path`, lies inside the drive's directory once every
 // link on the way is followed. The path's real form must name the very file that is open, so a
 // link changed between the open and the look cannot pass a file from outside.
 bool liesInsideDrive(int fd, const std::string& path, const std::string& directory) {
     std::unique_ptr<char, FreeDeleter> real(realpath(path.c_str(), nullptr));
     std::unique_ptr<char, FreeDeleter> base(realpath(directory.c_str(), nullptr));
-    if (!real || !base) return false;
-    std::string_view inside(real.get()), folder(base.get());
-    if (folder.back() != '/' && (inside.size() <= folder.size() || inside[folder.size()] != '/')) return false;
-    if (inside.substr(0, folder.size()) != folder) return false;
+    if (!real || !base || !realPathInside(real.get(), base.get())) return false;
     struct stat named, opened;
     return stat(real.get(), &named) == 0 && fstat(fd, &opened) == 0 && named.st_dev == opened.st_dev &&
            named.st_ino == opened.st_ino;
+}
+
+// What the listing shows of an entry (see listDrive), or nothing when it is left out.
+std::optional<DriveEntry> examineEntry(int folder, const std::string& directory, const ListedName& listed) {
+    struct stat info;
+    if (fstatat(folder, listed.hostName.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return std::nullopt;
+    if (S_ISLNK(info.st_mode)) {
+        std::unique_ptr<char, FreeDeleter> real(realpath((directory + "/" + listed.hostName).c_str(), nullptr));
+        std::unique_ptr<char, FreeDeleter> base(realpath(directory.c_str(), nullptr));
+        if (!real || !base) return std::nullopt;
+        if (realPathInside(real.get(), base.get())) {
+            if (stat(real.get(), &info) != 0) return std::nullopt;
+        } else {
+            return DriveEntry{listed.name, listed.hostName, false, static_cast<long long>(info.st_size), info.st_mtime};
+        }
+    }
+    if (!S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) return std::nullopt;
+    return DriveEntry{listed.name, listed.hostName, S_ISDIR(info.st_mode), static_cast<long long>(info.st_size),
+                      info.st_mtime};
 }
 
 void syncDirectory(const std::string& directory) {
@@ -154,30 +170,20 @@ int openRegularForReading(const LocatedFile& located, const DosName& name) {
     return fd;
 }
 
-std::vector<DriveEntry> listDrive(char drive) {
-    std::string directory = driveHostDirectory(drive);
-    DIR* stream = opendir(directory.c_str());
-    if (!stream) {
-        throw Failure{failureDeviceIo, std::string(1, drive) + ": " + std::strerror(errno)};
+std::vector<DriveEntry> listDrive(const DirPattern& pattern) {
+    const std::string directory = driveHostDirectory(pattern.drive);
+    const std::vector<ListedName> names = driveNames(pattern.drive);
+    int folder = open(directory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0) {
+        throw Failure{failureDeviceIo, std::string(1, pattern.drive) + ": " + std::strerror(errno)};
     }
-    std::vector<DriveEntry> entries;
-    while (dirent* entry = readdir(stream)) {
-        std::optional<DosName> name = dosNameOfHostName(entry->d_name, drive);
-        struct stat info;
-        if (!name || fstatat(dirfd(stream), entry->d_name, &info, 0) != 0) {
-            continue;
-        }
-        if (!S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) {
-            continue;
-        }
-        entries.push_back(DriveEntry{*name, entry->d_name, S_ISDIR(info.st_mode), static_cast<long long>(info.st_size),
-                                     info.st_mtime});
+    std::vector<DriveEntry> found;
+    for (const ListedName& listed : names) {
+        if (!pattern.matches(listed.name)) continue;
+        if (std::optional<DriveEntry> entry = examineEntry(folder, directory, listed)) found.push_back(std::move(*entry));
     }
-    closedir(stream);
-    std::sort(entries.begin(), entries.end(), [](const DriveEntry& a, const DriveEntry& b) {
-        return a.name.fileName() < b.name.fileName();
-    });
-    return entries;
+    close(folder);
+    return found;
 }
 
 LocatedFile locateFile(const DosName& name) {
@@ -195,19 +201,9 @@ LocatedFile locateFile(const DosName& name) {
     if (canonical.exists) {
         return canonical;
     }
-    // The host may spell the name differently (lower case, Shift-JIS bytes): look for an entry
-    // that answers to the same DOS name.
-    if (DIR* stream = opendir(directory.c_str())) {
-        std::string wanted = name.fileName();
-        while (dirent* entry = readdir(stream)) {
-            std::optional<DosName> entryName = dosNameOfHostName(entry->d_name, name.drive);
-            if (entryName && entryName->fileName() == wanted) {
-                std::string hostName = entry->d_name;
-                closedir(stream);
-                return examine(hostName);
-            }
-        }
-        closedir(stream);
+    // The host may spell the name differently (lower case, Shift-JIS bytes).
+    if (std::optional<std::string> other = otherSpellingOf(name)) {
+        return examine(*other);
     }
     return canonical;
 }
@@ -382,28 +378,24 @@ void appendWholeToDescriptor(int fd, std::string_view bytes, const DosName& name
     }
 }
 
-void removeStaleTemporaries(char drive) {
-    const std::string directory = driveDirectory(drive);
-    DIR* stream = directory.empty() ? nullptr : opendir(directory.c_str());
-    if (!stream) {
+bool isWriterTemporaryName(std::string_view name) {
+    if (name.size() != temporaryPrefix.size() + temporaryRandomCharacters || name.rfind(temporaryPrefix, 0) != 0)
+        return false;
+    return std::all_of(name.begin() + temporaryPrefix.size(), name.end(),
+                       [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); });
+}
+
+void removeIfStaleTemporary(int directoryFd, const char* hostName) {
+    int fd = openat(directoryFd, hostName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
         return;
     }
-    while (dirent* entry = readdir(stream)) {
-        if (!isTemporaryName(entry->d_name)) {
-            continue;
-        }
-        int fd = openat(dirfd(stream), entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-        if (fd < 0) {
-            continue;
-        }
-        struct stat info;
-        // The lock is free only when no writer holds the file: its program ended before the rename.
-        if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && flock(fd, LOCK_EX | LOCK_NB) == 0) {
-            unlinkat(dirfd(stream), entry->d_name, 0);
-        }
-        close(fd);
+    struct stat info;
+    // The lock is free only when no writer holds the file: its program ended before the rename.
+    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        unlinkat(directoryFd, hostName, 0);
     }
-    closedir(stream);
+    close(fd);
 }
 
 void setDiskFault(char drive, const DiskFault& fault) {

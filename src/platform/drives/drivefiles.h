@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "dirpattern.h"
 #include "dosname.h"
 
 namespace platform {
@@ -24,9 +25,12 @@ struct DriveEntry {
     std::time_t modified = 0;
 };
 
-// The entries of a drive that answer to valid DOS names, files and sub-directories, in the order
-// of their DOS names. Entries that cannot be examined (a dangling link) are left out.
-std::vector<DriveEntry> listDrive(char drive);
+// The entries of a drive whose DOS names match the pattern, files and sub-directories, in the order
+// of the host's directory; only they are examined. A link is listed by what it leads to on the drive; a
+// link that leads out of the drive's directory is listed as a file of its own size and date, so the
+// listing tells nothing of the host's files (reading it fails with 52). Entries that cannot be
+// examined (a dangling link) and entries of other kinds (a FIFO, a device) are left out.
+std::vector<DriveEntry> listDrive(const DirPattern& pattern);
 
 struct LocatedFile {
     std::string path;  // host path: the existing entry, or where a new file of the name goes
@@ -56,10 +60,11 @@ void requireRegularFile(int fd, const DosName& name);
 // the system clock (the virtual clock in the headless harness).
 void stampWithProgramClock(int fd);
 
-// The program's own temporary files (those of ReplacingWriter) that a write cut short left in a
-// drive's directory are removed: a temporary whose writer still runs (another program on the same
-// drive) is kept. Nothing else is touched.
-void removeStaleTemporaries(char drive);
+// Whether a host name is one of the program's own temporary files (those of ReplacingWriter).
+bool isWriterTemporaryName(std::string_view hostName);
+// Removes such a temporary of a directory when a write cut short left it there: a temporary whose
+// writer still runs (another program on the same drive) holds it locked and is kept.
+void removeIfStaleTemporary(int directoryFd, const char* hostName);
 
 // A disk that fills up or fails, for the tests and the harness. From now on the files of the drive
 // may grow by `freeBytes` bytes in all (-1: as far as the host's disk lets them); a write past that

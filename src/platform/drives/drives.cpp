@@ -3,7 +3,7 @@
 #include "../backends.h"
 
 #include "../failure.h"
-#include "drivefiles.h"
+#include "drivelisting.h"
 
 namespace platform {
 
@@ -31,13 +31,16 @@ char driveOfLetter(char letter) {
     return 0;
 }
 
-void setDriveDirectory(char drive, const std::string& hostDirectory) { directories[driveIndex(drive)] = hostDirectory; }
+void setDriveDirectory(char drive, const std::string& hostDirectory) {
+    directories[driveIndex(drive)] = hostDirectory;
+    forgetDriveNames(drive);
+}
 
 std::string driveDirectory(char drive) { return directories[driveIndex(drive)]; }
 
 void startDrive(char drive, const std::string& hostDirectory) {
     setDriveDirectory(drive, hostDirectory);
-    removeStaleTemporaries(drive);
+    readDriveAtStart(drive);
 }
 
 void useDriveA(const std::string& hostDirectory) { startDrive('A', hostDirectory); }

@@ -13,8 +13,8 @@ char driveOfLetter(char letter);
 inline bool startsWithDrive(std::string_view text) { return text.size() >= 2 && text[1] == ':'; }
 
 void setDriveDirectory(char drive, const std::string& hostDirectory);
-// At the start of the program: sets where a drive lives and removes the temporaries that writes cut
-// short by an earlier program left there (removeStaleTemporaries).
+// At the start of the program: sets where a drive lives, reads its names and removes the temporaries
+// that writes cut short by an earlier program left there (readDriveAtStart).
 void startDrive(char drive, const std::string& hostDirectory);
 std::string driveDirectory(char drive);
 

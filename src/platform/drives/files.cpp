@@ -21,6 +21,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <memory>
@@ -435,8 +436,9 @@ std::vector<std::string> fileNames(std::string_view pattern) {
     const std::optional<DirPattern> parsed = parseDirPattern(pattern, DirExtension::AsWritten);
     if (!parsed) throw Failure{failureBadFileName, std::string(pattern)};
     std::vector<std::string> names;
-    for (const DriveEntry& entry : listDrive(parsed->drive))
-        if (!entry.isDirectory && parsed->matches(entry.name)) names.push_back(entry.name.text());
+    for (const DriveEntry& entry : listDrive(*parsed))
+        if (!entry.isDirectory) names.push_back(entry.name.text());
+    std::sort(names.begin(), names.end());
     return names;
 }
 
