@@ -21,6 +21,9 @@
 #     and 5 viewers of the screen stream (tests/system/web_viewers.py), paired runs: the CPU share
 #     each way and their difference, the pictures of a row that every fix changes each viewer saw,
 #     and the time from the window's picture to its arrival at a viewer;
+#   - the drives: start to the title screen (headless) with ten years of daily tracks and marks on
+#     drive A: (tools/bench/track_years.py) beside an empty drive A:, paired runs, and the open of a
+#     file that is not there on a drive of 10 files and of 10,000 (tools/bench/drive_bench.cpp);
 #   - the AIS decode of the 20,579 AIS sentences of avnav__nmea-20130630.log (tests/probe/aisdecode,
 #     into the target table and printed as JSON lines) beside `gpsdecode -u` on the same lines,
 #     paired runs of ten decodes each, median and spread of the pairs' ratios; and the navigator in
@@ -31,7 +34,7 @@
 #
 #   tools/bench/compare.sh [--quick] [BUILD_DIR]       (default build/, made by scripts/build.sh)
 #
-# BENCH_PARTS="window replay coastline ais steering web" chooses the parts (all six by default); the replay
+# BENCH_PARTS="window replay coastline ais steering web drives" chooses the parts (all seven by default); the replay
 # and the AIS decode read the recorded logs of tests/data/nmea.
 # The anchors are installed by `scripts/deps.sh --bench`.
 set -u
@@ -487,7 +490,56 @@ ais_load() {
     "$(echo "$added" | awk '{ printf "+%.3f %% of a core (pairs %.3f-%.3f)", $1 * 100, $2 * 100, $3 * 100 }'), +$(mib $((rss_with - rss_without)))"
 }
 
-for part in ${BENCH_PARTS:-window replay coastline ais steering web}; do
+# --- the drives.
+drives_part() {
+  have python3 || { say "skipped the drives: python3 is not installed"; return; }
+  say "drives: ten years of daily tracks and marks on drive A: (tools/bench/track_years.py)"
+  make_drives empty
+  make_drives years
+  "$top/tools/bench/track_years.py" "$work/years/A" || { say "skipped the drives: track_years.py failed"; return; }
+  # With an empty script the run ends as soon as the program waits on the title screen.
+  : >"$work/title.script"
+  local pairs=$((runs * 2 + 1)) i start
+  : >"$work/drives.years"
+  : >"$work/drives.empty"
+  say "drives: $pairs paired runs of the start to the title screen, ten years of tracks and an empty drive"
+  for i in $(seq "$pairs"); do
+    local order="years empty"
+    [ $((i % 2)) -eq 0 ] && order="empty years"
+    for drive in $order; do
+      start=$(now_ns)
+      "$navigator" --headless --script "$work/title.script" --drive-a "$work/$drive/A" --drive-b "$work/$drive/B" \
+        >/dev/null 2>&1
+      echo $(($(now_ns) - start)) >>"$work/drives.$drive"
+    done
+  done
+  local years_ms empty_ms
+  years_ms=$(awk '{ print $1 / 1e6 }' "$work/drives.years" | median)
+  empty_ms=$(awk '{ print $1 / 1e6 }' "$work/drives.empty" | median)
+  row "start to the title screen, headless (wall, median of $pairs paired runs), ten years of tracks on drive A: ($(ls "$work/years/A" | grep -c '^D') D and $(ls "$work/years/A" | grep -c '^SP') SP files of 1,440 records)" \
+    "$(printf '%.1f ms' "$years_ms")" "empty drive A: $(printf '%.1f ms' "$empty_ms")" \
+    "$(paste "$work/drives.years" "$work/drives.empty" | awk '{ print $1 / $2 }' | stats |
+      awk '{ printf "%.2fx (pairs %.2f-%.2f)", $1, $2, $3 }')"
+  for library in navigator_logic navigator_platform; do
+    [ -f "$build/lib$library.a" ] || { say "skipped the missing-file open: $build/lib$library.a missing"; return; }
+  done
+  if ! g++ -std=c++20 -O2 -I"$top/src" "$top/tools/bench/drive_bench.cpp" -o "$work/drive_bench" \
+    "$build/libnavigator_platform.a" "$build/libnavigator_logic.a" "$build/libnavigator_platform.a" \
+    $(pkg-config --libs freetype2 libpng) 2>"$work/cc.log"; then
+    say "skipped the missing-file open: the benchmark does not build:"; head -n 5 "$work/cc.log" >&2; return
+  fi
+  mkdir -p "$work/files10" "$work/files10000"
+  (cd "$work/files10" && seq -f "D%05g" 10 | xargs touch)
+  (cd "$work/files10000" && seq -f "D%05g" 10000 | xargs touch)
+  "$work/drive_bench" "$work/files10" 1000 >"$work/open10"
+  "$work/drive_bench" "$work/files10000" 1000 >"$work/open10000"
+  row "opening a file that is not there, on a drive of 10,000 files / of 10 files (median; latest of 1000 opens)" \
+    "$(value missing_open_median_us "$work/open10000") us; $(value missing_open_max_us "$work/open10000") us" \
+    "10 files: $(value missing_open_median_us "$work/open10") us; $(value missing_open_max_us "$work/open10") us" \
+    "$(ratio "$(value missing_open_median_us "$work/open10000")" "$(value missing_open_median_us "$work/open10")")"
+}
+
+for part in ${BENCH_PARTS:-window replay coastline ais steering web drives}; do
   "${part}_part"
 done
 
