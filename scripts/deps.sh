@@ -2,7 +2,7 @@
 # Installs the Debian packages that building and testing the navigator need, when any is missing.
 # Runs apt-get as root, or through sudo.
 set -eu
-packages=(g++ cmake make pkg-config libsdl2-dev libx11-dev libfreetype-dev libpng-dev libgtest-dev libxml2-dev
+packages=(g++ cmake make pkg-config libsdl2-dev libx11-dev libfreetype-dev libpng-dev zlib1g-dev libgtest-dev libxml2-dev
           libshp-dev xfonts-shinonome libinih-dev help2man libcpp-httplib-dev)
 if [ "${1:-}" = "--tests" ]; then
   packages+=(xvfb xdotool x11-apps x11-utils openbox imagemagick python3 gpsbabel gpsd gpsd-clients socat desktop-file-utils man-db)

@@ -405,14 +405,24 @@ bool hasDisplayVariable() {
     return false;
 }
 
+// Xlib writes the window's title into the X server's text properties by the character set of the
+// locale: only with UTF-8 does the title's dash arrive whole. The rest of the program keeps to its
+// own conversions and never asks the locale.
+void useUtf8Locale() {
+    if (!std::setlocale(LC_CTYPE, "") || std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
+}
+
 }  // namespace
 
+// SDL's video, once started here to see a display, stays started for the window: starting it
+// again would connect to the display server anew.
 bool desktopAvailable() {
     if (!hasDisplayVariable()) return false;
+    useUtf8Locale();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
-    bool available = SDL_GetNumVideoDisplays() > 0;
+    if (SDL_GetNumVideoDisplays() > 0) return true;
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    return available;
+    return false;
 }
 
 int runDesktop(const Options& options, Entry entry) {
@@ -447,10 +457,7 @@ int runDesktop(const Options& options, Entry entry) {
         }
     }
 
-    // Xlib writes the window's title into the X server's text properties by the character set of
-    // the locale: only with UTF-8 does the title's dash arrive whole. The rest of the program
-    // keeps to its own conversions and never asks the locale.
-    if (!std::setlocale(LC_CTYPE, "") || std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
+    useUtf8Locale();
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         std::fprintf(stderr, "navigator: cannot open a window: %s (try --headless)\n", SDL_GetError());
         return 1;

@@ -4,11 +4,19 @@
 // font is indexed by the JIS X 0201 byte (ASCII and half-width katakana) and the full-width font by
 // the JIS X 0208 row and cell (0x2422 for "あ"). Glyphs are rendered once, on first use, into rows
 // of bits.
+//
+// The files are gzip-compressed. FreeType reads such a file as a stream that it inflates as it goes,
+// and every glyph it looks up behind the last one read makes it inflate the file again from its
+// start (a third of the start-up's processor time went there): each font is inflated into memory
+// once and read from there.
 #include "fonts.h"
 
 #include <stdexcept>
 #include <unordered_map>
 #include <utility>
+#include <vector>
+
+#include <zlib.h>
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -24,6 +32,7 @@ constexpr const char* halfWidthFontFile = "shnm8x16r.pcf.gz";
 constexpr const char* fullWidthFontFile = "shnmk16.pcf.gz";
 
 struct Font {
+    std::vector<unsigned char> file;  // the font file inflated, which the face reads
     FT_Face face = nullptr;
     int ascent = 0;
     std::unordered_map<unsigned, std::optional<Glyph>> glyphs;
@@ -37,9 +46,25 @@ struct Fonts {
 
 Fonts fonts;
 
+// The bytes of a font file, inflated when it is compressed with gzip; nothing when it cannot be read.
+std::optional<std::vector<unsigned char>> inflatedFile(const std::string& path) {
+    gzFile file = gzopen(path.c_str(), "rb");
+    if (!file) return std::nullopt;
+    std::vector<unsigned char> bytes;
+    unsigned char chunk[64 * 1024];
+    int got;
+    while ((got = gzread(file, chunk, sizeof chunk)) > 0) bytes.insert(bytes.end(), chunk, chunk + got);
+    gzclose(file);
+    if (got < 0) return std::nullopt;
+    return bytes;
+}
+
 void openFont(Font& font, const std::string& directory, const char* file) {
     std::string path = directory + file;
-    if (FT_New_Face(fonts.library, path.c_str(), 0, &font.face) != 0)
+    std::optional<std::vector<unsigned char>> bytes = inflatedFile(path);
+    if (bytes) font.file = std::move(*bytes);
+    if (!bytes || FT_New_Memory_Face(fonts.library, font.file.data(), static_cast<FT_Long>(font.file.size()), 0,
+                                     &font.face) != 0)
         throw std::runtime_error("cannot load the font " + path + ": install the Debian package xfonts-shinonome");
     if (font.face->num_charmaps > 0) FT_Set_Charmap(font.face, font.face->charmaps[0]);
     if (font.face->num_fixed_sizes > 0) FT_Select_Size(font.face, 0);
