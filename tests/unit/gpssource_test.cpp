@@ -318,7 +318,7 @@ TEST(FileSource, OpeningSkipsWhatWasSentBefore) {
     EXPECT_EQ(*byte, 'x') << "the first bytes went out before the port was opened";
 }
 
-TEST(DeviceSource, ReadsARealTtyAtFortyEightHundredBaudRaw) {
+TEST(DeviceSource, ReadsARealTtyAtFortyEightHundredBaudLineByLineWithNoByteEdited) {
     Pty pty;
     ASSERT_FALSE(pty.path.empty());
     auto source = platform::makeDeviceSource(pty.path);
@@ -328,12 +328,16 @@ TEST(DeviceSource, ReadsARealTtyAtFortyEightHundredBaudRaw) {
     EXPECT_EQ(cfgetispeed(&settings), B4800);
     EXPECT_EQ(settings.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
     EXPECT_EQ(settings.c_cflag & (PARENB | CSTOPB), 0u);
-    EXPECT_EQ(settings.c_lflag & ICANON, 0u) << "raw, not line by line";
 
     EXPECT_FALSE(source->readByte(0.05).has_value()) << "nothing sent yet";
-    // Raw: CR stays CR, no line editing.
-    std::string sent = "$GPRMB,A\r\n\x7f";
+    // A line comes whole, at its end: the program wakes once a line, not once a byte.
+    ASSERT_EQ(write(pty.master, "$GPRMB", 6), 6);
+    EXPECT_FALSE(source->readByte(0.05).has_value()) << "a line before its end";
+    // CR stays CR, LF stays LF, and what would erase, kill, end a file, interrupt or stop a
+    // terminal's line is a byte like any other.
+    std::string sent = std::string(",A\x7f\x15\x04\x03\x13\x11\x17\x16\x00\r\n\n", 15) + "$GPRMC\r";
     ASSERT_EQ(write(pty.master, sent.data(), sent.size()), static_cast<ssize_t>(sent.size()));
+    sent = "$GPRMB" + sent;
     std::string received;
     while (received.size() < sent.size()) {
         auto byte = source->readByte(1);
@@ -381,7 +385,7 @@ TEST(DeviceSource, AReaderThatDoesNotWaitPollsTheDescriptorOrWaitsForTheNextAtte
     EXPECT_FALSE(source->readByte(0).has_value());
     ASSERT_GE(source->descriptor(), 0);
     EXPECT_EQ(source->nextByteDue(), std::chrono::steady_clock::time_point::max()) << "the descriptor tells";
-    ASSERT_EQ(write(pty.master, "$", 1), 1);
+    ASSERT_EQ(write(pty.master, "$\r", 2), 2);
     pollfd waiting{source->descriptor(), POLLIN, 0};
     ASSERT_EQ(poll(&waiting, 1, 1000), 1);
     EXPECT_EQ(source->readByte(0), std::optional<unsigned char>('$'));

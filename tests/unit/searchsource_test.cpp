@@ -48,7 +48,8 @@ struct Listener {
     }
 };
 
-// Reads what the source gives within `seconds` (at most `count` bytes).
+// Reads what the source gives within `seconds` (at most `count` bytes). A tty hands its bytes over
+// at each line end, so what is sent to one ends with CR.
 std::string readFor(platform::GpsSource& source, double seconds, std::size_t count = 64) {
     std::string bytes;
     const auto end = Clock::now() + std::chrono::duration<double>(seconds);
@@ -102,7 +103,7 @@ TEST(ReceiverSearch, AReceiverPluggedInLaterIsFoundWithinThreeSecondsAndReadAtTh
     // The bytes written before the device was opened are old: what counts comes after.
     std::string bytes;
     while (bytes.empty() && Clock::now() - plugged < std::chrono::seconds(4)) {
-        pty.send("$");
+        pty.send("$\r");
         bytes = readFor(*source, 0.2, 1);
     }
     EXPECT_EQ(bytes, "$");
@@ -125,8 +126,8 @@ TEST(ReceiverSearch, DevicesComeBeforeGpsdAndUsbBeforeAcm) {
     auto source = platform::makeSearchSource(searchIn(dir, gpsd.port), platform::defaultBaud);
     source->open();
     testing::internal::GetCapturedStderr();
-    acm.send("A");
-    usb.send("U");
+    acm.send("A\r");
+    usb.send("U\r");
     EXPECT_EQ(readFor(*source, 0.5, 1), "U");
 }
 
@@ -175,7 +176,7 @@ TEST(ReceiverSearch, AFoundDeviceThatGoesAwayStartsTheSearchAgain) {
     Pty replacement;
     fs::create_symlink(replacement.path, dir.path / "ttyUSB1");
     source->open();
-    replacement.send("R");
+    replacement.send("R\r");
     EXPECT_EQ(readFor(*source, 1, 1), "R");
     std::string told = testing::internal::GetCapturedStderr();
     EXPECT_NE(told.find("the receiver has gone"), std::string::npos) << told;

@@ -1,5 +1,10 @@
-// A real receiver on a tty: 4800 baud (or the speed asked for) 8N1 raw, read with poll(), never
+// A real receiver on a tty: 4800 baud (or the speed asked for) 8N1, read with poll(), never
 // written to.
+//
+// The tty hands its bytes over a line at a time, at each CR or LF: a receiver on a serial line
+// sends its sentences a byte at a time, and a wake of the program for every byte cost a core many
+// times what the sentences' reading itself does. Every character that would edit, end or signal
+// otherwise is switched off, so the bytes come through exactly as they were sent.
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -54,6 +59,17 @@ int baudOf(speed_t code) {
     for (const LineSpeed& speed : lineSpeeds)
         if (speed.code == code) return speed.baud;
     return 0;
+}
+
+// Lines handed over whole, ended by LF or CR, with no byte edited: no erase, kill, end of file,
+// signal or flow control character, and no translation of CR and LF (cfmakeraw has cleared those
+// flags).
+void takeLineByLine(termios& settings) {
+    settings.c_lflag |= ICANON;
+    for (int special : {VINTR, VQUIT, VERASE, VKILL, VEOF, VEOL, VEOL2, VSTART, VSTOP, VSUSP, VREPRINT, VDISCARD,
+                        VWERASE, VLNEXT})
+        settings.c_cc[special] = _POSIX_VDISABLE;
+    settings.c_cc[VEOL] = '\r';
 }
 
 class DeviceSource final : public GpsSource {
@@ -180,8 +196,7 @@ private:
             ::cfmakeraw(&settings);
             settings.c_cflag &= ~(CSIZE | PARENB | CSTOPB | CRTSCTS);
             settings.c_cflag |= CS8 | CLOCAL | CREAD;
-            settings.c_cc[VMIN] = 1;
-            settings.c_cc[VTIME] = 0;
+            takeLineByLine(settings);
             const std::optional<speed_t> speed = speedCode(baud_);
             if (!speed || ::cfsetispeed(&settings, *speed) != 0 || ::cfsetospeed(&settings, *speed) != 0)
                 return refuseSpeed(fd, "the tty does not take " + std::to_string(baud_) +
