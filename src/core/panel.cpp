@@ -40,7 +40,7 @@ void drawSeparator(int row) {
 
 }  // namespace
 
-[[gnu::hot]] std::string timeOfDayText() {
+std::string timeOfDayText() {
     const platform::ClockReading clock = platform::clockNow();
     // The readers show the clock at every piece of input they wait for, many times a second: the
     // text is made anew only when the second has changed.
@@ -55,7 +55,7 @@ void drawSeparator(int row) {
     return text;
 }
 
-[[gnu::hot]] void showClock() {
+void showClock() {
     static const std::string label = platform::sjis("    時刻=");
     // Shown for every byte a reader waits for: the line is put together only when the time changed.
     static std::string time, line;

@@ -142,10 +142,11 @@ TEST_F(PaletteKeyTest, TheScreenShowsThePaletteAndAPageKeepsTheDayColours) {
     platform::usePalette(Palette::Day);
     platform::fillBox(0, 0, 9, 9, platform::colourBlue);
     platform::Image day = platform::composeScreen();
+    const platform::ScreenGeneration seen = platform::screenGeneration();
     pressF5();
     pressF5();
     // Nothing was drawn since: the change of palette alone makes the screen new.
-    platform::ScreenUpdate update = platform::updateScreen();
+    platform::ScreenUpdate update = platform::updateScreen(seen);
     EXPECT_EQ(update.changedCount, platform::textRows);
     platform::Image night = platform::imageOfColours(*update.colours);
     const platform::PaletteRgb& nightRgb = platform::paletteColours(Palette::Night);

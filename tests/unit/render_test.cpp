@@ -169,10 +169,13 @@ TEST_F(RenderTest, AnUpdateShowsWhatAFreshCompositionShowsAndReportsEveryChanged
         {"the text cleared", [] { platform::textClear(); }},
         {"the graphics reset", [] { platform::graphicsReset(); }},
     };
-    platform::Image before = platform::imageOfColours(*platform::updateScreen().colours);
+    const platform::ScreenUpdate first = platform::updateScreen(0);
+    platform::Image before = platform::imageOfColours(*first.colours);
+    platform::ScreenGeneration seen = first.generation;
     for (const Step& step : steps) {
         step.change();
-        platform::ScreenUpdate update = platform::updateScreen();
+        platform::ScreenUpdate update = platform::updateScreen(seen);
+        seen = update.generation;
         platform::Image after = platform::imageOfColours(*update.colours);
         for (int y = 0; y < 400; ++y)
             for (int x = 0; x < 640; ++x) {
@@ -185,7 +188,7 @@ TEST_F(RenderTest, AnUpdateShowsWhatAFreshCompositionShowsAndReportsEveryChanged
                 ASSERT_TRUE(reported) << step.what << ": dot " << x << "," << y << " changed unreported";
             }
         platform::forgetComposedScreen();
-        EXPECT_EQ(after.rgb, platform::imageOfColours(*platform::updateScreen().colours).rgb) << step.what;
+        EXPECT_EQ(after.rgb, platform::imageOfColours(*platform::updateScreen(seen).colours).rgb) << step.what;
         before = after;
     }
 }

@@ -1,6 +1,5 @@
 // The start sequence and the title screen with its start-point choice.
 #include <string>
-#include <vector>
 
 #include "../../chart/chartview.h"
 #include "../../chart/grid.h"
@@ -36,7 +35,7 @@ constexpr int boxLeft = 70, boxRight = 380, boxTop = 142, boxBottom = 161;
 
 void writeAt(int row, int col, const char* utf8) { platform::textWrite(row, col, platform::sjis(utf8)); }
 
-[[gnu::hot]] void drawChoiceBox(int colour) {
+void drawChoiceBox(int colour) {
     platform::box(boxLeft, boxTop + state.startChoice, boxRight, boxBottom + state.startChoice, colour);
 }
 
@@ -54,7 +53,7 @@ void showTitleTexts() {
 
 // The bar and the home harbour's marks are written at every pass of the choice loop, a pass for
 // each picture: they are converted once.
-[[gnu::hot]] void showRunningBar(int row) {
+void showRunningBar(int row) {
     static const std::string bar = [] {
         std::string dots;
         for (int i = 0; i < 31; ++i) dots += platform::sjis("●");
@@ -65,45 +64,18 @@ void showTitleTexts() {
     platform::textWrite(row, animationColumn, circles);
 }
 
-// The home harbour's rows are written at every pass too: each row's text is put together again
-// only when its figures change.
-struct FormattedHarbourRow {
-    int degrees = -1, minutes = -1, hundredths = -1;
-    std::vector<std::string> pieces;  // "【", degrees, "ﾟ", minutes, ".", hundredths, closing
-    std::string whole;                // the pieces end to end, when each is as wide as its field
-};
-
-[[gnu::hot]] void showHomeHarbourRow(FormattedHarbourRow& row, int textRow, int degrees, int minutes,
-                                     int hundredths, const std::string& closing) {
+void showHomeHarbourRow(int row, int degrees, int minutes, int hundredths, const std::string& closing) {
     static const std::string opening = platform::sjis("【"), degreeSign = platform::sjis("ﾟ");
-    static constexpr int columns[] = {36, 38, 41, 42, 44, 45, 47};
-    if (row.pieces.empty() || degrees != row.degrees || minutes != row.minutes || hundredths != row.hundredths) {
-        row.degrees = degrees, row.minutes = minutes, row.hundredths = hundredths;
-        row.pieces = {opening,
-                      platform::formatUsing("###", degrees),
-                      degreeSign,
-                      platform::formatUsing("##", minutes),
-                      ".",
-                      platform::formatUsing("##", hundredths),
-                      closing};
-        // Where every piece fills its field exactly, the pieces side by side are one write of the
-        // same cells. A figure wider than its field has its end overwritten by the next piece:
-        // then the pieces are written one by one.
-        bool fitting = true;
-        for (std::size_t i = 0; i + 1 < row.pieces.size(); ++i)
-            fitting = fitting && static_cast<int>(row.pieces[i].size()) == columns[i + 1] - columns[i];
-        row.whole.clear();
-        if (fitting)
-            for (const std::string& piece : row.pieces) row.whole += piece;
-    }
-    if (!row.whole.empty()) {
-        platform::textWrite(textRow, columns[0], row.whole);
-        return;
-    }
-    for (std::size_t i = 0; i < row.pieces.size(); ++i) platform::textWrite(textRow, columns[i], row.pieces[i]);
+    platform::textWrite(row, 36, opening);
+    platform::textWrite(row, 38, platform::formatUsing("###", degrees));
+    platform::textWrite(row, 41, degreeSign);
+    platform::textWrite(row, 42, platform::formatUsing("##", minutes));
+    platform::textWrite(row, 44, ".");
+    platform::textWrite(row, 45, platform::formatUsing("##", hundredths));
+    platform::textWrite(row, 47, closing);
 }
 
-[[gnu::hot]] void moveAnimation() {
+void moveAnimation() {
     animationColumn += animationRightwards ? 1 : -1;
     if (animationColumn >= 56) {
         animationColumn = 56;
@@ -117,11 +89,7 @@ struct FormattedHarbourRow {
 
 // One pass per keyboard poll; the poll waits a frame when no key is there, which paces the
 // running circles.
-//
-// The loop and everything it runs at every frame, down to the window, are marked hot: the compiler
-// keeps that code together. A frame starts after a sleep with cold caches, and each page of code it
-// touches then costs a walk of the page tables.
-[[gnu::hot, gnu::noinline]] void runChoiceLoop() {
+void runChoiceLoop() {
     const settings::Settings& s = settings::current();
     while (titleKey != "\r") {
         showClock();
@@ -132,9 +100,8 @@ struct FormattedHarbourRow {
         drawChoiceBox(platform::colourWhite);
         titleKey = platform::inkey();
         static const std::string north = platform::sjis("N】"), east = platform::sjis("E】");
-        static FormattedHarbourRow latitude, longitude;
-        showHomeHarbourRow(latitude, 13, s.homeLatDegrees, s.homeLatMinutes, s.homeLatHundredths, north);
-        showHomeHarbourRow(longitude, 14, s.homeLonDegrees, s.homeLonMinutes, s.homeLonHundredths, east);
+        showHomeHarbourRow(13, s.homeLatDegrees, s.homeLatMinutes, s.homeLatHundredths, north);
+        showHomeHarbourRow(14, s.homeLonDegrees, s.homeLonMinutes, s.homeLonHundredths, east);
         if (titleKey.empty() || titleKey == "\r") continue;
         const int last = static_cast<unsigned char>(titleKey.back());
         if (last == platform::keyUp) {

@@ -36,8 +36,8 @@ double Backend::elapsedSeconds() {
 
 void installBackend(Backend* backend) { installed = backend; }
 
-[[gnu::hot]] Backend& backend() { return installed ? *installed : noBackend; }
+Backend& backend() { return installed ? *installed : noBackend; }
 
-[[gnu::hot]] bool backendInstalled() { return installed != nullptr; }
+bool backendInstalled() { return installed != nullptr; }
 
 }  // namespace platform

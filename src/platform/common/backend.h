@@ -51,8 +51,6 @@ public:
     virtual void adviseUser(const std::string&) {}
     // Why no fix comes, until the next fix (see program.h).
     virtual void showNoFixReason(const std::string&) {}
-    // The screen has changed (the desktop redraws its window at its next frame).
-    virtual void screenChanged() {}
     // A failure that no handling caught, already shown on the text plane: the backend reports it on
     // standard error and lets the user see the screen.
     virtual void unhandledFailure(const std::string& report) = 0;

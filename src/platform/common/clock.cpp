@@ -5,7 +5,7 @@
 
 namespace platform {
 
-[[gnu::hot]] ClockReading clockNow() {
+ClockReading clockNow() {
     stepBoundary();
     return backend().clockNow();
 }

@@ -40,7 +40,7 @@ void makeArrivalDescriptor() {
     std::call_once(arrivalDescriptorMade, [] { arrivalDescriptor = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC); });
 }
 
-[[gnu::hot]] bool isOn(EventKey key) {
+bool isOn(EventKey key) {
     int index = eventIndex(key);
     return index >= 0 && index < eventKeyCount && eventsOn[index];
 }
@@ -52,14 +52,14 @@ bool isHeld(EventKey key) {
 
 // A press of an event key taken out of the queue: thrown when its event is on, kept when it is
 // held, lost otherwise.
-[[gnu::hot]] void takeEventPress(const KeyPress& press) {
+void takeEventPress(const KeyPress& press) {
     if (isOn(press.event)) throw KeyEvent{press.event};
     if (isHeld(press.event)) heldPresses.push_back(press);
 }
 
 // Takes the event keys standing at the head of the queue: the first whose event is on is taken
 // (thrown); the others are kept or lost. Ordinary keys stop the search.
-[[gnu::hot]] void takeHeadEvents() {
+void takeHeadEvents() {
     takeKeysFromOtherThreads();
     while (!presses.empty() && presses.front().isEvent) {
         const KeyPress press = presses.front();
@@ -82,7 +82,7 @@ void pushKeyPress(const KeyPress& press) {
 }
 
 // Moves the presses made on other threads into the queue, in the order they were made.
-[[gnu::hot]] bool takeKeysFromOtherThreads() {
+bool takeKeysFromOtherThreads() {
     if (!arrivalsWaiting.load(std::memory_order_acquire)) return false;
     std::deque<KeyPress> taken;
     {
@@ -117,7 +117,7 @@ void keepKeyForHost(EventKey key, void (*action)()) {
     if (index >= 0 && index < eventKeyCount) hostActions[index] = action;
 }
 
-[[gnu::hot]] bool keyQueueEmpty() {
+bool keyQueueEmpty() {
     takeKeysFromOtherThreads();
     return presses.empty();
 }
@@ -141,7 +141,7 @@ void takeEventsWhileWaitingForReceiver() {
     }
 }
 
-[[gnu::hot]] void enableEvent(EventKey key, bool on) {
+void enableEvent(EventKey key, bool on) {
     int index = eventIndex(key);
     if (index < 0 || index >= eventKeyCount) return;
     eventsOn[index] = on;
@@ -168,9 +168,9 @@ void disableAllEvents() {
     heldPresses.clear();
 }
 
-[[gnu::hot]] void stepBoundary() { takeHeadEvents(); }
+void stepBoundary() { takeHeadEvents(); }
 
-[[gnu::hot]] std::string inkey() {
+std::string inkey() {
     takeHeadEvents();
     if (!presses.empty()) {
         std::string code = presses.front().code;

@@ -28,6 +28,7 @@
 #include "../common/keyqueue.h"
 #include "../screen/palette.h"
 #include "../screen/render.h"
+#include "../screen/screenchanges.h"
 #include "../web/screenfeed.h"
 #include "../web/webview.h"
 #include "beep.h"
@@ -68,7 +69,7 @@ constexpr double upkeepPumpSeconds = 1.0;
 // How long after the start the window's frame is waited for, to fit the window inside the display.
 constexpr double frameWaitSeconds = 5.0;
 
-[[gnu::hot]] double threadCpuSeconds() {
+double threadCpuSeconds() {
     timespec now{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return now.tv_sec + now.tv_nsec / 1e9;
@@ -76,7 +77,7 @@ constexpr double frameWaitSeconds = 5.0;
 
 // A poll()'s time-out for a wait until `wake`: whole milliseconds rounded up, so the wait never
 // ends before it; none for a time already past; at most an hour.
-[[gnu::hot]] int pollMilliseconds(SteadyClock::time_point now, SteadyClock::time_point wake) {
+int pollMilliseconds(SteadyClock::time_point now, SteadyClock::time_point wake) {
     double seconds = wake > now ? secondsBetween(now, wake) : 0;
     return seconds > 3600 ? 3600'000 : static_cast<int>(std::ceil(seconds * 1000));
 }
@@ -101,7 +102,7 @@ public:
         desktop::closeWindow(window_);
     }
 
-    [[gnu::hot]] ClockReading clockNow() override {
+    ClockReading clockNow() override {
         timespec now{};
         clock_gettime(CLOCK_REALTIME, &now);
         // The title screen reads the clock at every frame: the local time is worked out once a
@@ -120,10 +121,10 @@ public:
     // changing by itself, that is the next picture shown, so a loop that polls the keyboard runs
     // in step with the window: the title screen's running circles move one column a picture, and
     // no pass is made that nobody sees. A key ends the wait at once.
-    [[gnu::hot]] void waitFrame() override {
+    void waitFrame() override {
         auto now = SteadyClock::now();
         auto deadline = pointAfter(now, frameSeconds);
-        if (dirty_ && now >= responsiveUntil_)
+        if (frameWanted() && now >= responsiveUntil_)
             deadline = std::max(deadline, std::min(nextFrame_, pointAfter(now, longestFrameSeconds)));
         waitUntil(deadline, Until::KeyQueued);
     }
@@ -170,7 +171,6 @@ public:
         fixesAtNoFixReason_ = fixesReturned();
     }
 
-    [[gnu::hot]] void screenChanged() override { dirty_ = true; }
 
     void unhandledFailure(const std::string& report) override {
         std::fprintf(stderr, "navigator: %s\n", report.c_str());
@@ -190,7 +190,7 @@ private:
     // SIGTERM, SIGINT and SIGHUP are the STOP key, as closing the window is: the program ends
     // through its closing sequence, and a screen that waits for a key (the closing messages, the
     // report of a failure) ends at once.
-    [[gnu::hot]] void takeSignals() {
+    void takeSignals() {
         takeKeysOfThePage();
         if (!desktop::takeStopSignal()) return;
         KeyPress stop;
@@ -201,13 +201,13 @@ private:
     }
 
     // The keys of the web page are keys of the window's own.
-    [[gnu::hot]] void takeKeysOfThePage() {
+    void takeKeysOfThePage() {
         if (!takeKeysFromOtherThreads()) return;
         keyDown_ = true;
         responsiveUntil_ = pointAfter(SteadyClock::now(), responsiveSeconds);
     }
 
-    [[gnu::hot]] void take(const SDL_Event& event) {
+    void take(const SDL_Event& event) {
         desktop::EventEffect effect = desktop::takeEvent(event);
         // F11 is no key of the program's keyboard: it works the window only for a user who asked
         // for full screen with --fullscreen, and is ignored otherwise.
@@ -217,17 +217,13 @@ private:
                 frameFitPending_ = true;
                 frameFitSince_ = SteadyClock::now();
             }
-            dirty_ = true;
         }
         // The window manager frames the window soon after it is shown; without one there is no
         // frame to wait for.
         if (frameFitPending_ && event.type == SDL_WINDOWEVENT)
             frameFitPending_ = !desktop::fitWindowWithItsFrame(window_) &&
                                secondsBetween(frameFitSince_, SteadyClock::now()) < frameWaitSeconds;
-        if (effect.redrawNeeded) {
-            desktop::windowNeedsRedraw(window_);
-            dirty_ = true;
-        }
+        if (effect.redrawNeeded) desktop::windowNeedsRedraw(window_);
         if (effect.keyPressed || effect.closeRequested) {
             keyDown_ = true;
             responsiveUntil_ = pointAfter(SteadyClock::now(), responsiveSeconds);
@@ -235,21 +231,21 @@ private:
     }
 
     // Takes every pending window event and shows the screen if it has changed and a frame is due.
-    [[gnu::hot]] void service() {
+    void service() {
         if (pumpNeeded()) pumpEvents();
         presentIfDue();
     }
 
     // Whether SDL has events to read: the X connection is readable, or the last frame calls for a
     // pump (pumpAfterFrameNeeded). Elsewhere always.
-    [[gnu::hot]] bool pumpNeeded() {
+    bool pumpNeeded() {
         if (xConnection_ < 0 || pumpAfterFrame_) return true;
         pollfd connection{xConnection_, POLLIN, 0};
         return ::poll(&connection, 1, 0) > 0;
     }
 
     // Takes every event SDL has.
-    [[gnu::hot]] void pumpEvents() {
+    void pumpEvents() {
         SDL_Event event;
         bool taken = false;
         while (SDL_PollEvent(&event)) {
@@ -267,7 +263,7 @@ private:
     // connection cannot be looked at; when the frame's round trips brought events in; for a while
     // after an event (an input method answers a key over D-Bus, not over the X connection); and
     // once a second for SDL's own upkeep (it keeps the screen saver off).
-    [[gnu::hot]] bool pumpAfterFrameNeeded(SteadyClock::time_point now) {
+    bool pumpAfterFrameNeeded(SteadyClock::time_point now) {
         return xConnection_ < 0 || now < eventfulUntil_ || now >= nextUpkeepPump_ ||
                desktop::x11EventsWaiting(xDisplay_);
     }
@@ -280,7 +276,7 @@ private:
         if (pumpAfterFrame_) pumpEvents();
         auto now = SteadyClock::now();
         auto wake = std::min(deadline, gps_->nextByteDue());
-        if (dirty_) wake = std::min(wake, nextFrame_);
+        if (frameWanted()) wake = std::min(wake, nextFrame_);
         // Without the X connection to poll, SDL's events are looked at in slices.
         if (xConnection_ < 0) wake = std::min(wake, pointAfter(now, eventSliceSeconds));
         int milliseconds = pollMilliseconds(now, wake);
@@ -301,36 +297,32 @@ private:
     }
 
     // The last screens of the program are shown at once, whatever the frame pacing says.
-    void showNow() {
-        dirty_ = true;
-        nextFrame_ = SteadyClock::now();
-    }
+    void showNow() { nextFrame_ = SteadyClock::now(); }
 
-    [[gnu::hot]] void presentIfDue() {
+    // Whether the window shows an older picture than the screen's, or must be drawn again whole.
+    bool frameWanted() const { return screenGeneration() != shownGeneration_ || window_.wholeWindow; }
+
+    void presentIfDue() {
         // The reason why no fix came goes from the title with the next fix.
         if (fixesAtNoFixReason_ && fixesReturned() != *fixesAtNoFixReason_) {
             desktop::setWindowTitle(window_, title_);
             fixesAtNoFixReason_.reset();
         }
         auto now = SteadyClock::now();
-        if (dirty_ && (now >= nextFrame_ || now < responsiveUntil_)) {
-            dirty_ = false;
-            // The thread's processor time takes a system call to read: while frames are cheap
-            // enough to keep their own pace, the cost is measured at every eighth frame and held
-            // for the others; a dearer frame is measured each time.
-            const bool measured = framesShown_++ % 8 == 0 || frameCost_ > drawingShareOfCore * ownPaceFrameSeconds;
-            const double cpuBefore = measured ? threadCpuSeconds() : 0;
-            const ScreenUpdate update = updateScreen();
+        if (frameWanted() && (now >= nextFrame_ || now < responsiveUntil_)) {
+            const double cpuBefore = threadCpuSeconds();
+            const ScreenUpdate update = updateScreen(shownGeneration_);
             desktop::showImage(window_, update);
+            shownGeneration_ = update.generation;
             pumpAfterFrame_ = pumpAfterFrameNeeded(now);
-            if (measured) frameCost_ = threadCpuSeconds() - cpuBefore;
+            const double cost = threadCpuSeconds() - cpuBefore;
             // The web page shows each picture of the window, as soon as the window does.
             if (web::webViewServing()) web::publishScreen(update.colours->data(), paletteColours(shownPalette()));
-            nextFrame_ = pointAfter(now, std::clamp(frameCost_ / drawingShareOfCore, ownPaceFrameSeconds, longestFrameSeconds));
+            nextFrame_ = pointAfter(now, std::clamp(cost / drawingShareOfCore, ownPaceFrameSeconds, longestFrameSeconds));
         }
     }
 
-    [[gnu::hot]] void waitUntil(SteadyClock::time_point deadline, Until until) {
+    void waitUntil(SteadyClock::time_point deadline, Until until) {
         keyDown_ = false;
         // With the X connection in hand, the wait's own poll below finds events that are waiting
         // there; a look beforehand would only cost a second system call every frame.
@@ -346,7 +338,7 @@ private:
             auto now = SteadyClock::now();
             if (now >= deadline) return;
             auto wake = deadline;
-            if (dirty_ && nextFrame_ < wake) wake = nextFrame_;
+            if (frameWanted() && nextFrame_ < wake) wake = nextFrame_;
             int milliseconds = pollMilliseconds(now, wake);
             if (xConnection_ >= 0) {
                 if (pumpAfterFrame_) {
@@ -384,7 +376,8 @@ private:
     SteadyClock::time_point nextFrame_ = SteadyClock::now();
     SteadyClock::time_point responsiveUntil_ = SteadyClock::now();
     SteadyClock::time_point nextService_ = SteadyClock::now();
-    bool dirty_ = true;
+    // The generation of the screen's changes (screenchanges.h) that the window shows.
+    ScreenGeneration shownGeneration_ = 0;
     bool keyDown_ = false;
     int xConnection_ = -1;
     void* xDisplay_ = nullptr;
@@ -393,8 +386,6 @@ private:
     int signals_ = -1;
     int pageKeys_ = -1;  // readable while keys of the web page wait
     bool pumpAfterFrame_ = true;
-    unsigned framesShown_ = 0;
-    double frameCost_ = 0;
     std::time_t localSecond_ = -1;
     std::tm local_{};
 };

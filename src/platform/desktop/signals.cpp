@@ -41,7 +41,7 @@ int installStopSignals() {
     return pipeEnds[0];
 }
 
-[[gnu::hot]] bool takeStopSignal() {
+bool takeStopSignal() {
     if (!arrived) return false;
     arrived = 0;
     char buffer[64];

@@ -5,10 +5,6 @@
 #include <cstdint>
 #include <cstring>
 
-#if defined(__x86_64__) && defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "../common/keyqueue.h"
 #include "../graphics.h"
 #include "../screen/palette.h"
@@ -146,35 +142,12 @@ struct PixelsOfColours {
     Uint32 of(std::uint8_t colour) const { return pixel[colour & 7]; }
 };
 
-// Stores into the window's image that go straight to memory. The X server reads the image next,
-// not this program: a plain store would first fetch each line of the image back from where the
-// server's read left it, and that fetch is most of what showing a small box costs.
-[[gnu::hot]] void storePixels(std::uint8_t* to, std::uint64_t pixels) {
-#if defined(__x86_64__) && defined(__SSE2__)
-    _mm_stream_si64(reinterpret_cast<long long*>(to), static_cast<long long>(pixels));
-#else
-    std::memcpy(to, &pixels, sizeof pixels);
-#endif
-}
-
-[[gnu::hot]] void storePixel(std::uint8_t* to, Uint32 pixel) {
-#if defined(__x86_64__) && defined(__SSE2__)
-    _mm_stream_si32(reinterpret_cast<int*>(to), static_cast<int>(pixel));
-#else
-    std::memcpy(to, &pixel, sizeof pixel);
-#endif
-}
-
-// Makes the stores above visible before the image is handed to the window system.
-[[gnu::hot]] void finishStores() {
-#if defined(__x86_64__) && defined(__SSE2__)
-    _mm_sfence();
-#endif
-}
+void storePixels(std::uint8_t* to, std::uint64_t pixels) { std::memcpy(to, &pixels, sizeof pixels); }
+void storePixel(std::uint8_t* to, Uint32 pixel) { std::memcpy(to, &pixel, sizeof pixel); }
 
 // Draws dots x0 to x1 of dot row y, scaled, into a locked surface.
-[[gnu::hot]] void drawDotRow(SDL_Surface* surface, const ScreenColours& colours, const PixelsOfColours& pixels,
-                             Placement at, int y, int x0, int x1) {
+void drawDotRow(SDL_Surface* surface, const ScreenColours& colours, const PixelsOfColours& pixels,
+                Placement at, int y, int x0, int x1) {
     const int scale = at.scale;
     const std::uint8_t* source = colours.data() + static_cast<std::size_t>(y) * screenWidth + x0;
     auto* firstLine = static_cast<std::uint8_t*>(surface->pixels) + static_cast<std::size_t>(at.top + y * scale) * surface->pitch;
@@ -247,7 +220,7 @@ void drawBetweenWholeFactors(Window& window, SDL_Surface* surface, const ScreenC
 
 }  // namespace
 
-[[gnu::hot]] void showImage(Window& window, const ScreenUpdate& update) {
+void showImage(Window& window, const ScreenUpdate& update) {
     const ScreenColours& colours = *update.colours;
     if (colours.size() < static_cast<std::size_t>(screenWidth * screenHeight)) return;
     SDL_Surface* surface = SDL_GetWindowSurface(window.window);
@@ -287,7 +260,6 @@ void drawBetweenWholeFactors(Window& window, SDL_Surface* surface, const ScreenC
     } else {
         drawBetweenWholeFactors(window, surface, colours, area, boxes, boxCount, changed);
     }
-    finishStores();
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
 
     if (whole) {
@@ -298,7 +270,7 @@ void drawBetweenWholeFactors(Window& window, SDL_Surface* surface, const ScreenC
     window.wholeWindow = false;
 }
 
-[[gnu::hot]] EventEffect takeEvent(const SDL_Event& event) {
+EventEffect takeEvent(const SDL_Event& event) {
     EventEffect effect;
     switch (event.type) {
     case SDL_QUIT:

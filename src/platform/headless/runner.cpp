@@ -231,7 +231,7 @@ private:
     static constexpr std::chrono::milliseconds publishEvery{50};
 
     void publishNow() {
-        const platform::ScreenUpdate update = platform::updateScreen();
+        const platform::ScreenUpdate update = platform::updateScreen(0);
         platform::web::publishScreen(update.colours->data(), platform::paletteColours(platform::shownPalette()));
         nextPublish_ = std::chrono::steady_clock::now() + publishEvery;
     }

@@ -9,23 +9,18 @@
 #include <string>
 #include <utility>
 
-#include "../common/backend.h"
 #include "../graphics.h"
 #include "../text.h"
-#include "drawing.h"
 #include "fonts.h"
 #include "palette.h"
 #include "render.h"
+#include "screenchanges.h"
 
 namespace platform {
 
 const std::uint8_t paletteRgb[8][3] = {
     {0, 0, 0}, {0, 0, 255}, {255, 0, 0}, {255, 0, 255}, {0, 255, 0}, {0, 255, 255}, {255, 255, 0}, {255, 255, 255},
 };
-
-[[gnu::hot]] void notifyScreenChanged() {
-    if (backendInstalled()) backend().screenChanged();
-}
 
 namespace {
 
@@ -49,7 +44,7 @@ constexpr std::array<std::uint64_t, 256> litDots = [] {
 }();
 
 // Sets the eight dots at `to` that `bits` lights to `colour`, the others kept.
-[[gnu::hot]] void drawEightDots(std::uint8_t* to, unsigned bits, std::uint64_t colourBytes) {
+void drawEightDots(std::uint8_t* to, unsigned bits, std::uint64_t colourBytes) {
     std::uint64_t dots;
     std::memcpy(&dots, to, sizeof dots);
     dots = (dots & ~litDots[bits]) | (colourBytes & litDots[bits]);
@@ -57,8 +52,7 @@ constexpr std::array<std::uint64_t, 256> litDots = [] {
 }
 
 // Draws the lit dots of the glyph's first `width` columns (8 or 16) in `colour`, eight at a time.
-[[gnu::hot]] void drawGlyph(ScreenColours& dots, int left, int top, const Glyph& glyph, int width,
-                            std::uint8_t colour) {
+void drawGlyph(ScreenColours& dots, int left, int top, const Glyph& glyph, int width, std::uint8_t colour) {
     // A double-byte glyph at the right edge shows its left half only.
     const int shown = std::min(width, screenWidth - left);
     if (left < 0 || shown < 8 || top < 0 || top + cellHeight > screenHeight) return;
@@ -93,8 +87,8 @@ void drawText(ScreenColours& image, int textRowIndex, int firstColumn, const std
 
 // Draws a row of the text plane (or some of its columns) cell by cell, each half of a double-byte
 // character in its own cell.
-[[gnu::hot]] void drawPlaneRow(ScreenColours& image, int row, std::uint8_t colour, int firstColumn = 1,
-                               int lastColumn = textColumns) {
+void drawPlaneRow(ScreenColours& image, int row, std::uint8_t colour, int firstColumn = 1,
+                  int lastColumn = textColumns) {
     const int top = (row - 1) * cellHeight;
     const TextCell* cells = shownTextRow(row);
     unsigned glyphCode = 0;  // no double-byte code
@@ -159,66 +153,20 @@ Image imageOfDots(const std::uint8_t* dots, const PaletteRgb& palette) {
 // A page alone is a picture of its colour numbers, in the day palette whatever the window shows.
 Image pageImage(int page) { return imageOfDots(pageDots(page), paletteRgb); }
 
-// The screen as composed last, with what it was made from. The window composes it many times a
-// second while little changes: a band (the height of a text row) is made anew only when its dots,
-// its text cells or (for the bottom band) the function-key row differ from last time.
+// The screen as composed last, and the generation of the screen's changes it was composed at:
+// the window composes it many times a second while little changes, and only the columns of the
+// bands that changed since are made anew.
 struct Composed {
-    bool valid = false;
-    int page = 0;
     ScreenColours colours;
-    std::vector<std::uint8_t> dots;
-    std::array<std::array<TextCell, textColumns>, textRows> cells{};
-    bool keyRow = false;
-    std::array<std::string, 10> captions;
+    ScreenGeneration generation = 0;
 };
 
 Composed composed;
 
-constexpr std::size_t bandDots = static_cast<std::size_t>(screenWidth) * cellHeight;
-
-bool sameCell(const TextCell& a, const TextCell& b) { return a.half == b.half && a.code == b.code; }
-
-// Takes in the band's current inputs and returns the columns where any of them differs from what
-// the band was made from. `dotsTouched`: the graphics may have changed in this band; `textChanged`:
-// the columns of its text row that may have changed.
-[[gnu::hot]] ColumnSpan staleColumns(int band, const std::uint8_t* dots, bool dotsTouched, ColumnSpan textChanged) {
-    ColumnSpan stale;
-    if (!composed.valid) stale.add(1, textColumns);
-    std::uint8_t* keptDots = composed.dots.data() + band * bandDots;
-    const std::uint8_t* bandStart = dots + band * bandDots;
-    if (dotsTouched && !std::equal(bandStart, bandStart + bandDots, keptDots)) {
-        std::copy(bandStart, bandStart + bandDots, keptDots);
-        stale.add(1, textColumns);
-    }
-    if (textChanged.first > textChanged.last) return stale;
-    const TextCell* row = shownTextRow(band + 1);
-    for (int col = std::max(textChanged.first, 1); col <= std::min(textChanged.last, textColumns); ++col) {
-        const TextCell& cell = row[col - 1];
-        TextCell& kept = composed.cells[band][col - 1];
-        if (!sameCell(cell, kept)) {
-            kept = cell;
-            stale.add(col, col);
-        }
-    }
-    if (band == textRows - 1) {
-        bool keyRowChanged = keyRowShown() != composed.keyRow;
-        composed.keyRow = keyRowShown();
-        for (int key = 1; key <= 10; ++key) {
-            std::string caption = keyCaption(key);
-            if (caption != composed.captions[key - 1]) {
-                composed.captions[key - 1] = std::move(caption);
-                keyRowChanged = true;
-            }
-        }
-        if (keyRowChanged) stale.add(1, textColumns);
-    }
-    return stale;
-}
-
 // Draws the columns of one band anew: the dots of the page, then the text or the function-key row
 // over them. Every cell is drawn on its own (a half of a double-byte character too), so the other
 // columns stay as they are.
-[[gnu::hot]] ChangedBox composeBand(int band, const std::uint8_t* dots, ColumnSpan columns) {
+void composeBand(int band, const std::uint8_t* dots, ColumnSpan columns) {
     ScreenColours& colours = composed.colours;
     const int x0 = (columns.first - 1) * cellWidth, x1 = columns.last * cellWidth - 1;
     // The pages hold colour numbers already (every drawing takes its colour modulo 8).
@@ -226,49 +174,44 @@ bool sameCell(const TextCell& a, const TextCell& b) { return a.half == b.half &&
         const std::size_t rowStart = static_cast<std::size_t>(y) * screenWidth;
         std::copy(dots + rowStart + x0, dots + rowStart + x1 + 1, colours.begin() + static_cast<std::ptrdiff_t>(rowStart + x0));
     }
-    if (band == textRows - 1 && composed.keyRow) {
+    if (band == textRows - 1 && keyRowShown()) {
         // The captions' fields do not follow the columns: the row is drawn whole.
         drawKeyRow(colours);
     } else {
         drawPlaneRow(colours, band + 1, colourWhite, columns.first, columns.last);
     }
-    return {x0, band * cellHeight, x1, (band + 1) * cellHeight - 1};
+}
+
+ChangedBox boxOf(int band, ColumnSpan columns) {
+    return {(columns.first - 1) * cellWidth, band * cellHeight, columns.last * cellWidth - 1, (band + 1) * cellHeight - 1};
 }
 
 }  // namespace
 
 Image composePage(int page) { return pageImage(page); }
 
-[[gnu::hot]] ScreenUpdate updateScreen() {
+ScreenUpdate updateScreen(ScreenGeneration seen) {
     loadScreenFonts();
-    if (!composed.valid) {
-        composed.colours.assign(screenDots, colourBlack);
-        composed.dots.assign(screenDots, 0);
-    }
-    ScreenUpdate update{&composed.colours, {}, 0};
-    const int page = shownPage();
-    const std::uint8_t* dots = pageDots(page);
-    std::uint32_t touched = takeTouchedBands(page);
-    const std::array<ColumnSpan, textRows> textColumnsChanged = takeChangedTextColumns();
-    if (!composed.valid || page != composed.page) touched = ~0u;
-    composed.page = page;
-    for (int band = 0; band < textRows; ++band) {
-        // Every row's text is looked at whole when nothing has been composed yet.
-        const ColumnSpan text = composed.valid ? textColumnsChanged[band] : ColumnSpan{1, textColumns};
-        ColumnSpan stale = staleColumns(band, dots, touched >> band & 1, text);
-        if (stale.first <= stale.last) update.changed[update.changedCount++] = composeBand(band, dots, stale);
-    }
-    composed.valid = true;
+    if (composed.colours.empty()) composed.colours.assign(screenDots, colourBlack);
+    const std::uint8_t* dots = pageDots(shownPage());
+    const ScreenChanges stale = screenChangesSince(composed.generation);
+    for (int band = 0; band < textRows; ++band)
+        if (!stale.columns[band].empty()) composeBand(band, dots, stale.columns[band]);
+    composed.generation = stale.generation;
+    ScreenUpdate update{&composed.colours, {}, 0, stale.generation};
+    const ScreenChanges changes = screenChangesSince(seen);
+    for (int band = 0; band < textRows; ++band)
+        if (!changes.columns[band].empty()) update.changed[update.changedCount++] = boxOf(band, changes.columns[band]);
     return update;
 }
 
-Image composeScreen() { return imageOfColours(*updateScreen().colours); }
+Image composeScreen() { return imageOfColours(*updateScreen(0).colours); }
 
 Image imageOfColours(const ScreenColours& colours) {
     if (colours.size() < static_cast<std::size_t>(screenDots)) return {};
     return imageOfDots(colours.data(), paletteColours(shownPalette()));
 }
 
-void forgetComposedScreen() { composed.valid = false; }
+void forgetComposedScreen() { composed.generation = 0; }
 
 }  // namespace platform

@@ -22,6 +22,7 @@
 #include FT_FREETYPE_H
 
 #include "render.h"
+#include "screenchanges.h"
 
 namespace platform {
 
@@ -72,7 +73,7 @@ void openFont(Font& font, const std::string& directory, const char* file) {
 }
 
 // The glyph for a code of the font's own encoding, or nothing when the font has none.
-[[gnu::hot]] const std::optional<Glyph>& glyphFor(Font& font, unsigned code) {
+const std::optional<Glyph>& glyphFor(Font& font, unsigned code) {
     auto found = font.glyphs.find(code);
     if (found != font.glyphs.end()) return found->second;
     std::optional<Glyph> result;
@@ -100,7 +101,7 @@ void openFont(Font& font, const std::string& directory, const char* file) {
 
 
 // The JIS X 0208 row and cell of a Shift-JIS double-byte code, as one number (0x2422).
-[[gnu::hot]] unsigned jisFromSjis(unsigned char lead, unsigned char trail) {
+unsigned jisFromSjis(unsigned char lead, unsigned char trail) {
     unsigned first = lead >= 0xE0 ? lead - 0x40u : lead;
     unsigned row = (first - 0x81) * 2 + 0x21;
     unsigned cell;
@@ -136,9 +137,9 @@ Glyph missingGlyph() {
 
 }  // namespace
 
-[[gnu::hot]] const std::optional<Glyph>& halfWidthGlyph(unsigned code) { return glyphFor(fonts.halfWidth, code); }
+const std::optional<Glyph>& halfWidthGlyph(unsigned code) { return glyphFor(fonts.halfWidth, code); }
 
-[[gnu::hot]] Glyph doubleByteGlyph(unsigned char lead, unsigned char trail) {
+Glyph doubleByteGlyph(unsigned char lead, unsigned char trail) {
     if (lead == 0x86 && (trail == 0xA2 || trail == 0xA3)) return separatorGlyph(trail);
     const auto& found = glyphFor(fonts.fullWidth, jisFromSjis(lead, trail));
     return found ? *found : missingGlyph();
@@ -162,10 +163,10 @@ void loadScreenFontsFrom(const std::string& directory) {
     fonts.halfWidth = std::move(halfWidth);
     fonts.fullWidth = std::move(fullWidth);
     fonts.loaded = true;
-    forgetComposedScreen();
+    markWholeScreenChanged();
 }
 
-[[gnu::hot]] void loadScreenFonts() {
+void loadScreenFonts() {
     if (!fonts.loaded) loadScreenFontsFrom(fontDirectory);
 }
 

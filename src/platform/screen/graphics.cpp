@@ -15,7 +15,7 @@
 #include "../graphics.h"
 #include "../keyboard.h"
 #include "drawing.h"
-#include "render.h"
+#include "screenchanges.h"
 
 namespace platform {
 
@@ -24,34 +24,21 @@ namespace {
 using Page = std::array<std::uint8_t, screenWidth * screenHeight>;
 
 constexpr int bandHeight = 16;
-constexpr std::uint32_t allBands = (1u << (screenHeight / bandHeight)) - 1;
 
 struct Graphics {
     std::array<Page, 2> pages{};
     int drawPage = 0;
     int shownPage = 0;
     ViewRect view{0, 0, screenWidth - 1, screenHeight - 1};
-    // For each page, the bands of 16 dot rows that may have changed since the screen was last
-    // composed from it (one bit a band, bit 0 at the top).
-    std::array<std::uint32_t, 2> touchedBands{allBands, allBands};
-    // The bands in which the two pages may differ: those drawn on since one page was last copied
-    // over the other. A copy moves only these, which is what a fix costs twice.
+    // The bands of 16 dot rows (one bit a band, bit 0 at the top) in which the two pages may
+    // differ: those drawn on since one page was last copied over the other. A copy moves only
+    // these, which is what a fix costs twice.
     std::uint32_t differingBands = 0;
-    // For each page, a count of the changes to its dots.
-    std::array<std::uint64_t, 2> pageChanges{};
-    // The box drawn last, on what page and in what clip, and the count of that page's changes
-    // after it: the title screen draws its choice box again at every frame.
-    struct DrawnBox {
-        int page = -1, x0 = 0, y0 = 0, x1 = 0, y1 = 0, colour = 0;
-        ViewRect clip{};
-        std::uint64_t changesAfter = 0;
-        bool operator==(const DrawnBox&) const = default;
-    } lastBox;
 };
 
 Graphics graphics;
 
-[[gnu::hot]] int checkedPage(int page) {
+int checkedPage(int page) {
     if (page != 0 && page != 1) throw std::out_of_range("no graphics page " + std::to_string(page));
     return page;
 }
@@ -59,7 +46,7 @@ Graphics graphics;
 Page& drawing() { return graphics.pages[graphics.drawPage]; }
 
 // The part of the view that lies on the screen: the rectangle every primitive is clipped to.
-[[gnu::hot]] ViewRect clip() {
+ViewRect clip() {
     const ViewRect& v = graphics.view;
     return {std::max(v.x0, 0), std::max(v.y0, 0), std::min(v.x1, screenWidth - 1), std::min(v.y1, screenHeight - 1)};
 }
@@ -80,22 +67,15 @@ void plot(const ViewRect& r, int x, int y, int colour) {
     dotChanged = true;
 }
 
-// Marks the bands of the drawing page that dot rows y0 to y1 (either way round) cross.
-void touch(long long y0, long long y1) {
+// After a primitive has drawn on dot rows y0 to y1 (either way round) of the drawing page: the
+// bands they cross differ from the other page, and on the shown page the screen has changed there.
+void changed(long long y0, long long y1) {
     if (y0 > y1) std::swap(y0, y1);
     y0 = std::max(y0, 0LL);
     y1 = std::min<long long>(y1, screenHeight - 1);
-    for (long long band = y0 / bandHeight; band <= y1 / bandHeight && y0 <= y1; ++band) {
-        graphics.touchedBands[graphics.drawPage] |= 1u << band;
+    for (long long band = y0 / bandHeight; band <= y1 / bandHeight && y0 <= y1; ++band)
         graphics.differingBands |= 1u << band;
-    }
-    ++graphics.pageChanges[graphics.drawPage];
-}
-
-// After a primitive has drawn on dot rows y0 to y1.
-void changed(long long y0, long long y1) {
-    touch(y0, y1);
-    if (graphics.drawPage == graphics.shownPage) notifyScreenChanged();
+    if (graphics.drawPage == graphics.shownPage) markDotRowsChanged(y0, y1);
 }
 
 // After a primitive that draws through plot(): only if it changed a dot.
@@ -186,7 +166,7 @@ void drawBox(const ViewRect& r, int x0, int y0, int x1, int y1, int colour) {
 void graphicsReset() {
     stepBoundary();
     graphics = Graphics{};
-    notifyScreenChanged();
+    markWholeScreenChanged();
 }
 
 void setDrawPage(int page) {
@@ -199,11 +179,11 @@ void setShowPage(int page) {
     int shown = checkedPage(page);
     if (shown == graphics.shownPage) return;
     graphics.shownPage = shown;
-    notifyScreenChanged();
+    markWholeScreenChanged();
 }
 
 int drawPage() { return graphics.drawPage; }
-[[gnu::hot]] int shownPage() { return graphics.shownPage; }
+int shownPage() { return graphics.shownPage; }
 
 void copyPage(int from, int to) {
     stepBoundary();
@@ -217,9 +197,9 @@ void copyPage(int from, int to) {
         std::copy_n(source.begin() + first, bandHeight * screenWidth, target.begin() + first);
     }
     graphics.differingBands = 0;
-    graphics.touchedBands[to] |= bands;
-    if (bands) ++graphics.pageChanges[to];
-    if (to == graphics.shownPage && bands) notifyScreenChanged();
+    if (to != graphics.shownPage) return;
+    for (int band = 0; band < screenHeight / bandHeight; ++band)
+        if (bands & 1u << band) markDotRowsChanged(band * bandHeight, band * bandHeight + bandHeight - 1);
 }
 
 void setView(int x0, int y0, int x1, int y1, int borderColour) {
@@ -277,16 +257,11 @@ void line(int x0, int y0, int x1, int y1, int colour, std::uint16_t pattern) {
     changedIfPlotted(y0, y1);
 }
 
-[[gnu::hot]] void box(int x0, int y0, int x1, int y1, int colour) {
+void box(int x0, int y0, int x1, int y1, int colour) {
     stepBoundary();
-    const ViewRect r = clip();
-    // The same box again on a page that has not changed since puts every dot where it already is.
-    const int page = graphics.drawPage;
-    if (graphics.lastBox == Graphics::DrawnBox{page, x0, y0, x1, y1, colour, r, graphics.pageChanges[page]}) return;
     dotChanged = false;
-    drawBox(r, x0, y0, x1, y1, colour);
+    drawBox(clip(), x0, y0, x1, y1, colour);
     changedIfPlotted(y0, y1);
-    graphics.lastBox = {page, x0, y0, x1, y1, colour, r, graphics.pageChanges[page]};
 }
 
 void fillBox(int x0, int y0, int x1, int y1, int colour) {
@@ -363,23 +338,12 @@ void paint(int x, int y, int fillColour, int borderColour) {
     changed(r.y0, r.y1);
 }
 
-[[gnu::hot]] const std::uint8_t* pageDots(int page) { return graphics.pages[checkedPage(page)].data(); }
+const std::uint8_t* pageDots(int page) { return graphics.pages[checkedPage(page)].data(); }
 
 void drawClippedLine(int x0, int y0, int x1, int y1, int colour) {
     dotChanged = false;
     drawLine(clip(), x0, y0, x1, y1, colour, 0xFFFF);
-    if (dotChanged) touch(y0, y1);
-    dotChanged = false;
-}
-
-void drawingChanged() {
-    if (graphics.drawPage == graphics.shownPage) notifyScreenChanged();
-}
-
-[[gnu::hot]] std::uint32_t takeTouchedBands(int page) {
-    std::uint32_t bands = graphics.touchedBands[checkedPage(page)];
-    graphics.touchedBands[page] = 0;
-    return bands;
+    changedIfPlotted(y0, y1);
 }
 
 }  // namespace platform

@@ -3,6 +3,7 @@
 
 #include "../common/keyqueue.h"
 #include "render.h"
+#include "screenchanges.h"
 
 namespace platform {
 
@@ -50,14 +51,13 @@ Palette shownPalette() { return shown; }
 void usePalette(std::optional<Palette> chosen) {
     shown = chosen.value_or(Palette::Day);
     keepKeyForHost(EventKey::F5, chosen ? cyclePalette : nullptr);
-    forgetComposedScreen();
+    markWholeScreenChanged();
 }
 
 void cyclePalette() {
     shown = shown == Palette::Day ? Palette::Dusk : shown == Palette::Dusk ? Palette::Night : Palette::Day;
     // The window turns colour numbers into its pixels only where the screen changed.
-    forgetComposedScreen();
-    notifyScreenChanged();
+    markWholeScreenChanged();
 }
 
 }  // namespace platform

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "../text.h"
+#include "screenchanges.h"
 
 namespace platform {
 
@@ -28,9 +29,9 @@ void loadScreenFontsFrom(const std::string& directory);
 Image composeScreen();
 // The screen as the colour numbers (0 to 7) of its 640 x 400 dots, row by row.
 using ScreenColours = std::vector<std::uint8_t>;
-// The screen composed anew where it changed since the last call: all its dots (kept by the
-// composer until the next call) and the boxes of dots, one a band of 16 dot rows at most, that
-// differ from those of the last call (the first call compares with a black screen).
+// The screen composed anew where it has changed (screenchanges.h): all its dots (kept by the
+// composer until the next update) and the boxes of dots, one a band of 16 dot rows at most, that
+// may differ from the picture of the caller's generation `seen` (0: from a black screen).
 struct ChangedBox {
     int x0, y0, x1, y1;  // dots, inclusive
 };
@@ -38,34 +39,20 @@ struct ScreenUpdate {
     const ScreenColours* colours;
     std::array<ChangedBox, 25> changed;
     int changedCount;
+    // The generation of this picture: the `seen` of the caller's next update.
+    ScreenGeneration generation;
 };
-ScreenUpdate updateScreen();
+ScreenUpdate updateScreen(ScreenGeneration seen);
 // The image of a screen's colour numbers, in the palette shown.
 Image imageOfColours(const ScreenColours& colours);
-// Makes the next update compose the whole screen afresh (the fonts have changed).
+// Makes the next update compose the whole screen afresh, trusting nothing it composed before (for
+// the checks that compare an update with a fresh composition).
 void forgetComposedScreen();
 // 640 x 400: one graphics page alone in the eight colours of the day palette.
 Image composePage(int page);
 // Writes an image as PNG (libpng); throws std::runtime_error on failure.
 void writePng(const std::string& path, const Image& image);
 
-// Tells the installed backend, if there is one, that what the screen shows has changed. Called by
-// every text and graphics operation that changes the picture.
-void notifyScreenChanged();
-
-// Text columns (1-based, inclusive); none when first > last.
-struct ColumnSpan {
-    int first = textColumns + 1, last = 0;
-    void add(int column) { add(column, column); }
-    void add(int from, int to) {
-        first = first < from ? first : from;
-        last = last > to ? last : to;
-    }
-};
-// For each row of the text plane, the columns whose cells changed since the last call, all of row
-// 25 also when the function-key row was shown, hidden or given another caption; clears them. Kept
-// by the text plane for the compositor.
-std::array<ColumnSpan, textRows> takeChangedTextColumns();
 // The cells of a row of the text plane (1 to 25) as shown, columns 1 to 80 in order.
 const TextCell* shownTextRow(int row);
 

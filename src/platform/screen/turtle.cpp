@@ -116,13 +116,9 @@ void turtle(std::string_view commands, int colour) {
     double dotsPerUnit = 1;
     Turn turn;
     bool drawNext = true;  // false after the prefix B: the next move does not draw
-    bool drewAny = false;
 
     auto moveTo = [&](double x, double y) {
-        if (drawNext) {
-            drawClippedLine(toDot(pen.x), toDot(pen.y), toDot(x), toDot(y), colour);
-            drewAny = true;
-        }
+        if (drawNext) drawClippedLine(toDot(pen.x), toDot(pen.y), toDot(x), toDot(y), colour);
         pen = {x, y};
         drawNext = true;
     };
@@ -153,7 +149,6 @@ void turtle(std::string_view commands, int colour) {
             reader.fail("a turtle command");
         }
     }
-    if (drewAny) drawingChanged();
 }
 
 }  // namespace platform
