@@ -65,7 +65,6 @@ enum class Bindings { StartUp, Navigation };
 struct FlowState {
     Handling handling = Handling::None;
     Bindings bindings = Bindings::StartUp;
-    bool navigationRunning = false;
 };
 
 struct Event {
@@ -76,6 +75,10 @@ struct Event {
 
 Command commandOfKey(Bindings bindings, platform::EventKey key);
 Next decide(const FlowState& state, const Event& event);
+
+// The control state (the handling in force, the reader's caller, the binding table) and the
+// positions' hemisphere letters as they are at program start, for the tests.
+void resetState();
 
 // The failure handling in force and the reader's caller, set by the parts that install them.
 void setHandling(Handling handling);

@@ -22,51 +22,47 @@ const Handling allHandlings[] = {Handling::None, Handling::GeneralRestart, Handl
 std::string describe(const FlowState& s) {
     const char* handling[] = {"no handling", "general restart", "reader restart"};
     return std::string(handling[static_cast<int>(s.handling)]) +
-           (s.bindings == Bindings::StartUp ? ", start-up keys" : ", navigation keys") +
-           (s.navigationRunning ? ", navigating" : ", before navigation");
+           (s.bindings == Bindings::StartUp ? ", start-up keys" : ", navigation keys");
 }
 
-// Every state the run loop can be in: each handling with each binding table, with and without
-// the main loop having run.
+// Every state the run loop can be in: each handling with each binding table.
 std::vector<FlowState> allStates() {
     std::vector<FlowState> states;
     for (Handling h : allHandlings)
-        for (Bindings b : {Bindings::StartUp, Bindings::Navigation})
-            for (bool running : {false, true}) states.push_back({h, b, running});
+        for (Bindings b : {Bindings::StartUp, Bindings::Navigation}) states.push_back({h, b});
     return states;
 }
 
 TEST(Decide, KeysStartTheirCommandsWhateverHandlingIsInForce) {
+    // A key without a command has abandoned what it interrupted all the same; it ends like a
+    // command that does nothing: at the restart point before navigation, at the resume point in it.
+    const Next restart{NextStep::RestartPoint}, resume{NextStep::ResumePoint};
+    auto run = [](Command command) { return Next{NextStep::RunCommand, command}; };
     struct Case {
         const char* name;
         EventKey key;
-        Command atStartUp;     // before the resume point was first reached
-        Command inNavigation;  // from then on
+        Next atStartUp;     // before the resume point was first reached
+        Next inNavigation;  // from then on
     } cases[] = {
-        {"STOP always closes", EventKey::Stop, Command::ClosingSequence, Command::ClosingSequence},
-        {"f10 closes before navigation, asks the title during it", EventKey::F10, Command::ClosingSequence,
-         Command::NameTodaysTrack},
-        {"f8 opens the settings menu in both", EventKey::F8, Command::SettingsMenu, Command::SettingsMenu},
-        {"f1 scale only in navigation", EventKey::F1, Command::None, Command::Scale},
-        {"f2 centre only in navigation", EventKey::F2, Command::None, Command::Centre},
-        {"f3 destination menu only in navigation", EventKey::F3, Command::None, Command::DestinationMenu},
-        {"f4 cursor only in navigation", EventKey::F4, Command::None, Command::Cursor},
-        {"f6 track selection only in navigation", EventKey::F6, Command::None, Command::SelectTrack},
-        {"f9 coastline only in navigation", EventKey::F9, Command::None, Command::Coastline},
-        {"f5 has no command", EventKey::F5, Command::None, Command::None},
-        {"f7 lists the AIS targets only in navigation (its event is on only with --ais)", EventKey::F7,
-         Command::None, Command::TargetList},
+        {"STOP always closes", EventKey::Stop, run(Command::ClosingSequence), run(Command::ClosingSequence)},
+        {"f10 closes before navigation, asks the title during it", EventKey::F10, run(Command::ClosingSequence),
+         run(Command::NameTodaysTrack)},
+        {"f8 opens the settings menu in both", EventKey::F8, run(Command::SettingsMenu), run(Command::SettingsMenu)},
+        {"f1 scale only in navigation", EventKey::F1, restart, run(Command::Scale)},
+        {"f2 centre only in navigation", EventKey::F2, restart, run(Command::Centre)},
+        {"f3 destination menu only in navigation", EventKey::F3, restart, run(Command::DestinationMenu)},
+        {"f4 cursor only in navigation", EventKey::F4, restart, run(Command::Cursor)},
+        {"f6 track selection only in navigation", EventKey::F6, restart, run(Command::SelectTrack)},
+        {"f9 coastline only in navigation", EventKey::F9, restart, run(Command::Coastline)},
+        {"f5 has no command", EventKey::F5, restart, resume},
+        {"f7 lists the AIS targets only in navigation (its event is on only with --ais)", EventKey::F7, restart,
+         run(Command::TargetList)},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(core::commandOfKey(Bindings::StartUp, c.key), c.atStartUp) << c.name;
-        EXPECT_EQ(core::commandOfKey(Bindings::Navigation, c.key), c.inNavigation) << c.name;
+        EXPECT_EQ(core::commandOfKey(Bindings::StartUp, c.key), c.atStartUp.command) << c.name;
+        EXPECT_EQ(core::commandOfKey(Bindings::Navigation, c.key), c.inNavigation.command) << c.name;
         for (const FlowState& s : allStates()) {
-            const Command command = s.bindings == Bindings::StartUp ? c.atStartUp : c.inNavigation;
-            // A key without a command has abandoned what it interrupted all the same; it ends like
-            // a command that does nothing.
-            const Next expected = command != Command::None ? Next{NextStep::RunCommand, command}
-                                  : s.bindings == Bindings::Navigation ? Next{NextStep::ResumePoint}
-                                                                       : Next{NextStep::RestartPoint};
+            const Next expected = s.bindings == Bindings::StartUp ? c.atStartUp : c.inNavigation;
             const Next got = core::decide(s, {Event::Kind::Key, c.key});
             EXPECT_EQ(got, expected) << c.name << " with " << describe(s);
         }
@@ -97,12 +93,10 @@ TEST(Decide, FailuresGoToTheHandlingInForce) {
     };
     for (const Case& c : cases) {
         for (Bindings b : {Bindings::StartUp, Bindings::Navigation}) {
-            for (bool running : {false, true}) {
-                const FlowState s{c.handling, b, running};
-                Event failure{Event::Kind::Failure};
-                failure.failureNumber = c.failure;
-                EXPECT_EQ(core::decide(s, failure), c.expected) << c.name << " with " << describe(s);
-            }
+            const FlowState s{c.handling, b};
+            Event failure{Event::Kind::Failure};
+            failure.failureNumber = c.failure;
+            EXPECT_EQ(core::decide(s, failure), c.expected) << c.name << " with " << describe(s);
         }
     }
 }

@@ -120,24 +120,20 @@ Event::Kind runCommand(Command command, platform::EventKey key) {
     switch (readerCaller()) {
     case ReaderCaller::StartSequence:
         runStartAfterFirstFix();
-        stepReturned("the start after the first fix");
     case ReaderCaller::OwnShipUpdate:
         afterOwnShipFix();
         runMainLoop();
-        stepReturned("the main loop");
     case ReaderCaller::None: break;
     }
     runResumePoint();
 }
 
-FlowState flowState() { return {handling(), bindings(), mainLoopState().navigationRunning}; }
+FlowState flowState() { return {handling(), bindings()}; }
 
 Event keyEvent(platform::EventKey key) { return {Event::Kind::Key, key}; }
 Event failureEvent(int number) { return {Event::Kind::Failure, platform::EventKey::Stop, number}; }
 
 }  // namespace
-
-void stepReturned(const char* step) { throw std::logic_error(std::string(step) + " has returned"); }
 
 int runNavigator() {
     registerStateDump();
@@ -149,19 +145,15 @@ int runNavigator() {
             switch (next.step) {
             case NextStep::StartSequence:
                 runStartSequence();
-                stepReturned("the start sequence");
             case NextStep::RestartPoint:
                 runRestartPoint();
-                stepReturned("the restart point");
             case NextStep::ResumePoint:
                 runResumePoint();
-                stepReturned("the resume point");
             case NextStep::RunCommand:
                 next = decide(flowState(), {runCommand(next.command, commandKey)});
                 continue;
             case NextStep::RestartReader:
                 restartReader(next.showTimeoutMessage);
-                stepReturned("the reader's restart");
             case NextStep::EndWithReport:
                 // No command may start any more: the report is the program's last word.
                 platform::disableAllEvents();

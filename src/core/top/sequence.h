@@ -1,5 +1,6 @@
 // The steps of the start sequence and the main loop that the run loop enters. None of them
-// returns: each ends only by an exception that the run loop catches.
+// returns: each ends only by an exception that the run loop catches. The compiler keeps that
+// rule: the logic is built with its warning of a noreturn function that does return as an error.
 #pragma once
 
 namespace core {
@@ -24,9 +25,5 @@ void updateOwnShip();
 // rows, its symbol for a second, its track disc), the route step, the track record. A restarted
 // reader whose last caller was the own-ship update carries on here once its fix has come.
 void afterOwnShipFix();
-
-// Follows the call of a step that never returns. Should the step return after all, the program
-// ends with the report of an internal error instead of running on into whatever comes next.
-[[noreturn]] void stepReturned(const char* step);
 
 }  // namespace core
