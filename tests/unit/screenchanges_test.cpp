@@ -96,6 +96,18 @@ TEST(ScreenChanges, TheTextAndTheGraphicsMarkWhatTheyChangeOnTheShownPage) {
         {"the hidden page shown", [] { platform::setShowPage(1); }, allRows()},
         {"a copy onto the shown page", [] { platform::setDrawPage(0); platform::pset(3, 300, 4); platform::copyPage(0, 1); }, "3:1-80 13:1-80 19:1-80"},
         {"back to the first page", [] { platform::setShowPage(0); }, allRows()},
+        {"a fill in the colour its dots have", [] { platform::fillBox(0, 200, 639, 210, platform::colourBlack); }, ""},
+        {"a fill that changes one dot row", [] { platform::fillBox(0, 100, 10, 100, 3); }, "7:1-80"},
+        {"a copy where the pages came to be the same again",
+         [] {
+             platform::copyPage(0, 1);
+             platform::setDrawPage(1);
+             platform::pset(5, 5, platform::colourWhite);
+             platform::pset(5, 5, platform::colourBlack);
+             platform::copyPage(1, 0);
+             platform::setDrawPage(0);
+         },
+         ""},
     };
     for (const Case& c : cases) {
         const ScreenGeneration seen = platform::screenGeneration();

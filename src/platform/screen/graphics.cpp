@@ -190,16 +190,17 @@ void copyPage(int from, int to) {
     const Page& source = graphics.pages[checkedPage(from)];
     Page& target = graphics.pages[checkedPage(to)];
     if (from == to) return;
-    const std::uint32_t bands = graphics.differingBands;
+    // Of the bands that may differ, those that do are copied; a copy that changes no dot of the
+    // shown page marks nothing.
     for (int band = 0; band < screenHeight / bandHeight; ++band) {
-        if (!(bands & 1u << band)) continue;
-        const std::size_t first = static_cast<std::size_t>(band) * bandHeight * screenWidth;
-        std::copy_n(source.begin() + first, bandHeight * screenWidth, target.begin() + first);
+        if (!(graphics.differingBands & 1u << band)) continue;
+        const auto first = static_cast<std::ptrdiff_t>(band) * bandHeight * screenWidth;
+        const auto from = source.begin() + first, end = from + bandHeight * screenWidth;
+        if (std::equal(from, end, target.begin() + first)) continue;
+        std::copy(from, end, target.begin() + first);
+        if (to == graphics.shownPage) markDotRowsChanged(band * bandHeight, band * bandHeight + bandHeight - 1);
     }
     graphics.differingBands = 0;
-    if (to != graphics.shownPage) return;
-    for (int band = 0; band < screenHeight / bandHeight; ++band)
-        if (bands & 1u << band) markDotRowsChanged(band * bandHeight, band * bandHeight + bandHeight - 1);
 }
 
 void setView(int x0, int y0, int x1, int y1, int borderColour) {
@@ -223,10 +224,28 @@ ViewRect view() { return graphics.view; }
 
 namespace {
 
-// Sets dots x0 to x1 of rows y0 to y1 of the drawing page, a row at a time.
-void fillRows(int x0, int x1, int y0, int y1, std::uint8_t colour) {
-    if (x1 < x0) return;
-    for (int y = y0; y <= y1; ++y) std::fill_n(drawing().begin() + y * screenWidth + x0, x1 - x0 + 1, colour);
+// The dot rows that a drawing changed, from the first to the last.
+struct ChangedRows {
+    long long first = screenHeight, last = -1;
+    void add(long long y) {
+        first = std::min(first, y);
+        last = std::max(last, y);
+    }
+    bool any() const { return first <= last; }
+};
+
+// Sets dots x0 to x1 of rows y0 to y1 of the drawing page, a row at a time; returns the rows where
+// a dot changed.
+ChangedRows fillRows(int x0, int x1, int y0, int y1, std::uint8_t colour) {
+    ChangedRows rows;
+    if (x1 < x0) return rows;
+    for (int y = y0; y <= y1; ++y) {
+        const auto from = drawing().begin() + y * screenWidth + x0, to = from + (x1 - x0 + 1);
+        if (std::all_of(from, to, [colour](std::uint8_t dot) { return dot == colour; })) continue;
+        std::fill(from, to, colour);
+        rows.add(y);
+    }
+    return rows;
 }
 
 }  // namespace
@@ -234,8 +253,8 @@ void fillRows(int x0, int x1, int y0, int y1, std::uint8_t colour) {
 void clearView() {
     stepBoundary();
     ViewRect r = clip();
-    fillRows(r.x0, r.x1, r.y0, r.y1, colourBlack);
-    changed(r.y0, r.y1);
+    const ChangedRows rows = fillRows(r.x0, r.x1, r.y0, r.y1, colourBlack);
+    if (rows.any()) changed(rows.first, rows.last);
 }
 
 void pset(int x, int y, int colour) {
@@ -269,8 +288,8 @@ void fillBox(int x0, int y0, int x1, int y1, int colour) {
     ViewRect r = clip();
     int left = std::max(std::min(x0, x1), r.x0), right = std::min(std::max(x0, x1), r.x1);
     int top = std::max(std::min(y0, y1), r.y0), bottom = std::min(std::max(y0, y1), r.y1);
-    fillRows(left, right, top, bottom, static_cast<std::uint8_t>(colour & 7));
-    changed(top, bottom);
+    const ChangedRows rows = fillRows(left, right, top, bottom, static_cast<std::uint8_t>(colour & 7));
+    if (rows.any()) changed(rows.first, rows.last);
 }
 
 // The midpoint circle algorithm (Bresenham's circle): one octant is walked from (r, 0) with the
@@ -314,6 +333,7 @@ void paint(int x, int y, int fillColour, int borderColour) {
         return !visited[i] && page[i] != border;
     };
     std::vector<std::pair<int, int>> seeds{{x, y}};
+    ChangedRows rows;
     while (!seeds.empty()) {
         auto [sx, sy] = seeds.back();
         seeds.pop_back();
@@ -323,7 +343,9 @@ void paint(int x, int y, int fillColour, int borderColour) {
         while (right < r.x1 && open(right + 1, sy)) ++right;
         for (int px = left; px <= right; ++px) {
             visited[sy * screenWidth + px] = 1;
+            if (page[sy * screenWidth + px] == fill) continue;
             page[sy * screenWidth + px] = fill;
+            rows.add(sy);
         }
         for (int ny : {sy - 1, sy + 1}) {
             if (ny < r.y0 || ny > r.y1) continue;
@@ -335,7 +357,7 @@ void paint(int x, int y, int fillColour, int borderColour) {
             }
         }
     }
-    changed(r.y0, r.y1);
+    if (rows.any()) changed(rows.first, rows.last);
 }
 
 const std::uint8_t* pageDots(int page) { return graphics.pages[checkedPage(page)].data(); }
