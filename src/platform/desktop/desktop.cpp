@@ -417,12 +417,6 @@ bool desktopAvailable() {
 }
 
 int runDesktop(const Options& options, Entry entry) {
-    try {
-        loadScreenFonts();
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "navigator: %s\n", error.what());
-        return 1;
-    }
     startDrive('A', options.driveA);
     startDrive('B', options.driveB);
 
@@ -465,6 +459,16 @@ int runDesktop(const Options& options, Entry entry) {
     const desktop::ScreenMode mode = options.fullScreen ? desktop::ScreenMode::FullScreen : desktop::ScreenMode::Windowed;
     if (!desktop::openWindow(window, size, mode, title, error)) {
         std::fprintf(stderr, "navigator: cannot open a window: %s\n", error.c_str());
+        SDL_Quit();
+        return 1;
+    }
+    // The fonts once the window is on its way to the screen: the first picture needs them, the
+    // window's showing does not.
+    try {
+        loadScreenFonts();
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "navigator: %s\n", error.what());
+        desktop::closeWindow(window);
         SDL_Quit();
         return 1;
     }
