@@ -3,12 +3,17 @@
 # figures and ratios:
 #   - the title screen in a window under Xvfb: CPU share, pictures a second and peak RSS, beside a
 #     bare SDL window (tools/bench/bare_window.cpp) that redraws the same boxes at the same rate;
-#   - exec to window mapped (the X map event) and to first pixels, beside the same bare window;
-#   - navigating at one fix a second through a real pseudo-terminal: CPU share and peak RSS beside
-#     `gpsd -N` fed the same bytes at the same moments, the fixes that reached the screen and the
-#     time from a fix's last byte to the changed pixels (tools/bench/xprobe.cpp watches the window);
-#   - the headless replay of the first 200,000 lines of the recorded logs beside `gpsdecode` on the
-#     same lines, paired runs, median and spread; peak RSS of a replay of all the logs (14.6 MB);
+#   - exec to window mapped (the X map event) and to first pixels, beside the same bare window,
+#     paired runs, the median of the pairs' ratios;
+#   - the first pictures of the screens of f3, f6 and f8, from the key's press;
+#   - navigating at one fix a second through a real pseudo-terminal, fed a byte per write (a UART
+#     with low latency) and a sentence per write (a USB receiver): CPU share and peak RSS beside
+#     `gpsd -N` fed the same way in interleaved runs, also per fix shown, the fixes that reached the
+#     screen and the time from a fix's last byte to the changed pixels (tools/bench/xprobe.cpp
+#     watches the window);
+#   - the headless replay of the first 200,000 lines of the recorded logs, and of their RMC lines
+#     alone, beside `gpsdecode` on the same lines, paired runs, median and spread; peak RSS of a
+#     replay of all the logs (14.6 MB);
 #   - the coastline drawing: records read, dots drawn and time per drawing of the sample file and of
 #     a file of a wider area that coastimport made from the same shoreline data, compared only when
 #     they leave the same dots;
@@ -40,9 +45,9 @@
 set -u
 top=$(cd "$(dirname "$0")/../.." && pwd)
 source_dir=$top
-runs=5 title_runs=5 title_seconds=20 fixes=90 steering_pairs=5 steering_fixes=60 web_pairs=5 web_fixes=40
+runs=5 title_runs=5 title_seconds=20 startup_pairs=11 pty_pairs=3 fixes=30 steering_pairs=5 steering_fixes=60 web_pairs=5 web_fixes=40
 if [ "${1:-}" = "--quick" ]; then
-  runs=3 title_runs=1 title_seconds=8 fixes=20 steering_pairs=1 steering_fixes=20 web_pairs=3 web_fixes=20
+  runs=3 title_runs=1 title_seconds=8 startup_pairs=5 pty_pairs=1 fixes=15 steering_pairs=1 steering_fixes=20 web_pairs=3 web_fixes=20
   shift
 fi
 build=${1:-$top/build}
@@ -72,6 +77,23 @@ percent() { awk -v s="$1" 'BEGIN { printf "%.3f %%", s * 100 }'; }
 mib() { awk -v k="$1" 'BEGIN { printf "%.1f MiB", k / 1024 }'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2fx", a / b; else print "-" }'; }
 now_ns() { date +%s%N; }
+# The median, lowest and highest of the ratios A/B of the pairs' FIGURE: A in $work/NAME_A.I, B in
+# $work/NAME_B.I, for I of 1..PAIRS.
+pair_ratios_of() {
+  local i
+  for i in $(seq "$4"); do
+    awk -v a="$(value "$3" "$work/$1.$i")" -v b="$(value "$3" "$work/$2.$i" 2>/dev/null)" \
+      'BEGIN { if (a != "" && b > 0) print a / b }'
+  done | stats
+}
+# The same for the pairs $work/NAMEI.nav and $work/NAMEI.bare.
+pair_ratios() {
+  local i
+  for i in $(seq "$3"); do
+    awk -v a="$(value "$2" "$work/$1$i.nav")" -v b="$(value "$2" "$work/$1$i.bare")" \
+      'BEGIN { if (a != "" && b > 0) print a / b }'
+  done | stats
+}
 
 [ -x "$navigator" ] || { say "$navigator not found; build first (scripts/build.sh)"; exit 1; }
 make_drives() {
@@ -107,59 +129,107 @@ window_part() {
     "$work/xprobe" window 5 "$title_seconds" -- "$work/bare_window" "${size%x*}" "${size#*x}" "${rate:-10}" \
       "${frame:-0,0,16,16}" >"$work/title$i.bare"
   done
-  local nav bare pairs
+  local nav bare
   nav=$(cat "$work"/title*.nav | sed -n 's/^cpu_share=//p' | median)
   bare=$(cat "$work"/title*.bare | sed -n 's/^cpu_share=//p' | median)
-  # The ratio of each pair (the bare window runs right after its navigator run, so the two see the
-  # same machine), and their median and spread.
-  pairs=$(for i in $(seq "$title_runs"); do
-    awk -v a="$(value cpu_share "$work/title$i.nav")" -v b="$(value cpu_share "$work/title$i.bare")" \
-      'BEGIN { if (a != "" && b > 0) print a / b }'
-  done | stats)
-  row "CPU, title screen in a window under Xvfb ($(value frames_per_second "$work/title1.nav") pictures/s, boxes $(value commonest_frame "$work/title1.nav"))" \
+  row "CPU, title screen in a window under Xvfb ($(value frames_per_second "$work/title1.nav") pictures/s, boxes $(value commonest_frame "$work/title1.nav")); the bare window is a plain SDL_WaitEventTimeout loop that makes more system calls: the navigator's own figure is the one to keep low" \
     "$(percent "$nav") of a core" "bare SDL window, same boxes and rate: $(percent "$bare")" \
-    "$(echo "$pairs" | awk '{ printf "%.2fx (pairs %.2f-%.2f)", $1, $2, $3 }')"
-  local mapped_nav pixels_nav mapped_bare pixels_bare
-  mapped_nav=$(cat "$work"/title*.nav | sed -n 's/^mapped_ms=//p' | median)
-  pixels_nav=$(cat "$work"/title*.nav | sed -n 's/^first_pixels_ms=//p' | median)
-  mapped_bare=$(cat "$work"/title*.bare | sed -n 's/^mapped_ms=//p' | median)
-  pixels_bare=$(cat "$work"/title*.bare | sed -n 's/^first_pixels_ms=//p' | median)
-  row "exec to window mapped / first pixels" "$mapped_nav ms / $pixels_nav ms" \
-    "bare SDL window: $mapped_bare ms / $pixels_bare ms" "$(ratio "$mapped_nav" "$mapped_bare") / $(ratio "$pixels_nav" "$pixels_bare")"
+    "$(pair_ratios title cpu_share "$title_runs" | awk '{ printf "%.2fx (pairs %.2f-%.2f)", $1, $2, $3 }')"
   local rss_title
   rss_title=$(cat "$work"/title*.nav | sed -n 's/^peak_rss_kib=//p' | median)
   row "peak RSS, title screen" "$(mib "$rss_title")" \
     "bare SDL window: $(mib "$(cat "$work"/title*.bare | sed -n 's/^peak_rss_kib=//p' | median)")" \
     "$(ratio "$rss_title" "$(cat "$work"/title*.bare | sed -n 's/^peak_rss_kib=//p' | median)")"
 
-  local anchor=() anchor_name="no anchor (gpsd is not installed)"
-  if have gpsd; then
-    anchor=(--anchor "gpsd -N -n -b -S 29471 -F $work/gpsd.sock @PTY@")
-    anchor_name="gpsd -N"
-  else
-    say "gpsd is not installed: the pseudo-terminal runs have no anchor"
-  fi
-  local reader
-  for reader in original any; do
-    local options=()
-    [ "$reader" = any ] && options=(--nmea any)
-    say "navigating, $reader reader: $fixes fixes at 1 Hz through a pseudo-terminal, beside $anchor_name"
-    make_drives pty
-    "$work/xprobe" pty 8 "$fixes" --keys "Down Return" "${anchor[@]}" -- "$navigator" --gps @PTY@ \
-      "${options[@]}" --drive-a "$work/pty/A" --drive-b "$work/pty/B" >"$work/pty.$reader"
-    local out=$work/pty.$reader label="original reader"
-    [ "$reader" = any ] && label="reader --nmea any"
-    local cpu anchor_cpu
-    cpu=$(value cpu_share "$out")
-    anchor_cpu=$(value anchor_cpu_share "$out")
-    row "CPU, navigating at 1 Hz through a pty, $label" "$(percent "$cpu")" \
-      "$anchor_name: ${anchor_cpu:+$(percent "$anchor_cpu")}" "${anchor_cpu:+$(ratio "$cpu" "$anchor_cpu")}"
-    row "fixes on screen at 1 Hz, $label" "$(value fixes_on_screen "$out") of $(value fixes_sent "$out")" "-" "-"
-    row "last pty byte of a fix to changed pixels, $label (median; latest; below 0: shown before the line's last bytes)" \
-      "$(value latency_median_ms "$out") ms; $(value latency_max_ms "$out") ms" "-" "-"
-    row "peak RSS, navigating, $label" "$(mib "$(value peak_rss_kib "$out")")" \
-      "$anchor_name: $(mib "$(value anchor_peak_rss_kib "$out")")" \
-      "$(ratio "$(value peak_rss_kib "$out")" "$(value anchor_peak_rss_kib "$out")")"
+  # The start-up in short runs of its own, the bare window right after each navigator run (or
+  # before it, every other pair), so that the two of a pair see the same machine.
+  say "start-up: $startup_pairs paired runs, navigator and bare SDL window"
+  for i in $(seq "$startup_pairs"); do
+    local order="nav bare"
+    [ $((i % 2)) -eq 0 ] && order="bare nav"
+    for program in $order; do
+      if [ "$program" = nav ]; then
+        make_drives start
+        "$work/xprobe" window 0 0.5 -- "$navigator" --gps sim --drive-a "$work/start/A" --drive-b "$work/start/B" \
+          >"$work/start$i.nav"
+      else
+        "$work/xprobe" window 0 0.5 -- "$work/bare_window" "${size%x*}" "${size#*x}" "${rate:-10}" \
+          "${frame:-0,0,16,16}" >"$work/start$i.bare"
+      fi
+    done
+  done
+  row "exec to window mapped / first pixels (medians of $startup_pairs paired runs; ratio: the median of the pairs' ratios, their spread)" \
+    "$(cat "$work"/start*.nav | sed -n 's/^mapped_ms=//p' | median) ms / $(cat "$work"/start*.nav | sed -n 's/^first_pixels_ms=//p' | median) ms" \
+    "bare SDL window: $(cat "$work"/start*.bare | sed -n 's/^mapped_ms=//p' | median) ms / $(cat "$work"/start*.bare | sed -n 's/^first_pixels_ms=//p' | median) ms" \
+    "$(pair_ratios start mapped_ms "$startup_pairs" | awk '{ printf "%.2fx (pairs %.2f-%.2f)", $1, $2, $3 }') / $(pair_ratios start first_pixels_ms "$startup_pairs" | awk '{ printf "%.2fx (pairs %.2f-%.2f)", $1, $2, $3 }')"
+
+  # The first pictures of screens whose glyphs are drawn for the first time: f3's destinations,
+  # f6's tracks and f8's settings, each pressed once while navigating, in runs of their own.
+  say "the first pictures of the screens of f3, f6 and f8, $runs runs each"
+  local key
+  for key in F3 F6 F8; do
+    for i in $(seq "$runs"); do
+      make_drives keys
+      "$work/xprobe" keys 3 --keys "Down Return" --probe "$key" -- "$navigator" --gps sim --drive-a "$work/keys/A" \
+        --drive-b "$work/keys/B" >"$work/keys.$key.$i"
+    done
+    row "$key pressed while navigating, first use of its screen: to the first changed pixels / to the last change before a quiet half second (medians of $runs runs)" \
+      "$(cat "$work"/keys.$key.* | sed -n "s/^key_${key}_1_first_ms=//p" | median) ms / $(cat "$work"/keys.$key.* | sed -n "s/^key_${key}_1_settled_ms=//p" | median) ms" "-" "-"
+  done
+
+  local gpsd_port=29471
+  have gpsd || say "gpsd is not installed: the pseudo-terminal runs have no anchor"
+  local writes reader
+  for writes in bytes sentences; do
+    local fed="a byte per write"
+    [ "$writes" = sentences ] && fed="a sentence per write"
+    say "navigating, $fed: $pty_pairs interleaved runs of $fixes fixes at 1 Hz through a pseudo-terminal, both readers and gpsd -N"
+    for i in $(seq "$pty_pairs"); do
+      local order="original any gpsd"
+      [ $((i % 2)) -eq 0 ] && order="gpsd any original"
+      for reader in $order; do
+        if [ "$reader" = gpsd ]; then
+          have gpsd || continue
+          "$work/xprobe" feed 8 "$fixes" --writes "$writes" -- gpsd -N -n -b -S "$gpsd_port" -F "$work/gpsd.sock" @PTY@ \
+            >"$work/pty.gpsd.$writes.$i"
+          continue
+        fi
+        local options=()
+        [ "$reader" = any ] && options=(--nmea any)
+        make_drives pty
+        "$work/xprobe" pty 8 "$fixes" --keys "Down Return" --writes "$writes" -- "$navigator" --gps @PTY@ \
+          "${options[@]}" --drive-a "$work/pty/A" --drive-b "$work/pty/B" >"$work/pty.$reader.$writes.$i"
+      done
+    done
+    local gpsd_cpu=
+    have gpsd && gpsd_cpu=$(cat "$work"/pty.gpsd.$writes.* | sed -n 's/^cpu_share=//p' | stats)
+    for reader in original any; do
+      local label="original reader"
+      [ "$reader" = any ] && label="reader --nmea any"
+      local cpu shown
+      cpu=$(cat "$work"/pty.$reader.$writes.* | sed -n 's/^cpu_share=//p' | stats)
+      # The share of the fixes sent that reached the screen, over all the runs.
+      shown=$(cat "$work"/pty.$reader.$writes.* | awk -F= '$1 == "fixes_on_screen" { s += $2 } $1 == "fixes_sent" { n += $2 }
+        END { if (n > 0) print s / n; else print 0 }')
+      local anchor_text="no anchor (gpsd is not installed)" ratio_text="-" per_fix_anchor="-" per_fix_ratio="-"
+      if [ -n "$gpsd_cpu" ]; then
+        anchor_text=$(echo "$gpsd_cpu" | awk '{ printf "gpsd -N: %.3f %% (%.3f-%.3f)", $1 * 100, $2 * 100, $3 * 100 }')
+        ratio_text="$(pair_ratios_of "pty.$reader.$writes" "pty.gpsd.$writes" cpu_share "$pty_pairs" |
+          awk '{ printf "%.2fx (pairs %.2f-%.2f)", $1, $2, $3 }')"
+        per_fix_anchor=$(echo "$gpsd_cpu" | awk '{ printf "gpsd -N, every fix: %.3f %%", $1 * 100 }')
+        per_fix_ratio=$(echo "$cpu $gpsd_cpu" | awk -v s="$shown" '{ if (s > 0 && $4 > 0) printf "%.2fx", $1 / s / $4; else print "-" }')
+      fi
+      row "CPU, navigating at 1 Hz through a pty fed $fed, $label (median of $pty_pairs runs interleaved with gpsd's, lowest-highest)" \
+        "$(echo "$cpu" | awk '{ printf "%.3f %% (%.3f-%.3f)", $1 * 100, $2 * 100, $3 * 100 }')" "$anchor_text" "$ratio_text"
+      row "CPU per fix shown, fed $fed, $label (its CPU over the share of fixes it shows)" \
+        "$(echo "$cpu" | awk -v s="$shown" '{ if (s > 0) printf "%.3f %% (%.0f %% of the fixes shown)", $1 / s * 100, s * 100; else print "-" }')" \
+        "$per_fix_anchor" "$per_fix_ratio"
+      row "last pty byte of a fix to changed pixels, fed $fed, $label (median; latest; below 0: shown before the line's last bytes)" \
+        "$(cat "$work"/pty.$reader.$writes.* | sed -n 's/^latency_median_ms=//p' | median) ms; $(cat "$work"/pty.$reader.$writes.* | sed -n 's/^latency_max_ms=//p' | sort -g | tail -n 1) ms" "-" "-"
+      row "peak RSS, navigating, fed $fed, $label" "$(mib "$(cat "$work"/pty.$reader.$writes.* | sed -n 's/^peak_rss_kib=//p' | median)")" \
+        "gpsd -N: $(mib "$(cat "$work"/pty.gpsd.$writes.* 2>/dev/null | sed -n 's/^peak_rss_kib=//p' | median)")" \
+        "$(ratio "$(cat "$work"/pty.$reader.$writes.* | sed -n 's/^peak_rss_kib=//p' | median)" "$(cat "$work"/pty.gpsd.$writes.* 2>/dev/null | sed -n 's/^peak_rss_kib=//p' | median)")"
+    done
   done
   kill "$xvfb_pid" 2>/dev/null
   xvfb_pid=
@@ -175,7 +245,11 @@ replay_part() {
   replay_script() {
     printf 'key DOWN RETURN\nrun %d\ndump-state %s\n' $(($(stat -c %s "$1") / 480 + 30)) "$2" >"$3"
   }
+  # The RMC lines alone, where the navigator and gpsdecode do the same work a fix (the original
+  # reader, which takes an RMB line as its cue, shows no fix from them).
+  grep -a 'RMC,' "$work/lines.nmea" >"$work/rmc.nmea"
   replay_script "$work/lines.nmea" "$work/state.json" "$work/lines.nav"
+  replay_script "$work/rmc.nmea" "$work/state-rmc.json" "$work/rmc.nav"
   replay_script "$work/all.nmea" "$work/state-all.json" "$work/all.nav"
   replay() {  # LOG SCRIPT READER-OPTIONS...
     local log=$1 script=$2
@@ -186,41 +260,46 @@ replay_part() {
   }
   local have_gpsdecode=yes
   have gpsdecode || { have_gpsdecode=; say "gpsdecode is not installed: the replay has no anchor"; }
-  local reader
+  local reader input
   for reader in original any; do
     local options=() label="original reader"
     [ "$reader" = any ] && options=(--nmea any) label="reader --nmea any"
-    say "replay, $label: $runs paired runs of 200,000 lines beside gpsdecode"
-    : >"$work/nav.times"
-    : >"$work/gpsdecode.times"
-    local i start
-    for i in $(seq "$runs"); do
-      # Paired runs, the order swapped every time, so that neither always runs on a warm cache.
-      local order="nav gpsdecode"
-      [ $((i % 2)) -eq 0 ] && order="gpsdecode nav"
-      for program in $order; do
-        start=$(now_ns)
-        if [ "$program" = nav ]; then
-          replay "$work/lines.nmea" "$work/lines.nav" "${options[@]}"
-          echo $(($(now_ns) - start)) >>"$work/nav.times"
-        elif [ -n "$have_gpsdecode" ]; then
-          gpsdecode <"$work/lines.nmea" >/dev/null 2>&1
-          echo $(($(now_ns) - start)) >>"$work/gpsdecode.times"
-        fi
-      done
+    for input in lines rmc; do
+      local what="200,000 lines" state=$work/state.json
+      [ "$input" = rmc ] && what="their $(wc -l <"$work/rmc.nmea") RMC lines alone" state=$work/state-rmc.json
+      say "replay, $label: $runs paired runs of $what beside gpsdecode"
+      : >"$work/nav.times"
+      : >"$work/gpsdecode.times"
+      local i start
+      for i in $(seq "$runs"); do
+        # Paired runs, the order swapped every time, so that neither always runs on a warm cache.
+        local order="nav gpsdecode"
+        [ $((i % 2)) -eq 0 ] && order="gpsdecode nav"
+        for program in $order; do
+          start=$(now_ns)
+          if [ "$program" = nav ]; then
+            replay "$work/$input.nmea" "$work/$input.nav" "${options[@]}"
+            echo $(($(now_ns) - start)) >>"$work/nav.times"
+          elif [ -n "$have_gpsdecode" ]; then
+            gpsdecode <"$work/$input.nmea" >/dev/null 2>&1
+            echo $(($(now_ns) - start)) >>"$work/gpsdecode.times"
+          fi
+        done
     done
     local fixes_seen nav_stats gd_stats
-    fixes_seen=$(sed -n 's/.*"fixCount": *\([0-9]*\).*/\1/p' "$work/state.json")
+    fixes_seen=$(sed -n 's/.*"fixCount": *\([0-9]*\).*/\1/p' "$state")
     read -r nav_med nav_low nav_high < <(awk '{ print $1 / 1e9 }' "$work/nav.times" | stats)
     nav_stats=$(printf '%.3f s (%.3f-%.3f), %s fixes' "$nav_med" "$nav_low" "$nav_high" "$fixes_seen")
     gd_stats=-
     local speed=-
     if [ -n "$have_gpsdecode" ]; then
       read -r gd_med gd_low gd_high < <(awk '{ print $1 / 1e9 }' "$work/gpsdecode.times" | stats)
-      gd_stats=$(printf 'gpsdecode %.3f s (%.3f-%.3f)' "$gd_med" "$gd_low" "$gd_high")
-      speed="navigator $(ratio "$gd_med" "$nav_med") as fast"
+      gd_stats=$(printf 'gpsdecode, which decodes every sentence and prints it as JSON: %.3f s (%.3f-%.3f)' "$gd_med" "$gd_low" "$gd_high")
+      speed="navigator $(paste "$work/gpsdecode.times" "$work/nav.times" | awk '{ print $1 / $2 }' | stats |
+        awk '{ printf "%.2fx as fast (pairs %.2f-%.2f)", $1, $2, $3 }')"
     fi
-    row "headless replay, 200,000 lines, wall, $label (median, lowest-highest)" "$nav_stats" "$gd_stats" "$speed"
+    row "headless replay, $what, wall, $label (median, lowest-highest)" "$nav_stats" "$gd_stats" "$speed"
+    done
     local rss gd_rss=
     make_drives replay
     /usr/bin/time -o "$work/rss" -f '%M' "$navigator" --headless --script "$work/all.nav" --gps "file:$work/all.nmea" \
@@ -243,7 +322,7 @@ coastline_part() {
   done
   if ! g++ -std=c++20 -O2 -I"$top/src" "$top/tools/bench/coastline_bench.cpp" -o "$work/coastline_bench" \
     "$build/libnavigator_logic.a" "$build/libnavigator_headless.a" "$build/libnavigator_platform.a" \
-    "$build/libnavigator_logic.a" $(pkg-config --libs freetype2 libpng) 2>"$work/cc.log"; then
+    "$build/libnavigator_logic.a" $(pkg-config --libs freetype2 libpng zlib) 2>"$work/cc.log"; then
     say "skipped the coastline: the benchmark does not build:"; head -n 5 "$work/cc.log" >&2; return
   fi
   # The sample Osaka Bay file, and the coast from Shikoku to Ise Bay from the same data (GSHHG at
@@ -525,7 +604,7 @@ drives_part() {
   done
   if ! g++ -std=c++20 -O2 -I"$top/src" "$top/tools/bench/drive_bench.cpp" -o "$work/drive_bench" \
     "$build/libnavigator_platform.a" "$build/libnavigator_logic.a" "$build/libnavigator_platform.a" \
-    $(pkg-config --libs freetype2 libpng) 2>"$work/cc.log"; then
+    $(pkg-config --libs freetype2 libpng zlib) 2>"$work/cc.log"; then
     say "skipped the missing-file open: the benchmark does not build:"; head -n 5 "$work/cc.log" >&2; return
   fi
   mkdir -p "$work/files10" "$work/files10000"

@@ -16,6 +16,15 @@
 //       With --clients N:PORT it also connects N clients to the navigator's steering output
 //       (--nmea-out tcp:PORT) once the keys are pressed, reads them as their bytes come, and
 //       reports how long after a fix's last byte the first byte of that fix's sentences came.
+//       With --writes sentences each sentence goes in one write when its last byte is due (as a
+//       USB receiver hands them over), instead of a write a byte (a UART with low latency).
+//   xprobe feed SETTLE FIXES [--writes bytes|sentences] -- COMMAND...
+//       the same feed into a program without a window (gpsd -N): its CPU share and peak RSS.
+//   xprobe keys SETTLE [--keys XDOTOOL_KEYS] --probe KEY,BACK... -- COMMAND...
+//       presses the keys, waits SETTLE seconds, then presses each probe's KEY and reports the time
+//       from the press to the window's first changed pixels and to the last change before a quiet
+//       half second; then presses BACK (a key or keys joined by +) and waits for the screen to
+//       settle again. A probe named twice measures its screen's first use and a later one.
 //
 // Every report is a line KEY=VALUE on standard output.
 #include <X11/Xlib.h>
@@ -378,8 +387,58 @@ double median(std::vector<double> values) {
     return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
+enum class Writes { Bytes, Sentences };
+
+// The bytes of a fix at the wire's pace from `start` + `second`: each byte when it is due, or
+// each sentence when its last byte is due; `between` runs until each moment.
+template <typename Between>
+void sendFix(const std::string& bytes, Writes writes, double second, const std::vector<int>& masters, Between between) {
+    std::size_t begun = 0;
+    for (std::size_t b = 0; b < bytes.size(); ++b) {
+        const bool lineEnd = bytes[b] == '\n';
+        if (writes == Writes::Sentences && !lineEnd && b + 1 < bytes.size()) continue;
+        between(second + (b + 1) / 480.0);
+        for (int master : masters)
+            if (write(master, bytes.data() + begun, b + 1 - begun) < 0) {
+            }
+        begun = b + 1;
+    }
+}
+
+Writes writesFrom(const std::string& name) {
+    if (name == "bytes") return Writes::Bytes;
+    if (name == "sentences") return Writes::Sentences;
+    die("--writes takes bytes or sentences");
+}
+
+// A program without a window fed as ptyMode feeds: gpsd, beside the navigator in runs of their own.
+int feedMode(double settle, int fixes, Writes writes, const std::vector<std::string>& command) {
+    Pty pty = openPty();
+    const pid_t pid = launch(command, pty.name);
+    const auto settleStart = Clock::now();
+    while (secondsSince(settleStart) < settle + 1) {
+        usleep(100000);
+        drain(pty.master);
+    }
+    const double cpuBefore = cpuSeconds(pid);
+    const auto feedStart = Clock::now();
+    auto sleepUntil = [&](double untilSeconds) {
+        const double left = untilSeconds - secondsSince(feedStart);
+        if (left > 0) usleep(static_cast<useconds_t>(left * 1e6));
+    };
+    for (int i = 0; i < fixes; ++i) {
+        sendFix(fixBytes(i), writes, i, {pty.master}, sleepUntil);
+        drain(pty.master);
+        sleepUntil(i + 1);
+    }
+    std::printf("cpu_share=%.6f\n", (cpuSeconds(pid) - cpuBefore) / secondsSince(feedStart));
+    std::printf("peak_rss_kib=%ld\n", peakRssKib(pid));
+    stop(pid);
+    return 0;
+}
+
 int ptyMode(double settle, int fixes, const std::string& anchorCommand, const std::string& keys, int clients,
-            int clientsPort, const std::vector<std::string>& command) {
+            int clientsPort, Writes writes, const std::vector<std::string>& command) {
     Display display = openDisplay();
     Pty navigatorPty = openPty(), anchorPty = openPty();
     const auto start = Clock::now();
@@ -431,14 +490,9 @@ int ptyMode(double settle, int fixes, const std::string& anchorCommand, const st
     for (int i = 0; i < fixes; ++i) {
         const std::string bytes = fixBytes(i);
         changed = false;
-        // The bytes at the wire's pace, each when it is due.
-        for (std::size_t b = 0; b < bytes.size(); ++b) {
-            watch(i + (b + 1) / 480.0);
-            if (write(navigatorPty.master, &bytes[b], 1) < 0) {
-            }
-            if (anchor > 0 && write(anchorPty.master, &bytes[b], 1) < 0) {
-            }
-        }
+        std::vector<int> masters{navigatorPty.master};
+        if (anchor > 0) masters.push_back(anchorPty.master);
+        sendFix(bytes, writes, i, masters, watch);
         const auto lastByte = Clock::now();
         steering.lastBytes.push_back(lastByte);
         drain(navigatorPty.master);
@@ -476,6 +530,85 @@ int ptyMode(double settle, int fixes, const std::string& anchorCommand, const st
     return 0;
 }
 
+// A key pressed and let go in the window, sent to it as xdotool's --window sends keys.
+void sendKey(Display& display, Window window, const std::string& name) {
+    const KeySym symbol = XStringToKeysym(name.c_str());
+    if (symbol == NoSymbol) die("no key named " + name);
+    XKeyEvent key{};
+    key.display = display.x;
+    key.window = window;
+    key.root = display.root;
+    key.subwindow = None;
+    key.time = CurrentTime;
+    key.same_screen = True;
+    key.keycode = XKeysymToKeycode(display.x, symbol);
+    key.type = KeyPress;
+    XSendEvent(display.x, window, True, KeyPressMask, reinterpret_cast<XEvent*>(&key));
+    key.type = KeyRelease;
+    XSendEvent(display.x, window, True, KeyReleaseMask, reinterpret_cast<XEvent*>(&key));
+    XFlush(display.x);
+}
+
+// The first and the last change of the window after `since`, the last one followed by `quiet`
+// seconds without a change (at most `longest` seconds in all); -1 when nothing changed.
+std::pair<double, double> changesAfter(Display& display, Damage damage, Clock::time_point since, double quiet, double longest) {
+    double first = -1, last = -1;
+    XEvent event;
+    while (secondsSince(since) < longest) {
+        const double waited = secondsSince(since) - std::max(last, 0.0);
+        if (last >= 0 && waited >= quiet) break;
+        if (!nextEvent(display, event, last >= 0 ? quiet - waited : longest - secondsSince(since))) continue;
+        if (event.type != display.damageEvent + XDamageNotify) continue;
+        XDamageSubtract(display.x, damage, None, None);
+        last = secondsSince(since);
+        if (first < 0) first = last;
+    }
+    return {first, last};
+}
+
+int keysMode(double settle, const std::string& keys, const std::vector<std::string>& probes,
+             const std::vector<std::string>& command) {
+    Display display = openDisplay();
+    const auto start = Clock::now();
+    const pid_t pid = launch(command, "");
+    double mapped = 0;
+    const Window window = waitForMap(display, start, mapped);
+    XEvent event;
+    while (secondsSince(start) < mapped + 1) nextEvent(display, event, 0.1);
+    if (!keys.empty())
+        std::system(("xdotool key --delay 300 --window " + std::to_string(window) + " " + keys + " >/dev/null 2>&1").c_str());
+    Damage damage = watchDamage(display, window);
+    const auto settleStart = Clock::now();
+    while (secondsSince(settleStart) < settle)
+        if (nextEvent(display, event, 0.1) && event.type == display.damageEvent + XDamageNotify)
+            XDamageSubtract(display.x, damage, None, None);
+    std::map<std::string, int> uses;
+    for (const std::string& probe : probes) {
+        const std::size_t comma = probe.find(',');
+        const std::string key = probe.substr(0, comma);
+        // Whatever the screen was doing ends first, so that what changes after the press is the key's.
+        changesAfter(display, damage, Clock::now(), 0.3, 3);
+        const auto pressed = Clock::now();
+        sendKey(display, window, key);
+        const auto [first, last] = changesAfter(display, damage, pressed, 0.5, 5);
+        const int use = ++uses[key];
+        std::printf("key_%s_%d_first_ms=%.2f\nkey_%s_%d_settled_ms=%.2f\n", key.c_str(), use, first * 1000, key.c_str(), use,
+                    last * 1000);
+        if (comma == std::string::npos) continue;
+        for (std::size_t at = comma + 1; at <= probe.size();) {
+            const std::size_t plus = std::min(probe.find('+', at), probe.size());
+            changesAfter(display, damage, Clock::now(), 0.3, 3);
+            sendKey(display, window, probe.substr(at, plus - at));
+            at = plus + 1;
+        }
+    }
+    changesAfter(display, damage, Clock::now(), 0.3, 3);
+    std::printf("peak_rss_kib=%ld\n", peakRssKib(pid));
+    XDamageDestroy(display.x, damage);
+    stop(pid);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -483,20 +616,34 @@ int main(int argc, char** argv) {
     const auto separator = std::find(args.begin(), args.end(), "--");
     if (args.size() < 3 || separator == args.end() || separator + 1 == args.end())
         die("usage: xprobe window SETTLE MEASURE -- COMMAND... | xprobe pty SETTLE FIXES [--anchor CMD] "
-            "[--keys KEYS] [--clients N:PORT] -- COMMAND...");
+            "[--keys KEYS] [--clients N:PORT] [--writes bytes|sentences] -- COMMAND... | xprobe feed SETTLE FIXES "
+            "[--writes bytes|sentences] -- COMMAND... | xprobe keys SETTLE [--keys KEYS] --probe KEY,BACK... -- COMMAND...");
     const std::vector<std::string> command(separator + 1, args.end());
     signal(SIGPIPE, SIG_IGN);
     if (args[0] == "window") return windowMode(std::atof(args[1].c_str()), std::atof(args[2].c_str()), command);
-    if (args[0] == "pty") {
+    if (args[0] == "pty" || args[0] == "feed") {
         std::string anchor, keys;
         int clients = 0, clientsPort = 0;
+        Writes writes = Writes::Bytes;
         for (auto it = args.begin() + 3; it < separator; ++it) {
             if (*it == "--anchor" && it + 1 < separator) anchor = *++it;
             else if (*it == "--keys" && it + 1 < separator) keys = *++it;
+            else if (*it == "--writes" && it + 1 < separator) writes = writesFrom(*++it);
             else if (*it == "--clients" && it + 1 < separator && std::sscanf((++it)->c_str(), "%d:%d", &clients, &clientsPort) != 2)
                 die("--clients takes N:PORT");
         }
-        return ptyMode(std::atof(args[1].c_str()), std::atoi(args[2].c_str()), anchor, keys, clients, clientsPort, command);
+        if (args[0] == "feed") return feedMode(std::atof(args[1].c_str()), std::atoi(args[2].c_str()), writes, command);
+        return ptyMode(std::atof(args[1].c_str()), std::atoi(args[2].c_str()), anchor, keys, clients, clientsPort, writes,
+                       command);
+    }
+    if (args[0] == "keys") {
+        std::string keys;
+        std::vector<std::string> probes;
+        for (auto it = args.begin() + 2; it < separator; ++it) {
+            if (*it == "--keys" && it + 1 < separator) keys = *++it;
+            else if (*it == "--probe" && it + 1 < separator) probes.push_back(*++it);
+        }
+        return keysMode(std::atof(args[1].c_str()), keys, probes, command);
     }
     die("unknown mode " + args[0]);
 }
