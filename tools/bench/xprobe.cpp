@@ -229,6 +229,14 @@ Window waitForMap(Display& display, Clock::time_point start, double& mappedSecon
     die("no window was mapped within 30 seconds");
 }
 
+// A second after the window was mapped, the keys (xdotool's names) pressed in it.
+void pressKeysAfterMap(Display& display, Window window, Clock::time_point mappedAt, const std::string& keys) {
+    XEvent event;
+    while (secondsSince(mappedAt) < 1) nextEvent(display, event, 0.1);
+    if (!keys.empty())
+        std::system(("xdotool key --delay 300 --window " + std::to_string(window) + " " + keys + " >/dev/null 2>&1").c_str());
+}
+
 bool anyLitPixel(Display& display, Window window) {
     XWindowAttributes attributes;
     if (!XGetWindowAttributes(display.x, window, &attributes)) return false;
@@ -448,9 +456,7 @@ int ptyMode(double settle, int fixes, const std::string& anchorCommand, const st
     double mapped = 0;
     const Window window = waitForMap(display, start, mapped);
     XEvent event;
-    while (secondsSince(start) < mapped + 1) nextEvent(display, event, 0.1);
-    if (!keys.empty())
-        std::system(("xdotool key --delay 300 --window " + std::to_string(window) + " " + keys + " >/dev/null 2>&1").c_str());
+    pressKeysAfterMap(display, window, start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(mapped)), keys);
     if (clients > 0) connectSteering(clients, clientsPort);
     const auto settleStart = Clock::now();
     while (secondsSince(settleStart) < settle) {
@@ -574,9 +580,7 @@ int keysMode(double settle, const std::string& keys, const std::vector<std::stri
     double mapped = 0;
     const Window window = waitForMap(display, start, mapped);
     XEvent event;
-    while (secondsSince(start) < mapped + 1) nextEvent(display, event, 0.1);
-    if (!keys.empty())
-        std::system(("xdotool key --delay 300 --window " + std::to_string(window) + " " + keys + " >/dev/null 2>&1").c_str());
+    pressKeysAfterMap(display, window, start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(mapped)), keys);
     Damage damage = watchDamage(display, window);
     const auto settleStart = Clock::now();
     while (secondsSince(settleStart) < settle)
