@@ -574,6 +574,13 @@ std::pair<double, double> changesAfter(Display& display, Damage damage, Clock::t
 
 int keysMode(double settle, const std::string& keys, const std::vector<std::string>& probes,
              const std::vector<std::string>& command) {
+    // Every key named before the program starts, so that a wrong name leaves nothing running.
+    for (const std::string& probe : probes)
+        for (std::size_t at = 0; at <= probe.size();) {
+            const std::size_t end = std::min(probe.find_first_of(",+", at), probe.size());
+            if (XStringToKeysym(probe.substr(at, end - at).c_str()) == NoSymbol) die("no key named " + probe.substr(at, end - at));
+            at = end + 1;
+        }
     Display display = openDisplay();
     const auto start = Clock::now();
     const pid_t pid = launch(command, "");
