@@ -25,98 +25,13 @@
 
 namespace {
 
-constexpr const char* usageText =
+constexpr const char* usageHead =
     "Usage: navigator [OPTIONS]\n"
     "       navigator gpx export|import ...   (GPX exchange; navigator gpx --help)\n"
     "GPS navigation plotter for small craft.\n"
-    "\n"
-    "  --drive-a DIR       directory standing for drive A: (default $XDG_DATA_HOME/navigator/A,\n"
-    "                      filled with the sample files when it is first made)\n"
-    "  --drive-b DIR       directory standing for drive B: (default $XDG_DATA_HOME/navigator/B)\n"
-    "  --gps SOURCE        the receiver:\n"
-    "                        a serial device (/dev/ttyUSB0, /dev/ttyACM0, /dev/ttyS0, a pty),\n"
-    "                          read at 4800 baud 8N1 (or --baud) and never written to;\n"
-    "                        file:PATH[@FACTOR]  a recorded NMEA log sent at 4800 baud,\n"
-    "                          FACTOR times faster;\n"
-    "                        sim  the built-in simulated receiver, sailing out of the home\n"
-    "                          harbour of A:KANKYO.DAT;\n"
-    "                        gpsd[:HOST[:PORT]]  the NMEA of gpsd's receivers (default\n"
-    "                          localhost:2947);\n"
-    "                        tcp:HOST:PORT  NMEA 0183 over TCP (a multiplexer; usually port 10110);\n"
-    "                        udp:[ADDRESS:]PORT  NMEA 0183 broadcast over UDP.\n"
-    "                      A network source that goes away is tried again every 3 seconds.\n"
-    "                      Default: sim with --demo; otherwise the first receiver found at\n"
-    "                      /dev/ttyUSB*, /dev/ttyACM*, then a gpsd on localhost:2947, looked for\n"
-    "                      again every 3 seconds until one appears (the simulator runs only when\n"
-    "                      asked for). With --headless: script. The window's title, and a\n"
-    "                      headless run's standard error, say when the simulator or a recorded\n"
-    "                      log is the source.\n"
-    "  --baud N            the speed of a serial receiver in baud: 4800 (the default), 9600,\n"
-    "                      19200, 38400 (NMEA 0183 HS), 57600, 115200...; a speed the tty does not\n"
-    "                      take is refused at start\n"
-    "  --nmea any          read the receiver by the rule for receivers of today: the newest RMC\n"
-    "                      of any talker (GP, GN, GL, GA, GB, BD, QZ...) with status A, $GPRMB or\n"
-    "                      not, checksums checked, lines ended by CR LF, LF or CR, positions south\n"
-    "                      and west shown with S and W. Without it the old receivers' rule holds:\n"
-    "                      a $GPRMB line, then the $GPRMC after it. A receiver that sends no\n"
-    "                      $GPRMB, or not right before its $GPRMC, gives no fix by that rule\n"
-    "                      (the window program says so after 30 seconds of reading, on standard\n"
-    "                      error and in its title until a fix comes): use --nmea any for it.\n"
-    "  --ais               show the other vessels that AIS reports (!AIVDM sentences on the\n"
-    "                      receiver's stream, as most multiplexers pass them on) on the chart,\n"
-    "                      ring the bell before one comes too close, and list them with f7\n"
-    "  --ais-limits CPA_NM,TCPA_MIN\n"
-    "                      with --ais: a target is dangerous when it will pass closer than CPA_NM\n"
-    "                      nautical miles within TCPA_MIN minutes (default 0.5,12)\n"
-    "  --nmea-out DEST     steer an autopilot: send the route in use as NMEA 0183 (talker EC) at\n"
-    "                      every fix: RMB, RMC, APB, XTE and BWC while a waypoint is the next\n"
-    "                      target (on arriving at one, its sentences with their arrival flags,\n"
-    "                      then at once the new leg's), RMC alone otherwise. DEST is\n"
-    "                        tcp:[ADDRESS:]PORT  a server for any number of clients, on 127.0.0.1\n"
-    "                          unless an address is given (10110 is the usual port);\n"
-    "                        udp:ADDRESS:PORT  datagrams (a broadcast address broadcasts);\n"
-    "                        a serial device (/dev/ttyUSB1) at 4800 baud 8N1, or DEVICE@38400;\n"
-    "                      or several, separated by commas. Nothing is ever waited for: a client\n"
-    "                      that does not read is dropped, a device that goes is looked for again.\n"
-    "  --nmea-out-talker XX  the talker of the sentences instead of EC: GP for an instrument that\n"
-    "                      takes a GPS receiver's sentences only (as this navigator's own reader\n"
-    "                      without --nmea any)\n"
-    "  --scale N           the window's first size: N times 640 x 400 (1 to 8; default the largest\n"
-    "                      whole factor from 2 that fits the display, else the largest window of\n"
-    "                      the screen's shape that fits). The window can be resized: the screen\n"
-    "                      fills the largest area of its shape, letterboxed in black\n"
-    "  --fullscreen        start full screen; F11 then switches between full screen and the\n"
-    "                      window (without --fullscreen, F11 does nothing)\n"
-    "  --palette NAME      the window's colours: day (as by default), dusk (the same, dimmed) or\n"
-    "                      night (shades of red on black, for eyes used to the dark); f5 then\n"
-    "                      cycles day, dusk and night\n"
-    "  --follow            the chart follows the own ship: when the ship comes within a tenth of\n"
-    "                      the chart's width or height of its edge, the chart is drawn again\n"
-    "                      centred on it at the same span, with the coastline if it was drawn,\n"
-    "                      the route in use and the tracks shown (which, unlike f1 and f2, it\n"
-    "                      keeps)\n"
-    "  --web [ADDRESS:]PORT  show the screen on a web page, for a phone or a tablet on the boat's\n"
-    "                      network, with buttons for f1-f10, the arrows, Return, Escape, space\n"
-    "                      and STOP: listens on 127.0.0.1 unless ADDRESS is given (0.0.0.0 for\n"
-    "                      every network of the machine; PORT 0 takes a free one) and tells the\n"
-    "                      page's address on standard error, with the token its keys need.\n"
-    "                      Anyone who reaches the address can watch; only the token presses keys\n"
-    "  --web-token TOKEN   the token of the page's keys (16 to 128 letters, digits and - . _ ~)\n"
-    "                      instead of a random one made at start, e.g. in the options file\n"
-    "  --demo              run on a fresh copy of the sample drives with the simulated receiver;\n"
-    "                      the copy is kept in $XDG_STATE_HOME/navigator/demo\n"
-    "                      (~/.local/state/navigator/demo) until the next demo;\n"
-    "                      without a display, a minute of it runs headless and its screenshot is\n"
-    "                      written to a file under /tmp\n"
-    "  --headless          run without a window, driven by a scenario script (or, with --demo,\n"
-    "                      a minute of the demo ending in a screenshot):\n"
-    "    --script FILE       the scenario script (required with --headless)\n"
-    "    --clock \"YYYY-MM-DD hh:mm:ss\"   start of the virtual clock\n"
-    "    --serial-timeout SECONDS        receiver time-out (default 5)\n"
-    "  --config FILE       read the options file FILE instead of the usual one (below)\n"
-    "  --no-config         read no options file\n"
-    "  --help              show this help and exit\n"
-    "  --version           show the version and exit\n"
+    "\n";
+
+constexpr const char* usageTail =
     "\n"
     "Options file: $XDG_CONFIG_HOME/navigator/navigator.conf (~/.config/navigator/navigator.conf)\n"
     "holds long options without their dashes, one 'name = value' a line (gps = /dev/ttyUSB0,\n"
@@ -266,10 +181,7 @@ std::string accepted(const char* option, void (*check)(const std::string&), cons
     return value;
 }
 
-void showHelp(CommandLine&, const std::string&) {
-    std::fputs(usageText, stdout);
-    std::exit(0);
-}
+void showHelp(CommandLine&, const std::string&);
 
 void showVersion(CommandLine&, const std::string&) {
     std::printf("navigator %s\n", NAVIGATOR_VERSION);
@@ -281,58 +193,167 @@ void showVersion(CommandLine&, const std::string&) {
 // program at once before any file is read (--help and --version).
 enum class OptionPlace { CommandLineAndFile, CommandLineOnly, EndsAtOnce };
 
-// One option: its name, whether it takes a value, what it does with it, and where it may stand.
+// One option: its name, the value it takes (as --help shows it; none for an option without one),
+// what it does with it, what --help says of it (lines of at most 78 characters; none for a short
+// form left out of the help) and where it may stand.
 struct Option {
     const char* name;
-    bool takesValue;
+    const char* value;
     void (*apply)(CommandLine& line, const std::string& value);
+    const char* help;
     OptionPlace place = OptionPlace::CommandLineAndFile;
 };
 
 const Option optionTable[] = {
-    {"--help", false, showHelp, OptionPlace::EndsAtOnce},
-    {"-h", false, showHelp, OptionPlace::EndsAtOnce},
-    {"--version", false, showVersion, OptionPlace::EndsAtOnce},
-    {"-v", false, showVersion, OptionPlace::EndsAtOnce},
-    {"--drive-a", true, [](CommandLine& l, const std::string& v) { l.options.driveA = nonEmpty(v, "--drive-a needs a directory"); }},
-    {"--drive-b", true, [](CommandLine& l, const std::string& v) { l.options.driveB = nonEmpty(v, "--drive-b needs a directory"); }},
-    {"--gps", true, [](CommandLine& l, const std::string& v) {
+    {"--drive-a", "DIR", [](CommandLine& l, const std::string& v) { l.options.driveA = nonEmpty(v, "--drive-a needs a directory"); },
+     "directory standing for drive A: (default $XDG_DATA_HOME/navigator/A,\n"
+         "filled with the sample files when it is first made)"},
+    {"--drive-b", "DIR", [](CommandLine& l, const std::string& v) { l.options.driveB = nonEmpty(v, "--drive-b needs a directory"); },
+     "directory standing for drive B: (default $XDG_DATA_HOME/navigator/B)"},
+    {"--gps", "SOURCE", [](CommandLine& l, const std::string& v) {
          l.options.gps = nonEmpty(v, "--gps needs a source (a device path, file:PATH[@FACTOR], sim, gpsd, tcp:HOST:PORT or udp:PORT)");
          try {
              platform::checkGpsSource(l.options.gps);
          } catch (const std::exception& error) {
              usageError(std::string("--gps: ") + error.what());
          }
-     }},
-    {"--baud", true, [](CommandLine& l, const std::string& v) { l.options.baud = baudRate(v); }},
-    {"--nmea", true, [](CommandLine& l, const std::string& v) { l.readingRule = readingRuleNamed(v); }},
-    {"--ais", false, [](CommandLine& l, const std::string&) { l.ais = true; }},
-    {"--ais-limits", true, [](CommandLine& l, const std::string& v) { l.aisLimits = aisLimitsOf(v); }},
-    {"--nmea-out", true, [](CommandLine& l, const std::string& v) {
+     },
+     "the receiver:\n"
+         "  a serial device (/dev/ttyUSB0, /dev/ttyACM0, /dev/ttyS0, a pty),\n"
+         "    read at 4800 baud 8N1 (or --baud) and never written to;\n"
+         "  file:PATH[@FACTOR]  a recorded NMEA log sent at 4800 baud,\n"
+         "    FACTOR times faster;\n"
+         "  sim  the built-in simulated receiver, sailing out of the home\n"
+         "    harbour of A:KANKYO.DAT;\n"
+         "  gpsd[:HOST[:PORT]]  the NMEA of gpsd's receivers (default\n"
+         "    localhost:2947);\n"
+         "  tcp:HOST:PORT  NMEA 0183 over TCP (a multiplexer; usually port 10110);\n"
+         "  udp:[ADDRESS:]PORT  NMEA 0183 broadcast over UDP.\n"
+         "A network source that goes away is tried again every 3 seconds.\n"
+         "Default: sim with --demo; otherwise the first receiver found at\n"
+         "/dev/ttyUSB*, /dev/ttyACM*, then a gpsd on localhost:2947, looked for\n"
+         "again every 3 seconds until one appears (the simulator runs only when\n"
+         "asked for). With --headless: script. The window's title, and a\n"
+         "headless run's standard error, say when the simulator or a recorded\n"
+         "log is the source."},
+    {"--baud", "N", [](CommandLine& l, const std::string& v) { l.options.baud = baudRate(v); },
+     "the speed of a serial receiver in baud: 4800 (the default), 9600,\n"
+         "19200, 38400 (NMEA 0183 HS), 57600, 115200...; a speed the tty does not\n"
+         "take is refused at start"},
+    {"--nmea", "any", [](CommandLine& l, const std::string& v) { l.readingRule = readingRuleNamed(v); },
+     "read the receiver by the rule for receivers of today: the newest RMC\n"
+         "of any talker (GP, GN, GL, GA, GB, BD, QZ...) with status A, $GPRMB or\n"
+         "not, checksums checked, lines ended by CR LF, LF or CR, positions south\n"
+         "and west shown with S and W. Without it the old receivers' rule holds:\n"
+         "a $GPRMB line, then the $GPRMC after it. A receiver that sends no\n"
+         "$GPRMB, or not right before its $GPRMC, gives no fix by that rule\n"
+         "(the window program says so after 30 seconds of reading, on standard\n"
+         "error and in its title until a fix comes): use --nmea any for it."},
+    {"--ais", nullptr, [](CommandLine& l, const std::string&) { l.ais = true; },
+     "show the other vessels that AIS reports (!AIVDM sentences on the\n"
+         "receiver's stream, as most multiplexers pass them on) on the chart,\n"
+         "ring the bell before one comes too close, and list them with f7"},
+    {"--ais-limits", "CPA_NM,TCPA_MIN", [](CommandLine& l, const std::string& v) { l.aisLimits = aisLimitsOf(v); },
+     "with --ais: a target is dangerous when it will pass closer than CPA_NM\n"
+         "nautical miles within TCPA_MIN minutes (default 0.5,12)"},
+    {"--nmea-out", "DEST", [](CommandLine& l, const std::string& v) {
          l.nmeaOut = nonEmpty(v, "--nmea-out needs a place: tcp:[ADDRESS:]PORT, udp:ADDRESS:PORT or a serial device");
-     }},
-    {"--nmea-out-talker", true, [](CommandLine& l, const std::string& v) {
+     },
+     "steer an autopilot: send the route in use as NMEA 0183 (talker EC) at\n"
+         "every fix: RMB, RMC, APB, XTE and BWC while a waypoint is the next\n"
+         "target (on arriving at one, its sentences with their arrival flags,\n"
+         "then at once the new leg's), RMC alone otherwise. DEST is\n"
+         "  tcp:[ADDRESS:]PORT  a server for any number of clients, on 127.0.0.1\n"
+         "    unless an address is given (10110 is the usual port);\n"
+         "  udp:ADDRESS:PORT  datagrams (a broadcast address broadcasts);\n"
+         "  a serial device (/dev/ttyUSB1) at 4800 baud 8N1, or DEVICE@38400;\n"
+         "or several, separated by commas. Nothing is ever waited for: a client\n"
+         "that does not read is dropped, a device that goes is looked for again."},
+    {"--nmea-out-talker", "XX", [](CommandLine& l, const std::string& v) {
          if (!route::isTalker(v)) usageError("--nmea-out-talker takes two capital letters (as GP or EC), not '" + v + "'");
          l.nmeaOutTalker = v;
-     }},
-    {"--scale", true, [](CommandLine& l, const std::string& v) { l.options.scale = windowScale(v); }},
-    {"--palette", true, [](CommandLine& l, const std::string& v) { l.options.palette = paletteOfName(v); }},
-    {"--fullscreen", false, [](CommandLine& l, const std::string&) { l.options.fullScreen = true; }},
-    {"--follow", false, [](CommandLine& l, const std::string&) { l.following = core::ChartFollowing::OwnShip; }},
-    {"--web", true, [](CommandLine& l, const std::string& v) { l.options.web = accepted("--web", platform::checkWebAddress, v); }},
-    {"--web-token", true,
-     [](CommandLine& l, const std::string& v) { l.options.webToken = accepted("--web-token", platform::checkWebToken, v); }},
-    {"--demo", false, [](CommandLine& l, const std::string&) { l.options.demo = true; }},
-    {"--headless", false, [](CommandLine& l, const std::string&) { l.headless = true; }, OptionPlace::CommandLineOnly},
-    {"--script", true, [](CommandLine& l, const std::string& v) { l.options.script = v; l.scriptGiven = true; },
-     OptionPlace::CommandLineOnly},
-    {"--clock", true, [](CommandLine& l, const std::string& v) { l.options.clock = v; l.clockGiven = true; },
-     OptionPlace::CommandLineOnly},
-    {"--serial-timeout", true, [](CommandLine& l, const std::string& v) { l.options.serialTimeoutSeconds = positiveSeconds(v); }},
-    {"--config", true, [](CommandLine& l, const std::string& v) { l.configFile = nonEmpty(v, "--config needs a file"); },
-     OptionPlace::CommandLineOnly},
-    {"--no-config", false, [](CommandLine& l, const std::string&) { l.noConfig = true; }, OptionPlace::CommandLineOnly},
+     },
+     "the talker of the sentences instead of EC: GP for an instrument that\n"
+         "takes a GPS receiver's sentences only (as this navigator's own reader\n"
+         "without --nmea any)"},
+    {"--scale", "N", [](CommandLine& l, const std::string& v) { l.options.scale = windowScale(v); },
+     "the window's first size: N times 640 x 400 (1 to 8; default the largest\n"
+         "whole factor from 2 that fits the display, else the largest window of\n"
+         "the screen's shape that fits). The window can be resized: the screen\n"
+         "fills the largest area of its shape, letterboxed in black"},
+    {"--fullscreen", nullptr, [](CommandLine& l, const std::string&) { l.options.fullScreen = true; },
+     "start full screen; F11 then switches between full screen and the\n"
+         "window (without --fullscreen, F11 does nothing)"},
+    {"--palette", "NAME", [](CommandLine& l, const std::string& v) { l.options.palette = paletteOfName(v); },
+     "the window's colours: day (as by default), dusk (the same, dimmed) or\n"
+         "night (shades of red on black, for eyes used to the dark); f5 then\n"
+         "cycles day, dusk and night"},
+    {"--follow", nullptr, [](CommandLine& l, const std::string&) { l.following = core::ChartFollowing::OwnShip; },
+     "the chart follows the own ship: when the ship comes within a tenth of\n"
+         "the chart's width or height of its edge, the chart is drawn again\n"
+         "centred on it at the same span, with the coastline if it was drawn,\n"
+         "the route in use and the tracks shown (which, unlike f1 and f2, it\n"
+         "keeps)"},
+    {"--web", "[ADDRESS:]PORT", [](CommandLine& l, const std::string& v) { l.options.web = accepted("--web", platform::checkWebAddress, v); },
+     "show the screen on a web page, for a phone or a tablet on the boat's\n"
+         "network, with buttons for f1-f10, the arrows, Return, Escape, space\n"
+         "and STOP: listens on 127.0.0.1 unless ADDRESS is given (0.0.0.0 for\n"
+         "every network of the machine; PORT 0 takes a free one) and tells the\n"
+         "page's address on standard error, with the token its keys need.\n"
+         "Anyone who reaches the address can watch; only the token presses keys"},
+    {"--web-token", "TOKEN", [](CommandLine& l, const std::string& v) { l.options.webToken = accepted("--web-token", platform::checkWebToken, v); },
+     "the token of the page's keys (16 to 128 letters, digits and - . _ ~)\n"
+         "instead of a random one made at start, e.g. in the options file"},
+    {"--demo", nullptr, [](CommandLine& l, const std::string&) { l.options.demo = true; },
+     "run on a fresh copy of the sample drives with the simulated receiver;\n"
+         "the copy is kept in $XDG_STATE_HOME/navigator/demo\n"
+         "(~/.local/state/navigator/demo) until the next demo;\n"
+         "without a display, a minute of it runs headless and its screenshot is\n"
+         "written to a file under /tmp"},
+    {"--headless", nullptr, [](CommandLine& l, const std::string&) { l.headless = true; },
+     "run without a window, driven by a scenario script (or, with --demo,\n"
+         "a minute of the demo ending in a screenshot)", OptionPlace::CommandLineOnly},
+    {"--script", "FILE", [](CommandLine& l, const std::string& v) { l.options.script = v; l.scriptGiven = true; },
+     "with --headless: the scenario script (which it needs)", OptionPlace::CommandLineOnly},
+    {"--clock", "\"YYYY-MM-DD hh:mm:ss\"", [](CommandLine& l, const std::string& v) { l.options.clock = v; l.clockGiven = true; },
+     "with --headless: the start of the virtual clock (the window shows the\n"
+         "real clock)", OptionPlace::CommandLineOnly},
+    {"--serial-timeout", "SECONDS", [](CommandLine& l, const std::string& v) { l.options.serialTimeoutSeconds = positiveSeconds(v); },
+     "seconds without a byte from the receiver before the reader's time-out\n"
+         "(default 5)"},
+    {"--config", "FILE", [](CommandLine& l, const std::string& v) { l.configFile = nonEmpty(v, "--config needs a file"); },
+     "read the options file FILE instead of the usual one (below)", OptionPlace::CommandLineOnly},
+    {"--no-config", nullptr, [](CommandLine& l, const std::string&) { l.noConfig = true; },
+     "read no options file", OptionPlace::CommandLineOnly},
+    {"--help", nullptr, showHelp,
+     "show this help and exit", OptionPlace::EndsAtOnce},
+    {"--version", nullptr, showVersion,
+     "show the version and exit", OptionPlace::EndsAtOnce},
+    {"-h", nullptr, showHelp,
+     nullptr, OptionPlace::EndsAtOnce},
+    {"-v", nullptr, showVersion,
+     nullptr, OptionPlace::EndsAtOnce},
 };
+
+// The help is made from the option table, so the two cannot drift apart: each option with its value
+// in a column of its own (a longer one on a line of its own), then what it does.
+void showHelp(CommandLine&, const std::string&) {
+    constexpr std::size_t descriptionColumn = 22;
+    const std::string indent(descriptionColumn, ' ');
+    std::string help = usageHead;
+    for (const Option& option : optionTable) {
+        if (!option.help) continue;
+        std::string left = std::string("  ") + option.name + (option.value ? std::string(" ") + option.value : "");
+        if (left.size() + 2 <= descriptionColumn) left.resize(descriptionColumn, ' ');
+        else left += "\n" + indent;
+        help += left;
+        for (const char* c = option.help; *c; ++c) help += *c == '\n' ? "\n" + indent : std::string(1, *c);
+        help += "\n";
+    }
+    help += usageTail;
+    std::fputs(help.c_str(), stdout);
+    std::exit(0);
+}
 
 const Option* optionNamed(std::string_view name) {
     for (const Option& option : optionTable)
@@ -361,7 +382,7 @@ void takeOptionsFile(CommandLine& line, const options::FileContents& contents, c
             usageError("unknown option '" + entry.name + "' (the file names long options without their dashes: gps = sim)");
         if (option->place != OptionPlace::CommandLineAndFile)
             usageError("--" + entry.name + " is for the command line, not for the options file");
-        if (option->takesValue) {
+        if (option->value) {
             option->apply(line, entry.value);
         } else if (entry.value == "yes" || entry.value == "true" || entry.value == "on") {
             option->apply(line, "");
@@ -405,7 +426,7 @@ CommandLine parseCommandLine(int argc, char** argv) {
         const Option* option = optionNamed(arg);
         if (!option) usageError("unknown option '" + std::string(argv[i]) + "'");
         std::string value;
-        if (option->takesValue) {
+        if (option->value) {
             if (inlineValue) {
                 value = *inlineValue;
             } else {

@@ -45,6 +45,7 @@ std::int64_t southOfCentre(const ChartView& view, std::int32_t latitude) {
 }  // namespace
 
 const ChartView& chartView() { return theView; }
+
 void setCentre(core::Position centre) { theView.centre = centre; }
 void setSpanKm(float spanKm) { theView.spanKm = spanKm; }
 

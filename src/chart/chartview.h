@@ -16,6 +16,10 @@ struct ChartView {
     float spanKm = 50;
 };
 
+// The chart's state (the view, the own ship and the cursor) as it is at program start, for the
+// tests that drive the subsystem alone.
+void resetState();
+
 const ChartView& chartView();
 void setCentre(core::Position centre);
 void setSpanKm(float spanKm);

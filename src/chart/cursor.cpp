@@ -138,13 +138,12 @@ bool isReturn(const std::string& key) { return key.size() == 1 && key[0] == plat
 bool isEscape(const std::string& key) { return key.size() == 1 && key[0] == platform::keyEscape; }
 
 CursorOffset movedBy(const std::string& key, CursorOffset offset) {
-    if (key.size() < 2) return offset;
-    switch (static_cast<unsigned char>(key[1])) {
-    case platform::keyUp: offset.dy -= stepDots; break;
-    case platform::keyDown: offset.dy += stepDots; break;
-    case platform::keyLeft: offset.dx -= stepDots; break;
-    case platform::keyRight: offset.dx += stepDots; break;
-    default: break;
+    switch (platform::arrowOf(key)) {
+    case platform::Arrow::Up: offset.dy -= stepDots; break;
+    case platform::Arrow::Down: offset.dy += stepDots; break;
+    case platform::Arrow::Left: offset.dx -= stepDots; break;
+    case platform::Arrow::Right: offset.dx += stepDots; break;
+    case platform::Arrow::None: break;
     }
     return offset;
 }
@@ -155,6 +154,17 @@ std::int32_t wholeSeconds(float seconds) { return static_cast<std::int32_t>(std:
 }  // namespace
 
 const CursorState& cursorState() { return theCursor; }
+
+void resetCursor() { theCursor = CursorState{}; }
+
+// Here rather than beside the view, so that the tools that use the projection alone do not take
+// in the own ship and the cursor with it.
+void resetState() {
+    setCentre(core::Position{});
+    setSpanKm(ChartView{}.spanKm);
+    resetOwnShip();
+    resetCursor();
+}
 
 void setCursorOffset(CursorOffset offset) { theCursor.cursorOffset = offset; }
 

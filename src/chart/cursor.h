@@ -23,6 +23,8 @@ struct CursorState {
 };
 
 const CursorState& cursorState();
+// The state of program start: the offset (0, 0).
+void resetCursor();
 // Callers may place the cursor before a use (the destination menu starts it on a waypoint).
 void setCursorOffset(CursorOffset offset);
 // The offset of a position's dot from the reference dot, under the present chart view.

@@ -35,11 +35,11 @@ constexpr platform::EventKey quietCommands[] = {
 // With the reader of receivers of today the symbol shows for most of every pass, so a press of
 // these keys meanwhile is kept and taken once the symbol is gone; the old receivers' reader loses
 // it, as it always has.
-void setQuietCommands(bool on) {
+void setQuietCommands(platform::Switch state) {
     const bool keepPresses = gps::readingRule() == gps::ReadingRule::AnyRmc;
     for (auto key : quietCommands) {
-        if (!on && keepPresses) platform::holdEvent(key);
-        else platform::enableEvent(key, on);
+        if (state == platform::Switch::Off && keepPresses) platform::holdEvent(key);
+        else platform::enableEvent(key, state);
     }
 }
 
@@ -113,7 +113,7 @@ void showOwnShipAtFix(const gps::Fix& fix, const std::string& lastKey) {
     if (drawable) {
         platform::copyPage(backgroundPage, visiblePage);
         drawTargets(TargetFigures::Afresh);
-        setQuietCommands(false);
+        setQuietCommands(platform::Switch::Off);
         // The ring belongs on the page on view, even after an update abandoned while it drew on
         // the background page.
         platform::setDrawPage(visiblePage);
@@ -135,7 +135,7 @@ void showOwnShipAtFix(const gps::Fix& fix, const std::string& lastKey) {
         platform::setDrawPage(visiblePage);
         platform::copyPage(backgroundPage, visiblePage);
         drawTargets(TargetFigures::AsBefore);
-        setQuietCommands(true);
+        setQuietCommands(platform::Switch::On);
     }
 }
 

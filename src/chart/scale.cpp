@@ -54,10 +54,9 @@ void showFigures(float spanKm) {
 }  // namespace
 
 float spanAfterKey(float spanKm, const std::string& key) {
-    if (key.size() != 2) return spanKm;
-    switch (key[1]) {
-    case platform::keyUp: return spanKm + 1 >= maximumSpanKm ? maximumSpanKm : spanKm + 1;
-    case platform::keyDown: return spanKm - 1 <= minimumSpanKm ? minimumSpanKm : spanKm - 1;
+    switch (platform::arrowOf(key)) {
+    case platform::Arrow::Up: return spanKm + 1 >= maximumSpanKm ? maximumSpanKm : spanKm + 1;
+    case platform::Arrow::Down: return spanKm - 1 <= minimumSpanKm ? minimumSpanKm : spanKm - 1;
     default: return spanKm;
     }
 }

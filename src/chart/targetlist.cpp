@@ -21,7 +21,7 @@ namespace chart {
 
 namespace {
 
-constexpr int panelColumn = 64;
+using core::panelColumn;
 constexpr int panelWidth = 17;
 constexpr int firstEntryRow = 4;
 constexpr int rowsPerEntry = 3;
@@ -152,9 +152,9 @@ void targetListCommand() {
     for (;;) {
         const std::string key = platform::inkey();
         if (key.size() == 1 && (key[0] == platform::keyReturn || key[0] == platform::keyEscape)) return;
-        if (key.size() != 2) continue;
-        if (key[1] == platform::keyUp) page = page > 1 ? page - 1 : pages;
-        else if (key[1] == platform::keyDown) page = page < pages ? page + 1 : 1;
+        const platform::Arrow arrow = platform::arrowOf(key);
+        if (arrow == platform::Arrow::Up) page = page > 1 ? page - 1 : pages;
+        else if (arrow == platform::Arrow::Down) page = page < pages ? page + 1 : 1;
         else continue;
         showPage(entries, dangerousCount, page);
     }

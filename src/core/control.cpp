@@ -1,6 +1,8 @@
 // Where every event, failure and jump leads: the pure decision and the state it reads.
 #include "control.h"
 
+#include "position.h"
+
 namespace core {
 
 namespace {
@@ -56,6 +58,13 @@ Next decide(const FlowState& state, const Event& event) {
     case Event::Kind::Restart: return {NextStep::RestartPoint};
     }
     return {NextStep::EndWithReport};
+}
+
+void resetState() {
+    handlingInForce = Handling::None;
+    lastReaderCaller = ReaderCaller::None;
+    bindingsInForce = Bindings::StartUp;
+    setHemispheresShown(false);
 }
 
 void setHandling(Handling handling) { handlingInForce = handling; }

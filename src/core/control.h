@@ -43,11 +43,11 @@ enum class Command {
 
 // What the run loop does next.
 enum class NextStep {
-    StartSequence,      // from step 1 (program start)
-    RestartPoint,       // start sequence from step 6
+    StartSequence,      // the start sequence from its beginning (program start)
+    RestartPoint,       // the start sequence from the settings and the title screen
     ResumePoint,        // copy page 0 to page 1, bind the keys, run the main loop
     RunCommand,         // run `command`
-    RestartReader,      // the reader's handling: readFix over from step 2, then its caller's rest
+    RestartReader,      // the reader's handling: the port afresh and a new fix, then its caller's rest
     EndWithReport,      // no handling in force: report the failure and end (status 3)
 };
 

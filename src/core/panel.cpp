@@ -12,7 +12,6 @@ namespace core {
 
 namespace {
 
-constexpr int panelColumn = 64;
 constexpr int panelWidth = 17;
 constexpr int separatorRows[] = {4, 8, 13};
 // Whether the rules of the last frame drawing are still on the screen.

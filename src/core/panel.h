@@ -7,6 +7,9 @@
 
 namespace core {
 
+// The first text column of the panel: what stands in the panel is written from here.
+constexpr int panelColumn = 64;
+
 void setKeyCaptions();
 void clearPanel();
 void drawPanelFrame(bool startFromHome, const std::string& distanceUnit, const std::string& speedUnit);

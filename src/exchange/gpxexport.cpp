@@ -70,10 +70,13 @@ private:
     xmlTextWriterPtr writer_ = nullptr;
 };
 
+// How much of a file that could not be read went into the export.
+enum class Exported { Nothing, Part };
+
 // A file that cannot be read, or only in part: named for the user, and the export goes on.
 void noteProblem(std::vector<std::string>& problems, const std::string& file, const platform::Failure& failure,
-                 bool partly) {
-    problems.push_back(file + (partly ? " ends where it could no longer be read: " : " left out: ") +
+                 Exported exported) {
+    problems.push_back(file + (exported == Exported::Part ? " ends where it could no longer be read: " : " left out: ") +
                        platform::failureReport(failure));
 }
 
@@ -97,7 +100,7 @@ void writeMarks(Writer& out, std::vector<std::string>& problems) {
                 written = true;
             });
         } catch (const platform::Failure& failure) {
-            noteProblem(problems, file, failure, written);
+            noteProblem(problems, file, failure, written ? Exported::Part : Exported::Nothing);
         }
     }
 }
@@ -115,7 +118,7 @@ void writeDestinations(Writer& out, std::vector<std::string>& problems) {
             if (probe.free || probe.empty || probe.unusable) continue;
             route::loadDestination(slot, destination);
         } catch (const platform::Failure& failure) {
-            noteProblem(problems, route::destinationFileName(slot), failure, false);
+            noteProblem(problems, route::destinationFileName(slot), failure, Exported::Nothing);
             continue;
         }
         out.start("rte");
@@ -152,7 +155,7 @@ void writeTracks(Writer& out, std::vector<std::string>& problems) {
             });
             start();
         } catch (const platform::Failure& failure) {
-            noteProblem(problems, file, failure, points);
+            noteProblem(problems, file, failure, points ? Exported::Part : Exported::Nothing);
         }
         if (started) {
             out.end();

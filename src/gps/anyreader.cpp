@@ -70,6 +70,8 @@ Fix fixOf(const RmcReport& report) {
 
 }  // namespace
 
+void forgetPartialLine() { assembler = LineAssembler{}; }
+
 Fix readNewestRmc(PortStart start, FixDetails& details) {
     if (start == PortStart::Afresh || !platform::serialIsOpen()) {
         if (platform::serialIsOpen()) platform::serialClose();

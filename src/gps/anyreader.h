@@ -18,5 +18,7 @@ Fix readNewestRmc(PortStart start, FixDetails& details);
 
 // Hands a line taken from the port to the observer of lines, if there is one.
 void handOverLine(std::string_view line);
+// Forgets the unfinished line that waits for the rest of its bytes.
+void forgetPartialLine();
 
 }  // namespace gps

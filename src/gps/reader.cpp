@@ -82,7 +82,7 @@ void clearNotice() {
     if (!standingMessage.empty()) platform::textWrite(1, 1, standingMessage);
 }
 
-// Steps 9, 13 and 14, which both rules end with: the notice cleared, the speed shown.
+// What both rules end a read with: the speed shown, the time of the fix noted and the fix counted.
 void finishFix() {
     showSpeed();
     fixTakenAt = platform::steadySeconds();
@@ -99,7 +99,7 @@ public:
     WatchedReading& operator=(const WatchedReading&) = delete;
 };
 
-// Steps 2 to 14 of a read: the port afresh, then sentences until a valid fix.
+// A read of the old receivers' rule: the port afresh, then sentences until a valid fix.
 void readFromOpening() {
     const WatchedReading watched;
     if (platform::serialIsOpen()) platform::serialClose();
@@ -157,6 +157,14 @@ void chooseReadingRule(ReadingRule chosen) {
 
 ReadingRule readingRule() { return rule; }
 
+void resetState() {
+    fix = Fix{};
+    rule = ReadingRule::CueThenRmc;
+    fixTakenAt.reset();
+    items = {};
+    forgetPartialLine();
+}
+
 double secondsSinceFix() { return fixTakenAt ? platform::steadySeconds() - *fixTakenAt : 1e9; }
 
 void setStandingMessage(const std::string& text) {
@@ -176,7 +184,7 @@ void restartReadFix(bool showTimeoutMessage) {
     if (showTimeoutMessage)
         platform::textWrite(1, 1, platform::sjis("          ＧＰＳの接続異常です。ｴﾗ-") +
                                       platform::numberText(platform::failureDeviceTimeout));
-    platform::enableEvent(platform::EventKey::F8, true);
+    platform::enableEvent(platform::EventKey::F8, platform::Switch::On);
     if (rule == ReadingRule::AnyRmc) readNewest(PortStart::Afresh);
     else readFromOpening();
 }

@@ -65,10 +65,13 @@ double secondsSinceFix();
 // message share the row with it, and the reader writes it again whenever it clears its notice.
 void setStandingMessage(const std::string& text);
 
+// Puts the state back as it is at program start, for the tests that drive the subsystem alone.
+void resetState();
+
 // Blocks until the receiver has delivered a new valid fix; installs the reader's failure handling.
 void readFix();
 // The reader's restart after a failure: shows the time-out message when asked, enables f8 and
-// reads from step 2 on (close and reopen the port, wait again).
+// reads afresh (the port closed and opened again, then the wait for a fix).
 void restartReadFix(bool showTimeoutMessage);
 
 }  // namespace gps

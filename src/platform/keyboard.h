@@ -12,6 +12,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "failure.h"
 
@@ -26,6 +27,27 @@ constexpr int keyDown = 80;
 constexpr int keyLeft = 75;
 constexpr int keyRight = 77;
 
+// The arrow keys as the screens steered by them tell them apart.
+enum class Arrow { None, Up, Down, Left, Right };
+// The arrow of a code's byte: 72 up, 80 down, 75 left, 77 right.
+inline Arrow arrowOfByte(unsigned char byte) {
+    switch (byte) {
+    case keyUp: return Arrow::Up;
+    case keyDown: return Arrow::Down;
+    case keyLeft: return Arrow::Left;
+    case keyRight: return Arrow::Right;
+    default: return Arrow::None;
+    }
+}
+// The arrow of a two-byte cursor-key code, by its second byte; None for any other code.
+inline Arrow arrowOf(std::string_view code) {
+    return code.size() == 2 ? arrowOfByte(static_cast<unsigned char>(code[1])) : Arrow::None;
+}
+// The arrow as the title screen reads a key: by the code's last byte, whatever its length.
+inline Arrow arrowOfLastByte(std::string_view code) {
+    return code.empty() ? Arrow::None : arrowOfByte(static_cast<unsigned char>(code.back()));
+}
+
 // The next key code, or "" when there is none (after waiting one frame, 1/60 s).
 std::string inkey();
 // Waits for a key and returns its code.
@@ -35,7 +57,8 @@ bool keyWaiting();
 
 // Switches the event of a key on or off. Switched on, it takes first the presses kept while it
 // was held.
-void enableEvent(EventKey key, bool on);
+enum class Switch { Off, On };
+void enableEvent(EventKey key, Switch state);
 // Switches the event of a key off for a while: its presses meanwhile are kept, in order, for
 // when it is on again.
 void holdEvent(EventKey key);

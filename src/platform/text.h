@@ -74,7 +74,8 @@ std::string inputLine(std::string_view prompt);
 // The function-key row on row 25: a caption per key f1 to f10 (1-based), shown or hidden.
 void setKeyCaption(int key, std::string_view caption);
 std::string keyCaption(int key);
-void showKeyRow(bool shown);
+enum class KeyRow { Hidden, Shown };
+void showKeyRow(KeyRow row);
 bool keyRowShown();
 
 }  // namespace platform

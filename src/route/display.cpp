@@ -11,11 +11,13 @@
 
 #include "../chart/chartview.h"
 #include "../chart/ownship.h"
+#include "../core/panel.h"
 #include "../gps/reader.h"
 #include "../platform/clock.h"
 #include "../platform/graphics.h"
 #include "../platform/text.h"
 #include "../settings/settings.h"
+#include "route.h"
 
 namespace route {
 namespace {
@@ -65,7 +67,7 @@ void showStartAxis(int row, core::Axis axis, float degrees, float minutes, float
 // one still too long ends at column 80 and takes the cells of the label's end, so that the time
 // itself is never cut. The label is written with it each time, as far as the text leaves room.
 void showArrivalTime(float minutesToGo) {
-    constexpr int labelColumn = 64, timeColumn = 71;
+    constexpr int labelColumn = core::panelColumn, timeColumn = 71;
     std::string text = core::arrivalTimeText(minutesToGo);
     const std::size_t room = platform::textColumns - timeColumn + 1;
     if (text.size() > room && text.front() == ' ') text.erase(0, 1);
@@ -105,6 +107,12 @@ void ringOnBothPages(core::Position waypoint, Ink ink) {
 }
 
 }  // namespace
+
+void resetState() {
+    editActiveRoute() = ActiveRoute{};
+    theLeg = Leg{};
+    lastDot = Dot{};
+}
 
 const Leg& leg() { return theLeg; }
 
@@ -176,7 +184,7 @@ void placeNewWaypoint(int number, Waypoint waypoint, int& panelRow, DestinationF
     legLine(lastDot, dot, Ink::Draw);
     lastDot = dot;
     if (number == 1) editActiveRoute().nextTarget = waypoint;
-    platform::textWrite(panelRow, 64, "WP-" + std::to_string(number));
+    platform::textWrite(panelRow, core::panelColumn, "WP-" + std::to_string(number));
     showPositionFields(panelRow, waypoint.latitude, core::Axis::Latitude);
     showPositionFields(panelRow + 1, waypoint.longitude, core::Axis::Longitude);
     panelRow += 2;

@@ -15,7 +15,7 @@
 namespace route {
 namespace {
 
-constexpr int panelColumn = 64;
+using core::panelColumn;
 constexpr double flashHalfSeconds = 0.25;
 constexpr double secondsPerDay = 86400;
 
@@ -32,14 +32,15 @@ const char* labelOf(Action action) {
 
 void write(int row, int column, const char* utf8) { platform::textWrite(row, column, platform::sjis(utf8)); }
 
-int arrowOf(const std::string& key) { return key.size() == 2 ? static_cast<unsigned char>(key[1]) : 0; }
 bool isReturn(const std::string& key) { return key.size() == 1 && key[0] == platform::keyReturn; }
 
 // The highlight bar lies in the panel, outside the chart window that drawing is clipped to.
-void highlightBar(int top, int bottom, bool shown) {
+enum class Bar { Off, On };
+
+void highlightBar(int top, int bottom, Bar bar) {
     const platform::ViewRect saved = platform::view();
     platform::setViewWholeScreen();
-    platform::fillBox(501, top, 639, bottom, shown ? platform::colourBlue : platform::colourBlack);
+    platform::fillBox(501, top, 639, bottom, bar == Bar::On ? platform::colourBlue : platform::colourBlack);
     platform::setView(saved.x0, saved.y0, saved.x1, saved.y1, platform::noBorder);
 }
 
@@ -184,20 +185,20 @@ void useDestination(int slot, const ActiveRoute& loaded) {
 
     int k = 1;
     for (;;) {
-        highlightBar(32 * k + 32, 32 * k + 64, true);
+        highlightBar(32 * k + 32, 32 * k + 64, Bar::On);
         const std::string key = waitKeyFlashing(route.waypoints[k]);
         if (isReturn(key)) {
-            highlightBar(32 * k + 32, 32 * k + 64, false);
+            highlightBar(32 * k + 32, 32 * k + 64, Bar::Off);
             break;
         }
-        const int arrow = arrowOf(key);
-        if (arrow == platform::keyUp && k > 1) {
-            highlightBar(32 * k + 32, 32 * k + 64, false);
+        const platform::Arrow arrow = platform::arrowOf(key);
+        if (arrow == platform::Arrow::Up && k > 1) {
+            highlightBar(32 * k + 32, 32 * k + 64, Bar::Off);
             --k;
-        } else if (arrow == platform::keyDown && k < route.count) {
-            highlightBar(32 * k + 32, 32 * k + 64, false);
+        } else if (arrow == platform::Arrow::Down && k < route.count) {
+            highlightBar(32 * k + 32, 32 * k + 64, Bar::Off);
             ++k;
-        } else if (arrow == platform::keyRight) {
+        } else if (arrow == platform::Arrow::Right) {
             moveWaypoint(slot, k);
         }
     }
@@ -221,9 +222,9 @@ int askWaypointCount() {
         platform::textWrite(1, 75, "WP=" + platform::formatUsing("##", count));
         const std::string key = platform::waitKey();
         if (isReturn(key)) return count;
-        const int arrow = arrowOf(key);
-        if (arrow == platform::keyUp && count < MAX_WAYPOINTS) ++count;
-        if (arrow == platform::keyDown && count > 1) --count;
+        const platform::Arrow arrow = platform::arrowOf(key);
+        if (arrow == platform::Arrow::Up && count < MAX_WAYPOINTS) ++count;
+        if (arrow == platform::Arrow::Down && count > 1) --count;
     }
 }
 
@@ -280,22 +281,22 @@ void destinationMenu() {
     int slot = 1;
     for (;;) {
         const int top = 32 * (slot - 1);
-        highlightBar(top, top + 31, true);
+        highlightBar(top, top + 31, Bar::On);
         const std::string key = platform::waitKey();
-        const int arrow = arrowOf(key);
-        if (arrow == platform::keyUp || arrow == platform::keyDown) {
-            highlightBar(top, top + 31, false);
-            slot = arrow == platform::keyUp ? (slot == 1 ? DESTINATION_SLOTS : slot - 1)
+        const platform::Arrow arrow = platform::arrowOf(key);
+        if (arrow == platform::Arrow::Up || arrow == platform::Arrow::Down) {
+            highlightBar(top, top + 31, Bar::Off);
+            slot = arrow == platform::Arrow::Up ? (slot == 1 ? DESTINATION_SLOTS : slot - 1)
                                             : (slot == DESTINATION_SLOTS ? 1 : slot + 1);
-        } else if (arrow == platform::keyRight && rows[slot].action == Action::Use) {
+        } else if (arrow == platform::Arrow::Right && rows[slot].action == Action::Use) {
             rows[slot].action = Action::Change;
             write(2 * slot - 1, 74, labelOf(rows[slot].action));
-        } else if (arrow == platform::keyLeft && rows[slot].action == Action::Change) {
+        } else if (arrow == platform::Arrow::Left && rows[slot].action == Action::Change) {
             rows[slot].action = Action::Use;
             write(2 * slot - 1, 74, labelOf(rows[slot].action));
         } else if (isReturn(key)) {
             if (rows[slot].action != Action::Use) {
-                highlightBar(top, top + 31, false);
+                highlightBar(top, top + 31, Bar::Off);
                 registerDestination(slot);
                 return;
             }
@@ -311,7 +312,7 @@ void destinationMenu() {
                 showSlotNote(slot, platform::sjis("ﾃﾞｰﾀ無し"));
                 continue;
             }
-            highlightBar(top, top + 31, false);
+            highlightBar(top, top + 31, Bar::Off);
             useDestination(slot, loaded);
             return;
         }

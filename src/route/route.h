@@ -6,6 +6,10 @@
 
 namespace route {
 
+// The route's state (the route in use, the leg figures, the last dot) as it is at program start,
+// for the tests that drive the subsystem alone.
+void resetState();
+
 // The command of f3. It returns once a destination has been used or registered and has become the
 // route in use; the panel's figures are then for the caller to refresh.
 void destinationMenu();

@@ -18,7 +18,7 @@ namespace settings {
 
 namespace {
 
-constexpr int panelColumn = 64;
+using core::panelColumn;
 constexpr int indexChannel = 1;
 constexpr int itemsPerRecord = 6;
 constexpr std::size_t maxIndexRecords = 10;
@@ -111,9 +111,10 @@ int chooseRecord(int& bandTop) {
         const std::string key = platform::inkey();
         drawBand(bandTop, platform::colourBlue);
         if (key == "\r") return (bandTop - 48) / bandHeight;
-        if (key.size() != 2 || (key[1] != platform::keyUp && key[1] != platform::keyDown)) continue;
+        const platform::Arrow arrow = platform::arrowOf(key);
+        if (arrow != platform::Arrow::Up && arrow != platform::Arrow::Down) continue;
         drawBand(bandTop, platform::colourBlack);
-        if (key[1] == platform::keyUp) {
+        if (arrow == platform::Arrow::Up) {
             bandTop -= bandHeight;
             if (bandTop <= firstBandTop - bandHeight) bandTop = lastBandTop;
         } else {

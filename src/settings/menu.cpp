@@ -20,7 +20,7 @@ namespace settings {
 
 namespace {
 
-constexpr int panelColumn = 64;
+using core::panelColumn;
 constexpr int panelLeft = 501, panelRight = 639;
 constexpr int maximumInterval = 60;
 constexpr int messageRow = 23;
@@ -34,14 +34,14 @@ enum class Key { None, Up, Down, Left, Right, Return, Other };
 Key keyOf(const std::string& code) {
     if (code.empty()) return Key::None;
     if (code == "\r") return Key::Return;
-    if (code.size() != 2) return Key::Other;
-    switch (code[1]) {
-    case platform::keyUp: return Key::Up;
-    case platform::keyDown: return Key::Down;
-    case platform::keyLeft: return Key::Left;
-    case platform::keyRight: return Key::Right;
-    default: return Key::Other;
+    switch (platform::arrowOf(code)) {
+    case platform::Arrow::Up: return Key::Up;
+    case platform::Arrow::Down: return Key::Down;
+    case platform::Arrow::Left: return Key::Left;
+    case platform::Arrow::Right: return Key::Right;
+    case platform::Arrow::None: break;
     }
+    return Key::Other;
 }
 
 Key pollKey() {

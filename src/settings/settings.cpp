@@ -33,6 +33,8 @@ std::string quotedNumber(int value) { return quoted(platform::signedNumberText(v
 }  // namespace
 
 const Settings& current() { return record; }
+
+void resetState() { record = Settings{}; }
 Settings& edit() { return record; }
 
 void loadSettings() {

@@ -23,6 +23,9 @@ const Settings& current();
 // The record edited in place by the settings menu and the coastline floppy change.
 Settings& edit();
 
+// Puts the state back as it is at program start, for the tests that drive the subsystem alone.
+void resetState();
+
 void loadSettings();
 void saveSettings();
 

@@ -69,6 +69,11 @@ std::optional<std::string> catalogueEntryOfListingItem(std::string_view item) {
 
 const TrackCatalogue& trackCatalogue() { return catalogue; }
 
+void resetState() {
+    catalogue = TrackCatalogue{};
+    forgetLastRecord();
+}
+
 void buildTrackCatalogue() {
     catalogue = TrackCatalogue{};
     try {

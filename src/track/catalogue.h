@@ -18,6 +18,9 @@ struct TrackCatalogue {
 };
 
 const TrackCatalogue& trackCatalogue();
+// The track's state (the catalogue, the time of the last record) as it is at program start, for the
+// tests that drive the subsystem alone.
+void resetState();
 // Lists the track files of drive A: through "DIR A:D* > A:TEMPF" and fills the catalogue. A
 // listing that cannot be made or read ends the program with a message telling how to make it.
 void buildTrackCatalogue();

@@ -116,6 +116,8 @@ std::string dateText(const platform::ClockReading& clock) {
     return twoDigits(clock.year) + twoDigits(clock.month) + twoDigits(clock.day);
 }
 
+void forgetLastRecord() { lastRecordTime = 0; }
+
 void recordTrackPoint() {
     core::setHandling(core::Handling::None);
     const double now = platform::secondsSinceMidnight();

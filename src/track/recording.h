@@ -10,6 +10,8 @@ namespace track {
 // The date as the track and mark files are named by it: YYMMDD.
 std::string dateText(const platform::ClockReading& clock);
 
+// No track record made yet today.
+void forgetLastRecord();
 void recordTrackPoint();
 void recordMark();
 // The command of f10 during navigation: asks for the title and renames the day's track file. The

@@ -19,7 +19,7 @@ namespace track {
 
 namespace {
 
-constexpr int panelColumn = 64;
+using core::panelColumn;
 constexpr int firstListRow = 4, lastListRow = 18;
 constexpr int rowsPerPage = lastListRow - firstListRow + 1;
 constexpr int pageCount = 10;
@@ -71,32 +71,29 @@ void chooseRow(SelectionScreen& screen) {
     for (;;) {
         const std::string key = platform::inkey();
         fillHighlight(screen.highlightTop, platform::colourBlue);
-        if (key.size() != 2) {
-            if (key == "\r") return;
-            continue;
-        }
-        switch (key[1]) {
-        case platform::keyUp:
+        if (key == "\r") return;
+        switch (platform::arrowOf(key)) {
+        case platform::Arrow::Up:
             fillHighlight(screen.highlightTop, platform::colourBlack);
             screen.highlightTop -= 16;
             if (screen.highlightTop <= firstHighlightTop - 16) screen.highlightTop = lastHighlightTop;
             break;
-        case platform::keyDown:
+        case platform::Arrow::Down:
             fillHighlight(screen.highlightTop, platform::colourBlack);
             screen.highlightTop += 16;
             if (screen.highlightTop >= lastHighlightTop + 16) screen.highlightTop = firstHighlightTop;
             break;
-        case platform::keyRight:
+        case platform::Arrow::Right:
             screen.page = screen.page + 1 > pageCount ? 1 : screen.page + 1;
             showPageNumber(screen.page);
             showList(screen.page);
             break;
-        case platform::keyLeft:
+        case platform::Arrow::Left:
             screen.page = screen.page - 1 < 1 ? pageCount : screen.page - 1;
             showPageNumber(screen.page);
             showList(screen.page);
             break;
-        default: break;
+        case platform::Arrow::None: break;
         }
     }
 }
@@ -117,8 +114,13 @@ std::string trackFileName(const std::string& entry) {
     return "A:" + name;
 }
 
-void drawTrack(const std::string& entry, bool shown) {
-    const int colour = shown ? platform::colourWhite : platform::colourBlack;
+// A track and its marks are drawn in white, or erased in black.
+enum class Ink { Erase, Draw };
+
+int colourOf(Ink ink) { return ink == Ink::Draw ? platform::colourWhite : platform::colourBlack; }
+
+void drawTrack(const std::string& entry, Ink ink) {
+    const int colour = colourOf(ink);
     platform::fileCloseAll();
     platform::fileOpen(trackChannel, trackFileName(entry), platform::FileMode::Input);
     while (!platform::fileEof(trackChannel)) {
@@ -131,8 +133,9 @@ void drawTrack(const std::string& entry, bool shown) {
 
 // The marks of the day the entry's date names: for today's entry the date places hold "本日", no
 // such file can be named and the open fails.
-void drawMarks(const std::string& entry, bool shown) {
-    const int colour = shown ? platform::colourWhite : platform::colourBlack;
+void drawMarks(const std::string& entry, Ink ink) {
+    const int colour = colourOf(ink);
+    const bool shown = ink == Ink::Draw;
     const std::string padded = entry + std::string(16, ' ');
     platform::fileOpen(trackChannel, "A:SP" + padded.substr(8, 2) + padded.substr(11, 2) + padded.substr(14, 2),
                        platform::FileMode::Input);
@@ -158,8 +161,8 @@ void drawShownTracks() {
     for (int index = 0; index < catalogue.trackCount && index < catalogueCapacity; ++index) {
         if (catalogue.trackMarks[index] != '*') continue;
         try {
-            drawTrack(catalogue.trackEntries[index], true);
-            drawMarks(catalogue.trackEntries[index], true);
+            drawTrack(catalogue.trackEntries[index], Ink::Draw);
+            drawMarks(catalogue.trackEntries[index], Ink::Draw);
         } catch (const platform::Failure&) {
             // As when the track was first drawn: a missing file ends its drawing.
         }
@@ -185,8 +188,8 @@ void selectTrack() {
     const bool shown = toggleTrackMark(index);
     const std::string entry = trackCatalogue().trackEntries[index];
     try {
-        drawTrack(entry, shown);
-        drawMarks(entry, shown);
+        drawTrack(entry, shown ? Ink::Draw : Ink::Erase);
+        drawMarks(entry, shown ? Ink::Draw : Ink::Erase);
     } catch (const platform::Failure&) {
         // A missing track or mark file ends the drawing; the toggled mark stays.
     }

@@ -1,5 +1,5 @@
-// What the fuzz targets share: a backend on which no real time passes, and drives A: and B: in a
-// temporary folder that every input starts from afresh.
+// What the fuzz targets share: the tests' backend, on which no real time passes, and drives A: and
+// B: in a temporary folder that every input starts from afresh.
 #pragma once
 
 #include <stdlib.h>
@@ -13,65 +13,37 @@
 #include <string>
 #include <string_view>
 
-#include "platform/common/backend.h"
+#include "../support/fake_backend.h"
 #include "platform/common/keyqueue.h"
 #include "platform/drives/drives.h"
 #include "platform/keyboard.h"
 
 namespace fuzzing {
 
-// Thrown by the backend when an input has waited longer than any sound run would: the target
-// ends the input there, as a person would give up on a program that waits for ever.
-struct OutOfPatience {};
+using testsupport::OutOfPatience;
 
-class Backend final : public platform::Backend {
+// The tests' backend as the fuzz targets use it: the clock from midnight on, a second for every
+// frame, a person who presses Return whenever the program waits for a key, and an end of patience
+// after which the input ends.
+class Backend final : public testsupport::FakeBackend {
 public:
-    std::string_view received;  // what the receiver sends, byte by byte, then nothing
-    long waitsLeft = 0;
-    long seconds = 0;
+    Backend() {
+        clock = {2026, 12, 20, 0, 0, 0, 0};
+        clockFollowsTime = true;
+        frameSeconds = 1;
+        timeoutSeconds = 0.5;
+        sliceSeconds = 0.5;
+        keyPressedOnWait = "\r";
+    }
 
-    void start(std::string_view receiverBytes, long patience) {
-        received = receiverBytes;
-        waitsLeft = patience;
-        seconds = 0;
+    // A new input: what the receiver sends, and the waits it may take.
+    void start(std::string_view receiverBytes, long waits) {
+        sendOnly(receiverBytes);
+        patience = waits;
+        now = 0;
         platform::clearKeyQueue();
         platform::disableAllEvents();
         platform::installBackend(this);
-    }
-
-    platform::ClockReading clockNow() override {
-        long s = seconds % 86400;
-        return {2026, 12, 20, static_cast<int>(s / 3600), static_cast<int>(s / 60 % 60), static_cast<int>(s % 60), 0};
-    }
-    void waitFrame() override { spend(); }
-    // A person who is asked to press a key presses Return.
-    void waitForKey(double) override {
-        spend();
-        platform::KeyPress press;
-        press.code = "\r";
-        platform::pushKeyPress(press);
-    }
-    void serialOpen() override {}
-    void serialClose() override {}
-    std::optional<unsigned char> serialReadByte(double timeout) override {
-        if (received.empty()) {
-            if (timeout > 0) spend();
-            return std::nullopt;
-        }
-        unsigned char byte = static_cast<unsigned char>(received.front());
-        received.remove_prefix(1);
-        return byte;
-    }
-    double serialTimeoutSeconds() override { return 0.5; }
-    double receiverSliceSeconds() override { return 0.5; }
-    void bell() override {}
-    void unhandledFailure(const std::string&) override {}
-    void programEnded(int) override {}
-
-private:
-    void spend() {
-        ++seconds;
-        if (--waitsLeft < 0) throw OutOfPatience{};
     }
 };
 

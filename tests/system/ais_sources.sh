@@ -6,20 +6,15 @@
 # of the state dump must be vessels that gpsdecode finds in the lines, at least three each time.
 # Usage: ais_sources.sh NAVIGATOR SOURCE_DIR
 set -u
-navigator=$1
-source_dir=$2
+. "$2/tests/system/xvfb.inc"
+begin_test "$@" go-on
 for tool in socat gpsfake gpsdecode python3; do
   command -v "$tool" >/dev/null 2>&1 || { echo "skipped: $tool is not installed (scripts/deps.sh --tests installs it)"; exit 0; }
 done
-work=$(mktemp -d)
 pids=()
-cleanup() {
+stop_processes() {
   for pid in "${pids[@]}"; do kill -- -"$pid" 2>/dev/null; done
-  rm -rf "$work"
 }
-trap cleanup EXIT
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
 start() { setsid "$@" </dev/null >>"$work/sources.log" 2>&1 & pids+=($!); }
 mkdir -p "$work/A" "$work/B"
@@ -78,5 +73,5 @@ start python3 "$work/pty.py" "$work/slice.nmea"
 for i in $(seq 50); do grep -q '^/dev/' "$work/sources.log" && break; sleep 0.1; done
 check pty "$(grep -m 1 '^/dev/' "$work/sources.log")"
 
-[ "$failures" = 0 ] || exit 1
+end_test
 echo "AIS from every kind of receiver: gpsd, TCP, UDP and a pseudo-terminal give their targets"

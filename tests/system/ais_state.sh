@@ -4,11 +4,8 @@
 # available"; without --ais no "ais", and with it nothing else of the dump changes. The sentences
 # are those of tests/scenarios/ais (made_targets.py there made them).
 set -u
-navigator=$1
-source_dir=$2
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-fail() { echo "ais_state: $*"; exit 1; }
+. "$2/tests/system/xvfb.inc"
+begin_test "$@"
 cat > "$work/state.nav" <<'SCRIPT'
 key RETURN
 send "!AIVDM,1,1,,A,16K29hPP1Tab:b<Clrt00?wp0000,0*1A"

@@ -4,19 +4,10 @@
 # line of the program's own, that the bell stays silent; nothing else, and the program goes on.
 # Usage: bell_xvfb.sh NAVIGATOR SOURCE_DIR
 set -u
-navigator=$1
-source_dir=$2
-. "$source_dir/tests/system/xvfb.inc"
+. "$2/tests/system/xvfb.inc"
+begin_test "$@"
 require_tools Xvfb xdotool
-work=$(mktemp -d)
-program_pid= xvfb_pid=
-cleanup() {
-  [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*"; echo "navigator's standard error:"; cat "$work/program.err"; exit 1; }
+failure_logs="program.err"
 
 start_xvfb
 mkdir -p "$work/A" "$work/B"

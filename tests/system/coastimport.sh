@@ -4,13 +4,11 @@
 #
 #   coastimport.sh NAVIGATOR SOURCE_DIR     (the tool is built beside the navigator)
 set -u
-tool=$(dirname "$1")/coastimport
-fixtures=$2/tests/system/coastimport
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+. "$2/tests/system/xvfb.inc"
+begin_test "$@" go-on
+tool=$(dirname "$navigator")/coastimport
+fixtures=$source_dir/tests/system/coastimport
 cd "$work"
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 hex() { od -An -v -tx1 "$1" | tr -d ' \n'; }
 
 # --- gmt text: one segment kept, end A the southern end; one of zero length, one duplicate (the
@@ -150,5 +148,5 @@ awk 'BEGIN { print "> big"; for (i = 0; i < 100000; ++i) printf "%.6f\t%.6f\n", 
 "$tool" -o B.HEX big.txt 2>report.txt || fail "large input refused: $(cat report.txt)"
 grep -q "reading big.txt: 50%" report.txt || fail "large input: no progress: $(head -n 3 report.txt)"
 
-[ "$failures" -eq 0 ] && echo "coastimport: all checks passed"
-exit $((failures > 0))
+end_test
+echo "coastimport: all checks passed"

@@ -3,12 +3,8 @@
 # default drives under $XDG_DATA_HOME, filled with the sample files only when first made.
 # Usage: command_line.sh NAVIGATOR SOURCE_DIR
 set -u
-navigator=$1
-source_dir=$2
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+. "$2/tests/system/xvfb.inc"
+begin_test "$@" go-on
 
 "$navigator" --help >"$work/help" 2>&1 || fail "--help exited non-zero"
 for option in --drive-a --drive-b --gps --baud --ais --ais-limits --scale --fullscreen F11 --follow --palette --demo --headless --script --clock --serial-timeout --config --no-config --help --version \
@@ -150,5 +146,5 @@ file:$work/log.nmea|navigator: replaying $work/log.nmea (not the vessel's positi
 |
 EOF
 
-[ "$failures" = 0 ] || exit 1
+end_test
 echo "command line: help, version, errors and default drives as documented"

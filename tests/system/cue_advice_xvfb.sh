@@ -7,18 +7,13 @@
 # reader from reading for longer than 30 seconds.
 # Usage: cue_advice_xvfb.sh NAVIGATOR SOURCE_DIR
 set -u
-navigator=$1
-source_dir=$2
-. "$source_dir/tests/system/xvfb.inc"
+. "$2/tests/system/xvfb.inc"
+begin_test "$@"
 require_tools Xvfb xdotool
-work=$(mktemp -d)
-pids=() xvfb_pid=
-cleanup() {
-  for pid in "${pids[@]}" $xvfb_pid; do kill "$pid" 2>/dev/null; done
-  rm -rf "$work"
+pids=()
+stop_processes() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
 }
-trap cleanup EXIT
-fail() { echo "FAIL: $*"; exit 1; }
 logs=$source_dir/tests/data/nmea
 [ -r "$logs/gpsd__telit-he910.log" ] && [ -r "$logs/gpsd__magellan-ec10.log" ] &&
   [ -r "$logs/byc2018__nmea_log.txt" ] || fail "the recorded logs are not in $logs"

@@ -5,25 +5,11 @@
 # when it is released.
 # Usage: cursor_xvfb.sh NAVIGATOR SOURCE_DIR
 set -u
-navigator=$1
-source_dir=$2
-. "$source_dir/tests/system/xvfb.inc"
+. "$2/tests/system/xvfb.inc"
+begin_test "$@"
 require_tools Xvfb xdotool import convert compare
 
-work=$(mktemp -d)
-program_pid=
-cleanup() {
-  [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null
-  [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null
-  if [ -n "${KEEP_SYSTEM_TEST:-}" ]; then cp -r "$work" "$KEEP_SYSTEM_TEST"; fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-  echo "FAIL: $*"
-  [ -s "$work/program.err" ] && { echo "navigator's standard error:"; cat "$work/program.err"; }
-  exit 1
-}
+failure_logs="program.err"
 
 # White dots of the box around the cursor's place (290, 200): its two bars are 21 dots.
 cursor_dots() {

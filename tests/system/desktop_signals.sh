@@ -4,23 +4,13 @@
 # exit status 3, and a running program goes through its closing sequence (status 0).
 # Usage: desktop_signals.sh NAVIGATOR SOURCE_DIR
 set -u
-navigator=$1
-source_dir=$2
-. "$source_dir/tests/system/xvfb.inc"
+. "$2/tests/system/xvfb.inc"
+begin_test "$@"
 require_tools Xvfb xdotool
 
-work=$(mktemp -d)
-program_pid=
-cleanup() {
+failure_logs="program.err"
+stop_processes() {
   [ -n "$program_pid" ] && kill -KILL "$program_pid" 2>/dev/null
-  [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-  echo "FAIL: $*"
-  [ -s "$work/program.err" ] && { echo "navigator's standard error:"; cat "$work/program.err"; }
-  exit 1
 }
 
 start_xvfb

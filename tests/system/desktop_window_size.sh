@@ -5,24 +5,17 @@
 # standard error.
 # Usage: desktop_window_size.sh NAVIGATOR SOURCE_DIR
 set -u
-navigator=$1
-source_dir=$2
-. "$source_dir/tests/system/xvfb.inc"
+. "$2/tests/system/xvfb.inc"
+begin_test "$@"
 require_tools Xvfb xdotool
 
-work=$(mktemp -d)
-program_pid=
 stop_program() {
   [ -n "$program_pid" ] && kill -KILL "$program_pid" 2>/dev/null && wait "$program_pid" 2>/dev/null
   program_pid=
 }
-cleanup() {
+stop_processes() {
   stop_program
-  [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null
-  rm -rf "$work"
 }
-trap cleanup EXIT
-fail() { echo "FAIL: $*"; exit 1; }
 
 # On a display of SCREEN, the options give a window of SIZE, and standard error says NOTICE ("" for
 # nothing).

@@ -5,25 +5,17 @@
 # SIGTERM in.
 # Usage: flood_signals_xvfb.sh NAVIGATOR SOURCE_DIR
 set -u
-navigator=$1
-source_dir=$2
-. "$source_dir/tests/system/xvfb.inc"
+. "$2/tests/system/xvfb.inc"
+begin_test "$@"
 require_tools Xvfb xdotool python3
 
-work=$(mktemp -d)
-program_pid=
 flood_pid=
-cleanup() {
+stop_processes() {
   [ -n "$program_pid" ] && kill -KILL "$program_pid" 2>/dev/null
   [ -n "$flood_pid" ] && kill "$flood_pid" 2>/dev/null
-  [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null
-  rm -rf "$work"
 }
-trap cleanup EXIT
-fail() {
-  echo "FAIL: $*"
+show_on_failure() {
   [ -s "$work/program.err" ] && { echo "navigator's standard error:"; tail -5 "$work/program.err"; }
-  exit 1
 }
 
 start_xvfb

@@ -7,10 +7,8 @@
 # passes: the injected faults of the unit tests and scenarios (disk-free) cover the same ground.
 # Usage: full_disk_tmpfs.sh NAVIGATOR SOURCE_DIR
 set -u
-navigator=$1
-source_dir=$2
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+. "$2/tests/system/xvfb.inc"
+begin_test "$@"
 
 mkdir -p "$work/probe"
 namespace=

@@ -4,14 +4,9 @@
 # from a CSV file is imported into the destination file byte for byte as expected.
 # Usage: gpx_gpsbabel.sh NAVIGATOR SOURCE_DIR
 set -u
-navigator=$1
-source_dir=$2
-. "$source_dir/tests/system/xvfb.inc"
+. "$2/tests/system/xvfb.inc"
+begin_test "$@" go-on
 require_tools gpsbabel python3 xmllint
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 mkdir -p "$work/A"
 printf '486000,126000\r\n486061,126031\r\n-100,-3601\r\n' >"$work/A/D261220"
@@ -105,5 +100,5 @@ fi
 "$navigator" gpx export "$work/nowhere" 2>"$work/err"
 [ "$?" = 1 ] && grep -q "nowhere" "$work/err" || fail "an export of a missing drive: $(cat "$work/err")"
 
-[ "$failures" = 0 ] || exit 1
+end_test
 echo "gpx: gpsbabel reads the export back to the second, and its route imports byte for byte"

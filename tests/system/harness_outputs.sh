@@ -3,10 +3,8 @@
 # page dump (640 x 400 PNG), and the state dump (one JSON object). Paths are taken from the
 # script's own folder, whatever the working directory.
 set -u
-navigator=$1
-source_dir=$2
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+. "$2/tests/system/xvfb.inc"
+begin_test "$@"
 mkdir -p "$work/run/A" "$work/B" "$work/elsewhere"
 cp -r "$source_dir/tests/scenarios/drives/default/." "$work/run/A/"
 cat > "$work/run/outputs.nav" <<'SCRIPT'
@@ -17,7 +15,6 @@ dump-page 1 out/page1.png
 dump-state out/state.json
 SCRIPT
 mkdir -p "$work/run/out"
-fail() { echo "harness_outputs: $*"; exit 1; }
 
 cd "$work/elsewhere"
 "$navigator" --headless --script ../run/outputs.nav --drive-a "$work/run/A" --drive-b "$work/B" \

@@ -6,12 +6,8 @@
 # of it, and the export leaves all three out.
 # Usage: hostile_drive_entries.sh NAVIGATOR SOURCE_DIR
 set -u
-navigator=$1
-source_dir=$2
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+. "$2/tests/system/xvfb.inc"
+begin_test "$@" go-on
 
 mkdir -p "$work/A" "$work/B"
 cp -r "$source_dir/tests/scenarios/drives/route-kobe/." "$work/A/"
@@ -59,5 +55,5 @@ grep -q '<number>2</number>' "$work/out.gpx" || fail "the export lacks slot 2"
 grep -q 'root' "$work/out.gpx" && fail "the export holds a line of /etc/passwd"
 grep -qE '<number>(1|3|4)</number>' "$work/out.gpx" && fail "the export holds a hostile slot"
 
-[ "$failures" = 0 ] || exit 1
+end_test
 echo "hostile drive entries: the slot list goes on past them, registering over them says it failed, no host file is read"

@@ -6,13 +6,9 @@
 # the first start and runs its demo headless.
 # Usage: install.sh NAVIGATOR SOURCE_DIR
 set -u
-navigator=$1
-source_dir=$2
+. "$2/tests/system/xvfb.inc"
+begin_test "$@" go-on
 build=$(dirname "$navigator")
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 for tool in desktop-file-validate man identify; do
   command -v "$tool" >/dev/null 2>&1 || { echo "skipped: $tool is not installed (scripts/deps.sh --tests)"; exit 0; }
 done
@@ -82,8 +78,5 @@ shot=$(grep -o '/tmp/navigator-demo-[0-9]*\.png' "$work/demo.out")
 [ -n "$shot" ] && rm -f "$shot"
 [ -f "$work/state/navigator/demo/A/INSTALL.TXT" ] || fail "the demo's drives are not made from share/navigator"
 
-if [ "$failures" -gt 0 ]; then
-  echo "$failures failed"
-  exit 1
-fi
+end_test
 echo "install: program, samples, menu entry, icon and manual page in place; the installed demo runs"

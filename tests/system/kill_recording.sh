@@ -4,10 +4,10 @@
 #
 #   kill_recording.sh NAVIGATOR SOURCE_DIR
 set -u
-navigator=$1
-work=$(mktemp -d)
+. "$2/tests/system/xvfb.inc"
+begin_test "$@"
 pid=
-trap '[ -n "$pid" ] && kill -9 "$pid" 2>/dev/null; rm -rf "$work"' EXIT
+stop_processes() { [ -n "$pid" ] && kill -9 "$pid" 2>/dev/null; }
 mkdir -p "$work/A" "$work/B"
 
 # Recording at every fix: an interval of 0.01 minutes is 0.6 seconds.

@@ -5,19 +5,13 @@
 # The headless harness drives the program (it reads network sources in real time).
 # Usage: network_receivers.sh NAVIGATOR SOURCE_DIR
 set -u
-navigator=$1
-source_dir=$2
-. "$source_dir/tests/system/xvfb.inc"
+. "$2/tests/system/xvfb.inc"
+begin_test "$@" go-on
 require_tools socat gpsfake python3
-work=$(mktemp -d)
 pids=()
-cleanup() {
+stop_processes() {
   for pid in "${pids[@]}"; do kill -- -"$pid" 2>/dev/null; done
-  rm -rf "$work"
 }
-trap cleanup EXIT
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
 # Starts a command in a process group of its own, so that it and its children can be ended.
 start() { setsid "$@" </dev/null >>"$work/sources.log" 2>&1 & pids+=($!); last_pid=$!; }
@@ -87,5 +81,5 @@ start socat "$tcp_source" EXEC:"bash $work/pacer.sh"
 wait "$harness" || fail "no fixes after the TCP source came back: $(cat "$work/tcp.err")"
 grep -q '"lonMinutes": [0-9]' "$work/tcp-after.json" 2>/dev/null || fail "no state after the TCP source came back"
 
-[ "$failures" = 0 ] || exit 1
+end_test
 echo "network receivers: gpsd, UDP and TCP give fixes; a TCP source that goes away times out and comes back"

@@ -6,24 +6,13 @@
 # The screen itself is never touched by it.
 # Usage: no_fix_title_xvfb.sh NAVIGATOR SOURCE_DIR
 set -u
-navigator=$1
-source_dir=$2
-work=$(mktemp -d)
-. "$source_dir/tests/system/xvfb.inc"
+. "$2/tests/system/xvfb.inc"
+begin_test "$@"
 require_tools Xvfb xdotool xprop python3
-program_pid=
 feeder_pid=
-cleanup() {
-  [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null
+failure_logs="program.err"
+stop_processes() {
   [ -n "$feeder_pid" ] && kill "$feeder_pid" 2>/dev/null
-  [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-  echo "FAIL: $*"
-  [ -s "$work/program.err" ] && { echo "program.err:"; cat "$work/program.err"; }
-  exit 1
 }
 
 # 40 seconds of $GPRMC alone, then the cue before every one.

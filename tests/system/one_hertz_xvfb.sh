@@ -5,21 +5,13 @@
 # window shows them are told apart by pictures of the same rows that the headless harness makes.
 # Usage: one_hertz_xvfb.sh NAVIGATOR SOURCE_DIR
 set -u
-navigator=$1
-source_dir=$2
-. "$source_dir/tests/system/xvfb.inc"
+. "$2/tests/system/xvfb.inc"
+begin_test "$@"
 require_tools python3 Xvfb xdotool import convert md5sum
-work=$(mktemp -d)
-feeder_pid= program_pid= xvfb_pid=
-cleanup() {
-  for pid in $program_pid $feeder_pid $xvfb_pid; do kill "$pid" 2>/dev/null; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-  echo "FAIL: $*"
-  for log in feeder.log run.err reference.err; do [ -s "$work/$log" ] && { echo "$log:"; cat "$work/$log"; }; done
-  exit 1
+feeder_pid=
+failure_logs="feeder.log run.err reference.err"
+stop_processes() {
+  [ -n "$feeder_pid" ] && kill "$feeder_pid" 2>/dev/null
 }
 seconds=30
 # The degrees and minutes of the longitude row (row 7, columns 70 to 75).

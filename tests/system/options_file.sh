@@ -5,12 +5,8 @@
 # a file that cannot be read) told with its file and line, ending with the usage status 2.
 # Usage: options_file.sh NAVIGATOR SOURCE_DIR
 set -u
-navigator=$1
-source_dir=$2
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+. "$2/tests/system/xvfb.inc"
+begin_test "$@" go-on
 require() { command -v "$1" >/dev/null 2>&1 || { echo "skipped: $1 is not installed (scripts/deps.sh --tests)"; exit 0; }; }
 require convert
 
@@ -118,8 +114,5 @@ env -u DISPLAY -u WAYLAND_DISPLAY "$navigator" --demo >"$work/out" 2>"$work/err"
 [ "$?" = 2 ] && grep -qF "$user_file:2: --scale takes" "$work/err" ||
   fail "a mistake in the user's options file is not told: $(cat "$work/err")"
 
-if [ "$failures" -gt 0 ]; then
-  echo "$failures failed"
-  exit 1
-fi
+end_test
 echo "options file: read, overridden, ignored and its mistakes told as documented"

@@ -5,21 +5,9 @@
 # under Xvfb that shows the palette chosen and changes it at f5.
 # Usage: palette_xvfb.sh NAVIGATOR SOURCE_DIR
 set -u
-navigator=$1
-source_dir=$2
-. "$source_dir/tests/system/xvfb.inc"
+. "$2/tests/system/xvfb.inc"
+begin_test "$@" go-on
 require_tools Xvfb xdotool import convert compare
-
-work=$(mktemp -d)
-program_pid=
-cleanup() {
-  [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null
-  [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 # The title screen without the running circles and the clock, which change from moment to moment.
 title_box=500x272+0+96
@@ -102,8 +90,5 @@ else
     fail "the second f5 does not bring the dusk palette to the window"
 fi
 
-if [ "$failures" -gt 0 ]; then
-  echo "$failures failed"
-  exit 1
-fi
+end_test
 echo "palettes: harness and window as chosen"

@@ -5,26 +5,17 @@
 # seconds of the search and its fix shows. With --gps sim the window's title says so.
 # Usage: receiver_search_xvfb.sh NAVIGATOR SOURCE_DIR
 set -u
-navigator=$1
-source_dir=$2
-work=$(mktemp -d)
-. "$source_dir/tests/system/xvfb.inc"
+. "$2/tests/system/xvfb.inc"
+begin_test "$@"
 require_tools Xvfb xdotool xprop import convert compare python3
 
-program_pid=
 feeder_pid=
-cleanup() {
-  [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null
+failure_logs="program.err"
+stop_processes() {
   [ -n "$feeder_pid" ] && kill "$feeder_pid" 2>/dev/null
-  [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null
-  rm -rf "$work"
 }
-trap cleanup EXIT
-fail() {
-  echo "FAIL: $*"
-  [ -s "$work/program.err" ] && { echo "program.err:"; cat "$work/program.err"; }
+show_on_failure() {
   [ -n "${SHOTS_DIR:-}" ] && cp "$work"/*.png "$SHOTS_DIR/" 2>/dev/null
-  exit 1
 }
 
 # The places searched: devices of a folder of the test's own, and a port where nothing listens.

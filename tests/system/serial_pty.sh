@@ -6,21 +6,14 @@
 # text plane.
 # Usage: serial_pty.sh NAVIGATOR SOURCE_DIR
 set -u
-navigator=$1
-source_dir=$2
+. "$2/tests/system/xvfb.inc"
+begin_test "$@"
 command -v python3 >/dev/null || { echo "skipped: python3 is not installed"; exit 0; }
 
-work=$(mktemp -d)
 feeder_pid=
-cleanup() {
+failure_logs="feeder.log run.err"
+stop_processes() {
   [ -n "$feeder_pid" ] && kill "$feeder_pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-  echo "FAIL: $*"
-  for log in feeder.log run.err; do [ -s "$work/$log" ] && { echo "$log:"; cat "$work/$log"; }; done
-  exit 1
 }
 
 python3 "$source_dir/tests/system/pty_feeder.py" >"$work/device" 2>"$work/feeder.log" &
@@ -73,9 +66,6 @@ echo "--baud 38400 set the pty to 38400 baud, the default back to 4800; --baud 1
 for tool in Xvfb xdotool import convert compare; do
   command -v "$tool" >/dev/null || { echo "desktop half skipped: $tool is not installed"; exit 0; }
 done
-. "$source_dir/tests/system/xvfb.inc"
-program_pid=
-trap 'cleanup; [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null; [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null' EXIT
 start_xvfb
 make_drives desktop
 "$navigator" --gps "$device" --drive-a "$work/desktop/A" --drive-b "$work/desktop/B" >"$work/desktop.out" 2>"$work/run.err" &

@@ -7,22 +7,13 @@
 # Chromium cannot start, this fails: it never skips.
 # Usage: web_window_xvfb.sh NAVIGATOR SOURCE_DIR
 set -u
-navigator=$1
-source_dir=$2
-. "$source_dir/tests/system/xvfb.inc"
+. "$2/tests/system/xvfb.inc"
+begin_test "$@"
 require_tools Xvfb xdotool import convert compare md5sum
-work=$(mktemp -d)
-program_pid= feeder_pid= viewers_pid=
-cleanup() {
-  for pid in $program_pid $feeder_pid $viewers_pid ${xvfb_pid:-}; do kill "$pid" 2>/dev/null; done
-  if [ -n "${KEEP_SYSTEM_TEST:-}" ]; then cp -r "$work" "$KEEP_SYSTEM_TEST"; fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-  echo "FAIL: $*"
-  for log in program.err feeder.log viewers.err; do [ -s "$work/$log" ] && { echo "$log:"; cat "$work/$log"; }; done
-  exit 1
+feeder_pid= viewers_pid=
+failure_logs="program.err feeder.log viewers.err"
+stop_processes() {
+  for pid in $feeder_pid $viewers_pid; do kill "$pid" 2>/dev/null; done
 }
 python=
 for candidate in /usr/bin/python3 python3; do

@@ -6,25 +6,16 @@
 # in the middle with black bars beside it; F11 then gives the window and F11 again full screen.
 # Usage: window_fit_xvfb.sh NAVIGATOR SOURCE_DIR
 set -u
-navigator=$1
-source_dir=$2
-work=$(mktemp -d)
-. "$source_dir/tests/system/xvfb.inc"
+. "$2/tests/system/xvfb.inc"
+begin_test "$@"
 require_tools Xvfb xdotool xprop xwininfo openbox import convert compare
 
-program_pid=
 wm_pid=
-cleanup() {
-  [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null
+stop_processes() {
   [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null
-  [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null
-  rm -rf "$work"
 }
-trap cleanup EXIT
-fail() {
-  echo "FAIL: $*"
+show_on_failure() {
   [ -n "${SHOTS_DIR:-}" ] && cp "$work"/*.png "$SHOTS_DIR/" 2>/dev/null
-  exit 1
 }
 
 # The reference: the title screen as the harness composes it, 640 x 400.

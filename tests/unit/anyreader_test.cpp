@@ -12,7 +12,7 @@
 #include "../../src/platform/serial.h"
 #include "../../src/platform/text.h"
 #include "../../src/settings/settings.h"
-#include "core_fake_backend.h"
+#include "../support/fake_backend.h"
 
 namespace {
 
@@ -20,7 +20,7 @@ using platform::sjis;
 
 class AnyReader : public ::testing::Test {
 protected:
-    testing_support::FakeBackend backend;
+    testsupport::InstalledBackend backend;
     settings::Settings saved;
 
     void SetUp() override {

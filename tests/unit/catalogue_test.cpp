@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "core_fake_backend.h"
+#include "../support/fake_backend.h"
 #include "drive_test_support.h"
 #include "platform/text.h"
 #include "track/catalogue.h"
@@ -18,7 +18,7 @@
 namespace {
 
 TEST(TrackCatalogue, TodaysEntryNamesTheDayOfTheClock) {
-    testing_support::FakeBackend backend;
+    testsupport::InstalledBackend backend;
     char pattern[] = "/tmp/navigator-catalogue-XXXXXX";
     const std::filesystem::path root = mkdtemp(pattern);
     platform::setDriveDirectory('A', root.string());

@@ -1,17 +1,16 @@
-// What the tests of files, commands and the serial port share: temporary drive directories and a
-// backend that feeds receiver bytes and key presses.
+// What the tests of files, commands and the serial port share: temporary drive directories and the
+// tests' backend, which feeds receiver bytes and key presses.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 
-#include "platform/common/backend.h"
+#include "../support/fake_backend.h"
 #include "platform/drives/drivefiles.h"
 #include "platform/drives/drives.h"
 #include "platform/common/keyqueue.h"
@@ -20,40 +19,14 @@
 
 namespace drivetest {
 
-class FakeBackend : public platform::Backend {
-public:
-    std::deque<unsigned char> received;
-    double timeoutSeconds = 1;
-    double waitedForBytesSeconds = 0;
-    int opens = 0, closes = 0, keyWaits = 0;
-    // What a person presses when the program waits for a key.
-    std::string keyPressedOnWait = "\r";
-
-    platform::ClockReading clockNow() override { return {2024, 5, 1, 13, 45, 30, 0}; }
-    void waitFrame() override {}
-    void waitForKey(double) override {
-        ++keyWaits;
-        platform::KeyPress press;
-        press.code = keyPressedOnWait;
-        platform::pushKeyPress(press);
+// The tests' backend as the drive tests use it: a person who presses Return whenever the program
+// waits for a key, and a receiver that times out after a second.
+struct FakeBackend : testsupport::FakeBackend {
+    FakeBackend() {
+        clock = {2024, 5, 1, 13, 45, 30, 0};
+        timeoutSeconds = 1;
+        keyPressedOnWait = "\r";
     }
-    void serialOpen() override { ++opens; }
-    void serialClose() override { ++closes; }
-    std::optional<unsigned char> serialReadByte(double timeout) override {
-        if (received.empty()) {
-            waitedForBytesSeconds += timeout;
-            return std::nullopt;
-        }
-        unsigned char byte = received.front();
-        received.pop_front();
-        return byte;
-    }
-    double serialTimeoutSeconds() override { return timeoutSeconds; }
-    void bell() override {}
-    void unhandledFailure(const std::string&) override {}
-    void programEnded(int) override {}
-
-    void send(const std::string& bytes) { received.insert(received.end(), bytes.begin(), bytes.end()); }
 };
 
 // Drives A: and B: in a fresh temporary directory, with the fake backend installed.

@@ -507,7 +507,7 @@ TEST_F(Files, StaleTemporariesAreRemovedAtTheStart) {
 }
 
 TEST_F(Files, AnEventIsTakenBeforeAnOperationStarts) {
-    platform::enableEvent(platform::EventKey::F10, true);
+    platform::enableEvent(platform::EventKey::F10, platform::Switch::On);
     platform::fileOpen(1, "A:D240501", FileMode::Append);
     platform::fileWrite(1, "1,2\r\n");
     platform::KeyPress press;

@@ -369,7 +369,7 @@ TEST_F(GraphicsTest, TurtleRejectsAStringItCannotRead) {
 }
 
 TEST_F(GraphicsTest, EveryDrawingOperationIsAStepBoundary) {
-    platform::enableEvent(platform::EventKey::F3, true);
+    platform::enableEvent(platform::EventKey::F3, platform::Switch::On);
     platform::KeyPress press;
     press.isEvent = true;
     press.event = platform::EventKey::F3;

@@ -170,6 +170,63 @@ TEST(ScriptParser, ALoopOfLinksIsAMalformedLine) {
     std::filesystem::remove_all(folder);
 }
 
+// `include PATH` reads another script in its place, its paths taken from its own folder; a script
+// that includes itself, directly or through others, or one that cannot be read, is malformed, and
+// a line of an included script is named by that script's own path and line.
+TEST(ScriptParser, IncludeReadsAnotherScriptInItsPlace) {
+    auto folder = std::filesystem::temp_directory_path() /
+                  ("harness-include-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+    std::filesystem::create_directories(folder / "pieces");
+    auto write = [&](const std::string& name, const std::string& text) { std::ofstream(folder / name) << text; };
+    write("pieces/cue.nav", "# the cue\nsend \"a\"\ninclude more.nav\n");
+    write("pieces/more.nav", "send-file data.txt\n");
+    write("pieces/data.txt", "bytes");
+    write("pieces/self.nav", "run 1\ninclude self.nav\n");
+    write("pieces/there.nav", "include back.nav\n");
+    write("pieces/back.nav", "include there.nav\n");
+    write("pieces/bad.nav", "run 1\nbogus\n");
+    auto parseIn = [&](const std::string& text) { return headless::parseScript(text, "t.nav", folder.string()); };
+    auto errorOf = [&](const std::string& text) {
+        try {
+            parseIn(text);
+        } catch (const headless::ScriptError& error) {
+            return std::string(error.what());
+        }
+        return std::string("(no error)");
+    };
+
+    const Script script = parseIn("run 1\ninclude pieces/cue.nav\nrun 2\n");
+    ASSERT_EQ(script.commands.size(), 4u);
+    EXPECT_EQ(script.commands[1].kind, CommandKind::Send);
+    EXPECT_EQ(script.commands[1].bytes, "a\r\n");
+    EXPECT_EQ(script.commands[2].kind, CommandKind::SendFile);
+    EXPECT_EQ(std::filesystem::path(script.commands[2].path), folder / "pieces" / "data.txt");
+    EXPECT_EQ(script.commands[3].seconds, 2);
+    EXPECT_EQ(script.commands[0].file, "t.nav");
+    EXPECT_EQ(std::filesystem::path(script.commands[1].file), folder / "pieces" / "cue.nav");
+    EXPECT_EQ(script.commands[1].line, 2);
+    EXPECT_EQ(script.commands[2].line, 1);
+
+    const struct {
+        const char* name;
+        std::string text;
+        std::string message;
+    } cases[] = {
+        {"a script that includes itself", "include pieces/self.nav\n", "self.nav:2: 'self.nav' includes itself"},
+        {"two that include each other", "include pieces/there.nav\n", "back.nav:1: 'there.nav' includes itself"},
+        {"the including script itself", "include t.nav\n", "t.nav:1: 't.nav' includes itself"},
+        {"a script that is not there", "run 1\ninclude pieces/none.nav\n", "t.nav:2: cannot read the included script"},
+        {"a folder", "include pieces\n", "t.nav:1: cannot read the included script"},
+        {"a malformed line of an included script", "include pieces/bad.nav\n", "bad.nav:2: unknown command 'bogus'"},
+        {"include without its path", "include\n", "t.nav:1: usage: include PATH"},
+    };
+    for (const auto& c : cases) {
+        const std::string error = errorOf(c.text);
+        EXPECT_NE(error.find(c.message), std::string::npos) << c.name << ": " << error;
+    }
+    std::filesystem::remove_all(folder);
+}
+
 std::string portBytes(const Receiver& receiver) { return std::string(receiver.port.begin(), receiver.port.end()); }
 
 std::string simulatedTwoBytes(long second, long, long) { return std::string(1, 'a' + second) + "\n"; }

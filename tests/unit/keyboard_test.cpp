@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/common/backend.h"
+#include "../support/fake_backend.h"
 #include "platform/common/keyqueue.h"
 #include "platform/keyboard.h"
 
@@ -21,50 +21,8 @@ using platform::KeyPress;
 KeyPress key(const std::string& code) { return KeyPress{false, EventKey::F1, code}; }
 KeyPress event(EventKey k) { return KeyPress{true, k, ""}; }
 
-// A backend whose time moves only when the program waits, with presses that arrive at set times.
-class ScheduledBackend final : public platform::Backend {
-public:
-    struct Arrival {
-        double atSeconds;
-        KeyPress press;
-    };
-    std::vector<Arrival> arrivals;
-    double now = 0;
-    int frames = 0;
-
-    platform::ClockReading clockNow() override { return {2026, 12, 20, 9, 0, 0, 0}; }
-    double elapsedSeconds() override { return now; }
-    void waitFrame() override {
-        ++frames;
-        advance(now + 1.0 / 60);
-    }
-    void waitForKey(double seconds) override {
-        double until = now + seconds;
-        if (!arrivals.empty() && arrivals.front().atSeconds <= until) {
-            now = arrivals.front().atSeconds;
-            platform::pushKeyPress(arrivals.front().press);
-            arrivals.erase(arrivals.begin());
-            return;
-        }
-        now = until;
-    }
-    void serialOpen() override {}
-    void serialClose() override {}
-    std::optional<unsigned char> serialReadByte(double) override { return std::nullopt; }
-    double serialTimeoutSeconds() override { return 5; }
-    void bell() override {}
-    void unhandledFailure(const std::string&) override {}
-    void programEnded(int) override {}
-
-private:
-    void advance(double until) {
-        while (!arrivals.empty() && arrivals.front().atSeconds <= until) {
-            platform::pushKeyPress(arrivals.front().press);
-            arrivals.erase(arrivals.begin());
-        }
-        now = until;
-    }
-};
+// The tests' backend: time moves only when the program waits, and presses arrive at set times.
+using testsupport::FakeBackend;
 
 class KeyQueueTest : public ::testing::Test {
 protected:
@@ -136,7 +94,7 @@ TEST_F(KeyQueueTest, TakesLosesAndKeepsPressesByTheRules) {
         platform::clearKeyQueue();
         platform::disableAllEvents();
         for (const KeyPress& press : c.queue) platform::pushKeyPress(press);
-        for (EventKey k : c.enabled) platform::enableEvent(k, true);
+        for (EventKey k : c.enabled) platform::enableEvent(k, platform::Switch::On);
         std::optional<EventKey> thrown;
         std::string returned;
         try {
@@ -155,7 +113,7 @@ TEST_F(KeyQueueTest, TakesLosesAndKeepsPressesByTheRules) {
         std::vector<std::string> left, expected;
         for (const KeyPress& press : c.left)
             expected.push_back(press.isEvent ? "event " + std::to_string(static_cast<int>(press.event)) : press.code);
-        for (int k = 1; k <= platform::eventKeyCount; ++k) platform::enableEvent(static_cast<EventKey>(k), true);
+        for (int k = 1; k <= platform::eventKeyCount; ++k) platform::enableEvent(static_cast<EventKey>(k), platform::Switch::On);
         while (!platform::keyQueueEmpty()) {
             try {
                 left.push_back(platform::inkey());
@@ -168,9 +126,9 @@ TEST_F(KeyQueueTest, TakesLosesAndKeepsPressesByTheRules) {
 }
 
 TEST_F(KeyQueueTest, EventsAreSwitchedOneByOne) {
-    platform::enableEvent(EventKey::F8, true);
-    platform::enableEvent(EventKey::Stop, true);
-    platform::enableEvent(EventKey::F8, false);
+    platform::enableEvent(EventKey::F8, platform::Switch::On);
+    platform::enableEvent(EventKey::Stop, platform::Switch::On);
+    platform::enableEvent(EventKey::F8, platform::Switch::Off);
     EXPECT_FALSE(platform::eventEnabled(EventKey::F8));
     EXPECT_TRUE(platform::eventEnabled(EventKey::Stop));
     EXPECT_FALSE(platform::eventEnabled(EventKey::F1));
@@ -185,7 +143,7 @@ TEST_F(KeyQueueTest, WithoutABackendNothingWaits) {
 }
 
 TEST_F(KeyQueueTest, AnEmptyPollWaitsOneFrame) {
-    ScheduledBackend backend;
+    FakeBackend backend;
     platform::installBackend(&backend);
     EXPECT_EQ(platform::inkey(), "");
     EXPECT_EQ(backend.frames, 1);
@@ -195,7 +153,7 @@ TEST_F(KeyQueueTest, AnEmptyPollWaitsOneFrame) {
 TEST_F(KeyQueueTest, PauseEndsAtItsTimeOrOnAKey) {
     struct Case {
         const char* name;
-        std::vector<ScheduledBackend::Arrival> arrivals;
+        std::vector<FakeBackend::Arrival> arrivals;
         std::vector<EventKey> enabled;
         double seconds;
         bool endedByKey;
@@ -215,10 +173,10 @@ TEST_F(KeyQueueTest, PauseEndsAtItsTimeOrOnAKey) {
         SCOPED_TRACE(c.name);
         platform::clearKeyQueue();
         platform::disableAllEvents();
-        ScheduledBackend backend;
+        FakeBackend backend;
         backend.arrivals = c.arrivals;
         platform::installBackend(&backend);
-        for (EventKey k : c.enabled) platform::enableEvent(k, true);
+        for (EventKey k : c.enabled) platform::enableEvent(k, platform::Switch::On);
         std::optional<EventKey> thrown;
         bool endedByKey = false;
         try {
@@ -235,7 +193,7 @@ TEST_F(KeyQueueTest, PauseEndsAtItsTimeOrOnAKey) {
 }
 
 TEST_F(KeyQueueTest, PauseWithAKeyAlreadyQueuedEndsAtOnce) {
-    ScheduledBackend backend;
+    FakeBackend backend;
     platform::installBackend(&backend);
     platform::pushKeyPress(key("m"));
     EXPECT_TRUE(platform::pauseSeconds(1));
@@ -244,7 +202,7 @@ TEST_F(KeyQueueTest, PauseWithAKeyAlreadyQueuedEndsAtOnce) {
 }
 
 TEST_F(KeyQueueTest, WaitKeyWaitsForTheNextOrdinaryKey) {
-    ScheduledBackend backend;
+    FakeBackend backend;
     backend.arrivals = {{3, event(EventKey::F2)}, {70, key("z")}};
     platform::installBackend(&backend);
     EXPECT_EQ(platform::waitKey(), "z");
@@ -252,10 +210,10 @@ TEST_F(KeyQueueTest, WaitKeyWaitsForTheNextOrdinaryKey) {
 }
 
 TEST_F(KeyQueueTest, AHeldEventKeepsItsPressesUntilItIsOnAgain) {
-    ScheduledBackend backend;
+    FakeBackend backend;
     platform::installBackend(&backend);
     for (EventKey k : {EventKey::F3, EventKey::F4}) platform::holdEvent(k);
-    platform::enableEvent(EventKey::F1, true);
+    platform::enableEvent(EventKey::F1, platform::Switch::On);
     // Pressed while held: neither taken nor lost, and no hindrance to the keys behind them or to a
     // pause, which goes on to its end as for a lost press.
     backend.arrivals = {{0.2, event(EventKey::F4)}, {0.3, key("a")}, {0.4, event(EventKey::F3)}};
@@ -265,8 +223,8 @@ TEST_F(KeyQueueTest, AHeldEventKeepsItsPressesUntilItIsOnAgain) {
     EXPECT_NO_THROW(platform::stepBoundary());
     EXPECT_TRUE(platform::keyQueueEmpty());
     // Each is taken at the first step boundary after it is on again, in the order pressed.
-    platform::enableEvent(EventKey::F3, true);
-    platform::enableEvent(EventKey::F4, true);
+    platform::enableEvent(EventKey::F3, platform::Switch::On);
+    platform::enableEvent(EventKey::F4, platform::Switch::On);
     try {
         platform::stepBoundary();
         ADD_FAILURE() << "the kept f4 was not taken";
@@ -280,10 +238,10 @@ TEST_F(KeyQueueTest, AHeldEventKeepsItsPressesUntilItIsOnAgain) {
         EXPECT_EQ(taken.key, EventKey::F3);
     }
     // Switched off plainly, as the old receivers' reader does, a press is lost again.
-    platform::enableEvent(EventKey::F4, false);
+    platform::enableEvent(EventKey::F4, platform::Switch::Off);
     platform::pushKeyPress(event(EventKey::F4));
     platform::stepBoundary();
-    platform::enableEvent(EventKey::F4, true);
+    platform::enableEvent(EventKey::F4, platform::Switch::On);
     EXPECT_NO_THROW(platform::stepBoundary());
 }
 
@@ -303,7 +261,7 @@ TEST_F(KeyQueueTest, PressesOfOtherThreadsJoinTheQueueInOrder) {
     });
     page.join();
     EXPECT_TRUE(readable());
-    platform::enableEvent(EventKey::F3, true);
+    platform::enableEvent(EventKey::F3, platform::Switch::On);
     EXPECT_EQ(platform::inkey(), "a");
     EXPECT_FALSE(readable());
     EXPECT_FALSE(platform::takeKeysFromOtherThreads());

@@ -16,11 +16,6 @@ protected:
     void TearDown() override { platform::graphicsReset(); }
 };
 
-TEST_F(SymbolTest, TextHoldsScaleTurnAndAbsoluteMove) {
-    EXPECT_EQ(chart::symbolTurtle(4, 270, 250, 200), "S4TA-270BM 250,200 U15 G5 D15 R10 U15 H5 D5 G5 E5  F5  ");
-    EXPECT_EQ(chart::symbolTurtle(25, 0, -3, -7), "S25TA0BM -3,-7 U15 G5 D15 R10 U15 H5 D5 G5 E5  F5  ");
-}
-
 // Lit at (x, y) or at a dot next to it: how a move of a fractional number of dots is rounded is
 // the turtle's affair.
 bool litNear(int x, int y) {

@@ -118,7 +118,7 @@ protected:
 
 TEST_F(PaletteKeyTest, WithAPaletteChosenF5CyclesDayDuskNight) {
     platform::usePalette(Palette::Dusk);
-    platform::enableEvent(platform::EventKey::F5, true);
+    platform::enableEvent(platform::EventKey::F5, platform::Switch::On);
     EXPECT_EQ(platform::shownPalette(), Palette::Dusk);
     for (Palette next : {Palette::Night, Palette::Day, Palette::Dusk}) {
         pressF5();
@@ -132,7 +132,7 @@ TEST_F(PaletteKeyTest, WithoutAPaletteChosenF5StaysTheProgramsKey) {
     platform::usePalette(Palette::Night);
     platform::usePalette(std::nullopt);
     EXPECT_EQ(platform::shownPalette(), Palette::Day);
-    platform::enableEvent(platform::EventKey::F5, true);
+    platform::enableEvent(platform::EventKey::F5, platform::Switch::On);
     pressF5();
     EXPECT_EQ(platform::shownPalette(), Palette::Day);
     EXPECT_THROW(platform::stepBoundary(), platform::KeyEvent);

@@ -4,9 +4,9 @@
 
 #include <string>
 
+#include "../support/fake_backend.h"
 #include "chart/chartview.h"
 #include "core/top/panelrefresh.h"
-#include "core_fake_backend.h"
 #include "platform/text.h"
 #include "settings/settings.h"
 
@@ -27,7 +27,7 @@ TEST(PanelScaleRow, ShowsTheSpanInTheDistanceUnit) {
         {"1000 km in nautical miles", "NM(ﾏｲﾙ)", 1000, "540.0NM"},
         {"any other unit text counts as nautical miles", "XX", 50, " 27.0NM"},
     };
-    testing_support::FakeBackend backend;
+    testsupport::InstalledBackend backend;
     for (const Case& c : cases) {
         settings::edit().distanceUnit = platform::sjis(c.distanceUnit);
         settings::edit().speedUnit = platform::sjis("Kt(ﾉｯﾄ)");

@@ -7,7 +7,7 @@
 #include "../../src/core/position.h"
 #include "../../src/platform/text.h"
 #include "../../src/settings/settings.h"
-#include "core_fake_backend.h"
+#include "../support/fake_backend.h"
 
 namespace {
 
@@ -63,7 +63,7 @@ TEST(PositionArithmetic, EdgeCases) {
 }
 
 TEST(ArrivalTime, TextFromTheClock) {
-    testing_support::FakeBackend backend;
+    testsupport::InstalledBackend backend;
     struct Case {
         const char* name;
         int hour, minute, second;

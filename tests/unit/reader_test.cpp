@@ -14,7 +14,7 @@
 #include "../../src/platform/serial.h"
 #include "../../src/platform/text.h"
 #include "../../src/settings/settings.h"
-#include "core_fake_backend.h"
+#include "../support/fake_backend.h"
 
 namespace {
 
@@ -43,7 +43,7 @@ std::string describe(const gps::Fix& f) {
 
 class Reader : public ::testing::Test {
 protected:
-    testing_support::FakeBackend backend;
+    testsupport::InstalledBackend backend;
     settings::Settings saved;
 
     void SetUp() override {
@@ -198,7 +198,7 @@ TEST_F(Reader, ScreenWhileWaitingAndAfterTheFix) {
 }
 
 TEST_F(Reader, TimeOutMessageStaysBesideTheNoticeUntilAFix) {
-    platform::enableEvent(platform::EventKey::F8, false);
+    platform::enableEvent(platform::EventKey::F8, platform::Switch::Off);
     backend.receiverBytes = "\r\n$GPGGA\r\n";
     backend.receiverNext = 0;
     EXPECT_THROW(gps::readFix(), platform::Failure);
@@ -209,7 +209,7 @@ TEST_F(Reader, TimeOutMessageStaysBesideTheNoticeUntilAFix) {
 
     backend.receiverBytes = "\r\n$GPGGA\r\n\r\n$GPRMB\r\n$GPRMC,1,A,3512.34,N,13945.67,E,5.5,,,,*00\r\n";
     backend.receiverNext = 0;
-    platform::enableEvent(platform::EventKey::F8, false);
+    platform::enableEvent(platform::EventKey::F8, platform::Switch::Off);
     gps::restartReadFix(true);
     EXPECT_TRUE(platform::eventEnabled(platform::EventKey::F8));
     EXPECT_EQ(platform::textRow(1).substr(0, 57), std::string(57, ' '));

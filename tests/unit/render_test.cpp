@@ -25,12 +25,12 @@ protected:
         platform::disableAllEvents();
         platform::graphicsReset();
         platform::textClear();
-        platform::showKeyRow(false);
+        platform::showKeyRow(platform::KeyRow::Hidden);
         for (int key = 1; key <= 10; ++key) platform::setKeyCaption(key, "");
     }
     void TearDown() override {
         platform::textClear();
-        platform::showKeyRow(false);
+        platform::showKeyRow(platform::KeyRow::Hidden);
     }
 };
 
@@ -125,7 +125,7 @@ TEST_F(RenderTest, TheShownPageIsComposedNotTheDrawingPage) {
 TEST_F(RenderTest, KeyRowShowsCaptionsInReverseVideoInPlaceOfRow25) {
     platform::setKeyCaption(1, "A");
     platform::textWrite(25, 1, std::string(80, 'A'));
-    platform::showKeyRow(true);
+    platform::showKeyRow(platform::KeyRow::Shown);
     platform::Image image = platform::composeScreen();
     // f1's field starts at column 4: a white field with the glyph in black, top and bottom dot
     // rows left to the graphics.
@@ -162,10 +162,10 @@ TEST_F(RenderTest, AnUpdateShowsWhatAFreshCompositionShowsAndReportsEveryChanged
         {"back to the first page", [] { platform::setDrawPage(0); platform::setShowPage(0); }},
         {"the view cleared", [] { platform::setView(50, 50, 200, 200, 3); platform::clearView(); platform::setViewWholeScreen(); }},
         {"a paint", [] { platform::box(400, 300, 450, 350, 7); platform::paint(420, 320, 6, 7); }},
-        {"the key row shown", [] { platform::setKeyCaption(1, "ABC"); platform::showKeyRow(true); }},
+        {"the key row shown", [] { platform::setKeyCaption(1, "ABC"); platform::showKeyRow(platform::KeyRow::Shown); }},
         {"a caption changed", [] { platform::setKeyCaption(3, platform::sjis("終了")); }},
         {"text under the key row", [] { platform::textWrite(25, 1, "hidden"); }},
-        {"the key row hidden", [] { platform::showKeyRow(false); }},
+        {"the key row hidden", [] { platform::showKeyRow(platform::KeyRow::Hidden); }},
         {"the text cleared", [] { platform::textClear(); }},
         {"the graphics reset", [] { platform::graphicsReset(); }},
     };

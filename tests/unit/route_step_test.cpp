@@ -4,30 +4,15 @@
 #include <gtest/gtest.h>
 
 #include "../../src/chart/ownship.h"
-#include "../../src/platform/common/backend.h"
 #include "../../src/platform/graphics.h"
 #include "../../src/route/route.h"
+#include "../support/fake_backend.h"
 
 namespace {
 
-class BellCounter final : public platform::Backend {
-public:
-    int bells = 0;
-    platform::ClockReading clockNow() override { return {2026, 12, 20, 9, 0, 0, 0}; }
-    void waitFrame() override {}
-    void waitForKey(double) override {}
-    void serialOpen() override {}
-    void serialClose() override {}
-    std::optional<unsigned char> serialReadByte(double) override { return std::nullopt; }
-    double serialTimeoutSeconds() override { return 0.01; }
-    void bell() override { ++bells; }
-    void unhandledFailure(const std::string&) override {}
-    void programEnded(int) override {}
-};
-
 class RouteStep : public ::testing::Test {
 protected:
-    BellCounter backend;
+    testsupport::FakeBackend backend;
     route::ActiveRoute saved;
 
     void SetUp() override {

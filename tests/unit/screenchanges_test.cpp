@@ -76,7 +76,7 @@ TEST(ScreenChanges, ReadersAtTheirOwnPaceShareTheRecord) {
 TEST(ScreenChanges, TheTextAndTheGraphicsMarkWhatTheyChangeOnTheShownPage) {
     platform::graphicsReset();
     platform::textClear();
-    platform::showKeyRow(false);
+    platform::showKeyRow(platform::KeyRow::Hidden);
     platform::textWrite(5, 10, "ABC");
     struct Case {
         const char* name;
@@ -87,15 +87,15 @@ TEST(ScreenChanges, TheTextAndTheGraphicsMarkWhatTheyChangeOnTheShownPage) {
         {"the same text again", [] { platform::textWrite(5, 12, "CDE"); }, ""},
         {"a double-byte character", [] { platform::textWrite(7, 79, platform::sjis("位")); }, "7:79-80"},
         {"a caption while the key row is hidden", [] { platform::setKeyCaption(2, "F2"); }, ""},
-        {"the key row shown", [] { platform::showKeyRow(true); }, "25:1-80"},
+        {"the key row shown", [] { platform::showKeyRow(platform::KeyRow::Shown); }, "25:1-80"},
         {"a caption while it shows", [] { platform::setKeyCaption(2, "G2"); }, "25:1-80"},
         {"a line", [] { platform::line(0, 40, 639, 40, platform::colourWhite); }, "3:1-80"},
         {"the same line again", [] { platform::line(0, 40, 639, 40, platform::colourWhite); }, ""},
         {"a box drawn again in its colour", [] { platform::box(0, 40, 639, 47, platform::colourWhite); platform::box(0, 40, 639, 47, platform::colourWhite); }, "3:1-80"},
         {"drawing on the hidden page", [] { platform::setDrawPage(1); platform::line(0, 200, 639, 200, 2); }, ""},
-        {"the hidden page shown", [] { platform::setShowPage(1); }, allRows()},
+        {"the hidden page shown: the bands where the pages differ", [] { platform::setShowPage(1); }, "3:1-80 13:1-80"},
         {"a copy onto the shown page", [] { platform::setDrawPage(0); platform::pset(3, 300, 4); platform::copyPage(0, 1); }, "3:1-80 13:1-80 19:1-80"},
-        {"back to the first page", [] { platform::setShowPage(0); }, allRows()},
+        {"back to the first page, the same since the copy", [] { platform::setShowPage(0); }, ""},
         {"a fill in the colour its dots have", [] { platform::fillBox(0, 200, 639, 210, platform::colourBlack); }, ""},
         {"a fill that changes one dot row", [] { platform::fillBox(0, 100, 10, 100, 3); }, "7:1-80"},
         {"a copy where the pages came to be the same again",
@@ -116,7 +116,7 @@ TEST(ScreenChanges, TheTextAndTheGraphicsMarkWhatTheyChangeOnTheShownPage) {
     }
     platform::graphicsReset();
     platform::textClear();
-    platform::showKeyRow(false);
+    platform::showKeyRow(platform::KeyRow::Hidden);
 }
 
 }  // namespace

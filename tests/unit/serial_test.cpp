@@ -66,7 +66,7 @@ TEST_F(Serial, ASilentReceiverTimesOutAfterTheTimeOut) {
 }
 
 TEST_F(Serial, EventsAreTakenWhileWaitingEvenBehindOrdinaryKeys) {
-    platform::enableEvent(platform::EventKey::F8, true);
+    platform::enableEvent(platform::EventKey::F8, platform::Switch::On);
     platform::KeyPress letter;
     letter.code = "a";
     platform::KeyPress f8;

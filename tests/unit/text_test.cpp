@@ -202,7 +202,7 @@ TEST_F(TextPlaneTest, InputLineBackspaceBlanksTheDeletedCells) {
 }
 
 TEST_F(TextPlaneTest, InputLineLetsAKeyEventThrough) {
-    platform::enableEvent(platform::EventKey::F10, true);
+    platform::enableEvent(platform::EventKey::F10, platform::Switch::On);
     type("AB");
     platform::KeyPress f10;
     f10.isEvent = true;
@@ -231,9 +231,9 @@ TEST_F(TextPlaneTest, KeyCaptionsAndTheirRow) {
     EXPECT_EQ(platform::keyCaption(1), platform::sjis("縮尺"));
     EXPECT_EQ(platform::keyCaption(10), platform::sjis("終了"));
     EXPECT_EQ(platform::keyCaption(11), "");
-    platform::showKeyRow(true);
+    platform::showKeyRow(platform::KeyRow::Shown);
     EXPECT_TRUE(platform::keyRowShown());
-    platform::showKeyRow(false);
+    platform::showKeyRow(platform::KeyRow::Hidden);
     EXPECT_FALSE(platform::keyRowShown());
 }
 

@@ -96,24 +96,27 @@ pair_ratios() {
 }
 
 [ -x "$navigator" ] || { say "$navigator not found; build first (scripts/build.sh)"; exit 1; }
-make_drives() {
-  rm -rf "$work/$1" && mkdir -p "$work/$1/A" "$work/$1/B"
-  cp -r "$top/tests/scenarios/drives/default/." "$work/$1/A/"
+# Xvfb, and fresh drives: make_drives NAME makes $work/NAME/A and B anew at every call.
+. "$top/tests/system/xvfb.inc"
+# probe NAME: CMake builds the probe in the build folder and $work/NAME leads to it; a probe that
+# does not build (its libraries are missing: scripts/deps.sh --bench) says why and fails.
+probe() {
+  [ -x "$work/$1" ] && return
+  if cmake --build "$build" --target "$1" >"$work/cc.log" 2>&1 && [ -x "$build/tools/bench/$1" ]; then
+    ln -s "$build/tools/bench/$1" "$work/$1"
+  else
+    say "the probe $1 does not build:"
+    grep -m 5 -i 'error' "$work/cc.log" >&2
+    return 1
+  fi
 }
 
 # --- the window: title screen, start-up, navigating through a pseudo-terminal.
 window_part() {
-  for tool in Xvfb xdotool g++ pkg-config; do
+  for tool in Xvfb xdotool; do
     have "$tool" || { say "skipped the window figures: $tool is not installed"; return; }
   done
-  if ! g++ -std=c++20 -O2 "$top/tools/bench/xprobe.cpp" -o "$work/xprobe" -lX11 -lXdamage -lXfixes 2>"$work/cc.log" ||
-    ! g++ -std=c++20 -O2 "$top/tools/bench/bare_window.cpp" -o "$work/bare_window" \
-      $(pkg-config --cflags --libs sdl2) 2>>"$work/cc.log"; then
-    say "skipped the window figures: the probes do not build (libx11-dev, libxdamage-dev, libsdl2-dev?):"
-    head -n 5 "$work/cc.log" >&2
-    return
-  fi
-  . "$top/tests/system/xvfb.inc"
+  probe xprobe && probe bare_window || { say "skipped the window figures"; return; }
   start_xvfb
 
   say "title screen: $title_runs paired runs of $title_seconds s, navigator and bare SDL window"
@@ -317,14 +320,7 @@ replay_part() {
 # --- the coastline drawing.
 coastline_part() {
   have gmt || { say "skipped the coastline: gmt is not installed"; return; }
-  for library in navigator_logic navigator_headless navigator_platform; do
-    [ -f "$build/lib$library.a" ] || { say "skipped the coastline: $build/lib$library.a missing"; return; }
-  done
-  if ! g++ -std=c++20 -O2 -I"$top/src" "$top/tools/bench/coastline_bench.cpp" -o "$work/coastline_bench" \
-    "$build/libnavigator_logic.a" "$build/libnavigator_headless.a" "$build/libnavigator_platform.a" \
-    "$build/libnavigator_logic.a" $(pkg-config --libs freetype2 libpng zlib) 2>"$work/cc.log"; then
-    say "skipped the coastline: the benchmark does not build:"; head -n 5 "$work/cc.log" >&2; return
-  fi
+  probe coastline_bench || { say "skipped the coastline"; return; }
   # The sample Osaka Bay file, and the coast from Shikoku to Ise Bay from the same data (GSHHG at
   # high resolution), which coastimport splits into files that draw whole.
   say "coastline: importing 133-137.5 E, 33-35.5 N at high resolution"
@@ -363,11 +359,7 @@ coastline_part() {
 free_tcp_port() { python3 -c "import socket; s = socket.socket(); s.bind(('127.0.0.1', 0)); print(s.getsockname()[1])"; }
 
 steering_part() {
-  for library in navigator_logic navigator_platform; do
-    [ -f "$build/lib$library.a" ] || { say "skipped the steering output: $build/lib$library.a missing"; return; }
-  done
-  if g++ -std=c++20 -O2 -I"$top/src" "$top/tools/bench/steering_bench.cpp" -o "$work/steering_bench" \
-    "$build/libnavigator_logic.a" "$build/libnavigator_platform.a" "$build/libnavigator_logic.a" 2>"$work/cc.log"; then
+  if probe steering_bench; then
     say "steering output: a fix's sentences to 10 TCP clients, 1000 times"
     "$work/steering_bench" 10 1000 "$(free_tcp_port)" >"$work/steering.out"
     row "steering output: making a fix's sentences to their first byte at a TCP client, 10 clients (median; latest of 1000)" \
@@ -376,14 +368,12 @@ steering_part() {
     row "steering output: processor time of a fix's sentences made and sent to 10 TCP clients (share of a core at 1 Hz)" \
       "$(value cpu_per_fix_us "$work/steering.out") us ($(percent "$(value cpu_share_at_1hz "$work/steering.out")"))" "-" "-"
   else
-    say "skipped the steering output's own figure: the benchmark does not build:"; head -n 5 "$work/cc.log" >&2
+    say "skipped the steering output's own figure"
   fi
   for tool in Xvfb xdotool; do
     have "$tool" || { say "skipped the steering output in the window: $tool is not installed"; return; }
   done
-  [ -x "$work/xprobe" ] || g++ -std=c++20 -O2 "$top/tools/bench/xprobe.cpp" -o "$work/xprobe" -lX11 -lXdamage -lXfixes \
-    2>"$work/cc.log" || { say "skipped the steering output in the window: xprobe does not build"; return; }
-  . "$top/tests/system/xvfb.inc"
+  probe xprobe || { say "skipped the steering output in the window"; return; }
   start_xvfb
   # A route of one waypoint, 2,200 seconds of arc east of where the fixes sail and a mile north;
   # the reader of receivers of today, which takes every fix of a receiver reporting once a second.
@@ -426,9 +416,7 @@ web_part() {
   for tool in Xvfb xdotool; do
     have "$tool" || { say "skipped the web page: $tool is not installed"; return; }
   done
-  [ -x "$work/xprobe" ] || g++ -std=c++20 -O2 "$top/tools/bench/xprobe.cpp" -o "$work/xprobe" -lX11 -lXdamage -lXfixes \
-    2>"$work/cc.log" || { say "skipped the web page: xprobe does not build"; return; }
-  . "$top/tests/system/xvfb.inc"
+  probe xprobe || { say "skipped the web page"; return; }
   start_xvfb
   say "web page: $web_pairs paired runs of $web_fixes fixes at 1 Hz, without --web and with it and 5 viewers"
   local i mode
@@ -535,7 +523,6 @@ ais_load() {
   for tool in Xvfb xdotool python3; do
     have "$tool" || { say "skipped the AIS load: $tool is not installed"; return; }
   done
-  . "$top/tests/system/xvfb.inc"
   start_xvfb
   local pairs=3 seconds=30
   [ "$runs" -lt 5 ] && pairs=1 seconds=15
@@ -599,14 +586,7 @@ drives_part() {
     "$(printf '%.1f ms' "$years_ms")" "empty drive A: $(printf '%.1f ms' "$empty_ms")" \
     "$(paste "$work/drives.years" "$work/drives.empty" | awk '{ print $1 / $2 }' | stats |
       awk '{ printf "%.2fx (pairs %.2f-%.2f)", $1, $2, $3 }')"
-  for library in navigator_logic navigator_platform; do
-    [ -f "$build/lib$library.a" ] || { say "skipped the missing-file open: $build/lib$library.a missing"; return; }
-  done
-  if ! g++ -std=c++20 -O2 -I"$top/src" "$top/tools/bench/drive_bench.cpp" -o "$work/drive_bench" \
-    "$build/libnavigator_platform.a" "$build/libnavigator_logic.a" "$build/libnavigator_platform.a" \
-    $(pkg-config --libs freetype2 libpng zlib) 2>"$work/cc.log"; then
-    say "skipped the missing-file open: the benchmark does not build:"; head -n 5 "$work/cc.log" >&2; return
-  fi
+  probe drive_bench || { say "skipped the missing-file open"; return; }
   mkdir -p "$work/files10" "$work/files10000"
   (cd "$work/files10" && seq -f "D%05g" 10 | xargs touch)
   (cd "$work/files10000" && seq -f "D%05g" 10000 | xargs touch)

@@ -51,7 +51,7 @@ void takeFixForTargets() {
 void enableTargetListKey() {
     if (!watched) return;
     platform::setKeyCaption(targetListKey, platform::sjis("他船"));
-    platform::enableEvent(platform::EventKey::F7, true);
+    platform::enableEvent(platform::EventKey::F7, platform::Switch::On);
 }
 
 }  // namespace core

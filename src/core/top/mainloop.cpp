@@ -32,7 +32,7 @@ void restoreNavigationKeys() {
     using platform::EventKey;
     for (EventKey key : {EventKey::F1, EventKey::F2, EventKey::F3, EventKey::F4, EventKey::F6,
                          EventKey::F8, EventKey::F9, EventKey::F10})
-        platform::enableEvent(key, true);
+        platform::enableEvent(key, platform::Switch::On);
     setKeyCaptions();
     enableTargetListKey();
 }
@@ -48,8 +48,8 @@ void runResumePoint() {
 void runMainLoop() {
     for (;;) {
         state.navigationRunning = true;
-        platform::showKeyRow(true);
-        platform::enableEvent(platform::EventKey::F8, true);
+        platform::showKeyRow(platform::KeyRow::Shown);
+        platform::enableEvent(platform::EventKey::F8, platform::Switch::On);
         state.lastKey = platform::inkey();
         if (state.lastKey == " ") track::recordMark();
         updateOwnShip();

@@ -15,6 +15,9 @@ struct MainLoopState {
 };
 
 const MainLoopState& mainLoopState();
+// The main-loop state, the start point parts and the title screen's choice as they are at program
+// start, for the tests.
+void resetTopState();
 // For the start sequence and the main loop, which own it.
 MainLoopState& editMainLoopState();
 

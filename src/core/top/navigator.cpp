@@ -62,7 +62,7 @@ Event::Kind runCommand(Command command, platform::EventKey key) {
     // command that had switched its own key off or changed a caption; the resume point enables its
     // key again.
     if (bindings() == Bindings::Navigation) restoreNavigationKeys();
-    platform::enableEvent(key, false);
+    platform::enableEvent(key, platform::Switch::Off);
     // A command abandoned while the cursor blinked left the background page drawn on and shown;
     // every command starts on the visible page.
     platform::setDrawPage(0);

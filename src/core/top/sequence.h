@@ -5,9 +5,9 @@
 
 namespace core {
 
-// Start sequence from step 1 (program start).
+// The start sequence from its beginning, at program start.
 [[noreturn]] void runStartSequence();
-// Start sequence from step 6: the settings read anew, the title screen shown again.
+// The start sequence from the restart point: the settings read anew, the title screen shown again.
 [[noreturn]] void runRestartPoint();
 // The rest of the start sequence after its readFix: the start point from the fix, the first chart,
 // the panel, then the resume point.

@@ -95,7 +95,7 @@ void runChoiceLoop() {
         showClock();
         showRunningBar(2);
         showRunningBar(4);
-        platform::enableEvent(platform::EventKey::F8, true);
+        platform::enableEvent(platform::EventKey::F8, platform::Switch::On);
         moveAnimation();
         drawChoiceBox(platform::colourWhite);
         titleKey = platform::inkey();
@@ -103,11 +103,12 @@ void runChoiceLoop() {
         showHomeHarbourRow(13, s.homeLatDegrees, s.homeLatMinutes, s.homeLatHundredths, north);
         showHomeHarbourRow(14, s.homeLonDegrees, s.homeLonMinutes, s.homeLonHundredths, east);
         if (titleKey.empty() || titleKey == "\r") continue;
-        const int last = static_cast<unsigned char>(titleKey.back());
-        if (last == platform::keyUp) {
+        // The title screen reads the last byte of a key's code, whatever its length.
+        const platform::Arrow arrow = platform::arrowOfLastByte(titleKey);
+        if (arrow == platform::Arrow::Up) {
             drawChoiceBox(platform::colourBlack);
             state.startChoice = state.startChoice - 32 < 0 ? 0 : state.startChoice - 32;
-        } else if (last == platform::keyDown) {
+        } else if (arrow == platform::Arrow::Down) {
             drawChoiceBox(platform::colourBlack);
             state.startChoice = state.startChoice + 32 > 32 ? 32 : state.startChoice + 32;
         }
@@ -121,7 +122,8 @@ void runChoiceLoop() {
     runResumePoint();
 }
 
-// Steps 6 to 15.
+// From the restart point to the start from the chosen point: the settings, the title screen and
+// its choice, and the first fix when the voyage starts from the receiver's position.
 [[noreturn]] void fromRestartPoint() {
     // The settings file has no handling of its own: a missing or short file ends the program with
     // the platform's report, also when it goes missing before a restart (the general restart would
@@ -138,7 +140,7 @@ void runChoiceLoop() {
     // f8 is bound on the title screen and while the first fix is awaited. A restart after the
     // choice was made (f8 while the fix was awaited) runs no pass of the choice loop, which would
     // enable it, so it is enabled here.
-    platform::enableEvent(platform::EventKey::F8, true);
+    platform::enableEvent(platform::EventKey::F8, platform::Switch::On);
     runChoiceLoop();
 
     if (state.startChoice == 32) {
@@ -155,6 +157,14 @@ void runChoiceLoop() {
 
 }  // namespace
 
+void resetTopState() {
+    editMainLoopState() = MainLoopState{};
+    parts = StartPointParts{};
+    titleKey.clear();
+    animationColumn = 1;
+    animationRightwards = true;
+}
+
 const StartPointParts& startPointParts() { return parts; }
 void setStartPointParts(const StartPointParts& newParts) { parts = newParts; }
 
@@ -169,11 +179,11 @@ void runStartSequence() {
     setHandling(Handling::None);
     setBindings(Bindings::StartUp);
     platform::disableAllEvents();
-    platform::enableEvent(platform::EventKey::Stop, true);
-    platform::enableEvent(platform::EventKey::F10, true);
+    platform::enableEvent(platform::EventKey::Stop, platform::Switch::On);
+    platform::enableEvent(platform::EventKey::F10, platform::Switch::On);
     platform::graphicsReset();
     platform::setView(0, 0, 500, 399, platform::colourBlue);
-    platform::showKeyRow(false);
+    platform::showKeyRow(platform::KeyRow::Hidden);
     chart::setSpanKm(50);
     chart::resetOwnShip();
     platform::box(0, 0, 639, 399, platform::colourWhite);

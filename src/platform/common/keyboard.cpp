@@ -141,10 +141,10 @@ void takeEventsWhileWaitingForReceiver() {
     }
 }
 
-void enableEvent(EventKey key, bool on) {
+void enableEvent(EventKey key, Switch state) {
     int index = eventIndex(key);
     if (index < 0 || index >= eventKeyCount) return;
-    eventsOn[index] = on;
+    eventsOn[index] = state == Switch::On;
     if (!eventsHeld[index]) return;
     eventsHeld[index] = false;
     // The kept presses come first, as they were made before anything in the queue.

@@ -48,7 +48,6 @@ struct Budget {
     enum class Kind { None, Time, Fix, Text } kind = Kind::None;
     Tick end = 0;
     long fixTarget = 0;
-    int line = 0;
     const Command* command = nullptr;
 };
 
@@ -136,8 +135,13 @@ public:
     void programEnded(int) override { observed.ended = true; }
 
 private:
-    [[noreturn]] void stop(int line, const std::string& message) {
-        std::fprintf(stderr, "%s:%d: %s\n", script_.file.c_str(), line, message.c_str());
+    // Where a command stands: its script (an included one's own) and line.
+    std::string placeOf(const Command& c) const {
+        return (c.file.empty() ? script_.file : c.file) + ":" + std::to_string(c.line);
+    }
+
+    [[noreturn]] void stop(const Command& c, const std::string& message) {
+        std::fprintf(stderr, "%s: %s\n", placeOf(c).c_str(), message.c_str());
         halt(2);
     }
 
@@ -163,7 +167,7 @@ private:
                 if (conditionHolds()) {
                     budget_.kind = Budget::Kind::None;
                 } else if (now_ >= budget_.end) {
-                    stop(budget_.line, boundMessage(*budget_.command, "within " + secondsText(budget_.command->seconds)));
+                    stop(*budget_.command, boundMessage(*budget_.command, "within " + secondsText(budget_.command->seconds)));
                 } else {
                     return;
                 }
@@ -243,7 +247,7 @@ private:
     // The program stays at its wait while the page is served the screen as it stands, until the
     // time has passed in real time or a key of the page is waiting.
     void serveWeb(const Command& c) {
-        if (!webView) stop(c.line, "serve-web needs --web (the address to serve the page at)");
+        if (!webView) stop(c, "serve-web needs --web (the address to serve the page at)");
         publishNow();
         const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(c.seconds);
         pollfd keys{platform::keyArrivalDescriptor(), POLLIN, 0};
@@ -277,11 +281,10 @@ private:
     void startBudget(const Command& c, Budget::Kind kind, Tick length) {
         budget_.kind = kind;
         budget_.end = now_ + length;
-        budget_.line = c.line;
         budget_.command = &c;
         if (kind == Budget::Kind::Fix) budget_.fixTarget = platform::fixesReturned() + c.count;
         if (!programRunning && kind != Budget::Kind::Time) {
-            if (!conditionHolds()) stop(c.line, boundMessage(c, "but the program has ended"));
+            if (!conditionHolds()) stop(c, boundMessage(c, "but the program has ended"));
         }
         if (!programRunning) budget_.kind = Budget::Kind::None;
     }
@@ -293,15 +296,14 @@ private:
             break;
         case CommandKind::Send:
             if (device && !warnedAboutDevice_) {
-                std::fprintf(stderr, "%s:%d: the receiver is a device: send lines are not sent\n", script_.file.c_str(),
-                             c.line);
+                std::fprintf(stderr, "%s: the receiver is a device: send lines are not sent\n", placeOf(c).c_str());
                 warnedAboutDevice_ = true;
             }
             queueBytes(receiver, c.bytes, listening_);
             break;
         case CommandKind::SendFile: {
             std::ifstream in(c.path, std::ios::binary);
-            if (!in) stop(c.line, "cannot read " + c.path);
+            if (!in) stop(c, "cannot read " + c.path);
             queueBytes(receiver, std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()),
                        listening_);
             break;
@@ -320,13 +322,13 @@ private:
             try {
                 writeOutput(c);
             } catch (const std::exception& error) {
-                stop(c.line, error.what());
+                stop(c, error.what());
             }
             break;
         default:
             if (auto failure = checkExpectation(c, observed)) {
                 expectationFailed = true;
-                std::fprintf(stderr, "%s:%d: %s\n", script_.file.c_str(), c.line, failure->c_str());
+                std::fprintf(stderr, "%s: %s\n", placeOf(c).c_str(), failure->c_str());
             }
             break;
         }

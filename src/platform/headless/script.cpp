@@ -28,10 +28,10 @@ struct Token {
 
 class LineParser {
 public:
-    LineParser(const Script& script, int line) : script_(script), line_(line) {}
+    LineParser(const std::string& file, int line) : file_(file), line_(line) {}
 
     [[noreturn]] void fail(const std::string& message) const {
-        throw ScriptError(script_.file + ":" + std::to_string(line_) + ": " + message);
+        throw ScriptError(file_ + ":" + std::to_string(line_) + ": " + message);
     }
 
     // Splits a line into words and double-quoted strings.
@@ -156,7 +156,7 @@ private:
         return true;
     }
 
-    const Script& script_;
+    const std::string& file_;
     int line_;
 };
 
@@ -361,6 +361,35 @@ constexpr CommandSyntax commandTable[] = {
     {"disk-free", CommandKind::DiskFree, 2, 2, "disk-free DRIVE: BYTES|unlimited", parseDiskFree},
 };
 
+std::string canonicalPath(const std::string& path) {
+    std::error_code error;
+    const std::filesystem::path canonical = std::filesystem::weakly_canonical(path, error);
+    return (error ? std::filesystem::path(path).lexically_normal() : canonical).string();
+}
+
+void parseLines(Script& script, const std::string& text, const std::string& file, const std::string& folder,
+                std::vector<std::string>& open);
+
+// `include PATH`: the lines of another script, read here as if they stood in this one, with their
+// relative paths taken from their own folder. `open` holds the scripts being read, outermost
+// first: including one of them again would never end.
+void includeScript(Script& script, const Line& l, std::vector<std::string>& open) {
+    const std::string path = resolvePath(l.folder, l.t[1].text);
+    const std::string canonical = canonicalPath(path);
+    if (std::find(open.begin(), open.end(), canonical) != open.end())
+        l.p.fail("'" + l.t[1].text + "' includes itself, directly or through others");
+    std::error_code error;
+    std::ifstream in(path, std::ios::binary);
+    if (std::filesystem::is_directory(path, error) || !in) l.p.fail("cannot read the included script '" + l.t[1].text + "'");
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (in.bad()) l.p.fail("cannot read the included script '" + l.t[1].text + "'");
+    open.push_back(canonical);
+    const std::filesystem::path included = std::filesystem::path(path).lexically_normal();
+    parseLines(script, text.str(), included.string(), included.parent_path().string(), open);
+    open.pop_back();
+}
+
 Command parseLine(const std::string& folder, int lineNumber, const std::vector<Token>& t, const LineParser& p) {
     const std::string& name = t[0].text;
     for (const CommandSyntax& syntax : commandTable) {
@@ -373,6 +402,33 @@ Command parseLine(const std::string& folder, int lineNumber, const std::vector<T
         return c;
     }
     p.fail("unknown command '" + name + "'");
+}
+
+void parseLines(Script& script, const std::string& text, const std::string& file, const std::string& folder,
+                std::vector<std::string>& open) {
+    std::istringstream in(text);
+    std::string line;
+    int lineNumber = 0;
+    while (std::getline(in, line)) {
+        ++lineNumber;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        std::size_t first = line.find_first_not_of(" \t");
+        if (first == std::string::npos || line[first] == '#') continue;
+        LineParser parser(file, lineNumber);
+        std::vector<Token> tokens = parser.tokenize(line);
+        // Only a form feed, a vertical tab or a stray carriage return: no blank line, and most
+        // likely a file that is not a script.
+        if (tokens.empty()) parser.fail("a line of control characters only (a form feed, a vertical tab or a CR)");
+        if (tokens[0].quoted) parser.fail("a line must start with a command");
+        if (tokens[0].text == "include") {
+            parser.arity(tokens, 1, 1, "include PATH");
+            includeScript(script, Line{tokens, parser, folder}, open);
+            continue;
+        }
+        Command command = parseLine(folder, lineNumber, tokens, parser);
+        command.file = file;
+        script.commands.push_back(std::move(command));
+    }
 }
 
 }  // namespace
@@ -400,22 +456,8 @@ bool parseDateTime(const std::string& text, DateTime& out) {
 Script parseScript(const std::string& text, const std::string& file, const std::string& folder) {
     Script script;
     script.file = file;
-    std::istringstream in(text);
-    std::string line;
-    int lineNumber = 0;
-    while (std::getline(in, line)) {
-        ++lineNumber;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        std::size_t first = line.find_first_not_of(" \t");
-        if (first == std::string::npos || line[first] == '#') continue;
-        LineParser parser(script, lineNumber);
-        std::vector<Token> tokens = parser.tokenize(line);
-        // Only a form feed, a vertical tab or a stray carriage return: no blank line, and most
-        // likely a file that is not a script.
-        if (tokens.empty()) parser.fail("a line of control characters only (a form feed, a vertical tab or a CR)");
-        if (tokens[0].quoted) parser.fail("a line must start with a command");
-        script.commands.push_back(parseLine(folder, lineNumber, tokens, parser));
-    }
+    std::vector<std::string> open{canonicalPath(resolvePath(folder, std::filesystem::path(file).filename().string()))};
+    parseLines(script, text, file, folder, open);
     return script;
 }
 

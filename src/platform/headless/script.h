@@ -44,6 +44,7 @@ struct DateTime {
 
 struct Command {
     CommandKind kind = CommandKind::Run;
+    std::string file;  // the script the line stands in, as named (an included one's path)
     int line = 0;
     std::vector<platform::KeyPress> keys;  // Key
     std::string bytes;                     // Send, and the Shift-JIS text of the text checks

@@ -179,7 +179,16 @@ void setShowPage(int page) {
     int shown = checkedPage(page);
     if (shown == graphics.shownPage) return;
     graphics.shownPage = shown;
-    markWholeScreenChanged();
+    // What the screen shows changes only where the two pages differ, which can only be in the
+    // bands drawn on since one was last copied over the other: the cursor's blink, which shows
+    // the other page four times a second, changes the few bands of its cross-hair.
+    for (int band = 0; band < screenHeight / bandHeight; ++band) {
+        if (!(graphics.differingBands & 1u << band)) continue;
+        const auto first = static_cast<std::ptrdiff_t>(band) * bandHeight * screenWidth;
+        const auto from = graphics.pages[0].begin() + first;
+        if (!std::equal(from, from + bandHeight * screenWidth, graphics.pages[1].begin() + first))
+            markDotRowsChanged(band * bandHeight, band * bandHeight + bandHeight - 1);
+    }
 }
 
 int drawPage() { return graphics.drawPage; }

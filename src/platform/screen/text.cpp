@@ -210,8 +210,9 @@ std::string keyCaption(int key) {
     return plane.captions[key - 1];
 }
 
-void showKeyRow(bool shown) {
+void showKeyRow(KeyRow row) {
     stepBoundary();
+    const bool shown = row == KeyRow::Shown;
     if (plane.keyRowShown == shown) return;
     plane.keyRowShown = shown;
     markKeyRowChanged();
