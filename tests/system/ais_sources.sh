@@ -45,8 +45,10 @@ print("%s: %d targets" % (sys.argv[3], len(targets)))
 CHECK
 }
 
+# gpsfake plays the lines over and over, so a navigator slow to start (the sanitized build on a
+# busy machine) still sees its 20 fixes.
 port=$(free_port)
-start gpsfake -q -1 -P "$port" -c 0.03 "$work/slice.nmea"
+start gpsfake -q -P "$port" -c 0.03 "$work/slice.nmea"
 check gpsd "gpsd:127.0.0.1:$port"
 
 port=$(free_port)
