@@ -2,9 +2,9 @@
 # The web page beside the desktop window under Xvfb. A page in Chromium (driven by Selenium)
 # shows the window's title screen; a flood of key presses is held to the allowance (429), and
 # viewers that never read are dropped, while the window goes on; the page's Return starts the
-# voyage and its f3 opens the destination menu in the window as the key F3 does in the harness. Then five viewers watch while a receiver on a
-# pseudo-terminal reports once a second: each of them sees every second's position. Where
-# Chromium cannot start, this fails: it never skips.
+# voyage and its f3 opens the destination menu in the window as the key F3 does in the harness.
+# Then five viewers watch while a receiver on a pseudo-terminal reports once a second: each of
+# them sees every second's position. Where Chromium cannot start, this fails: it never skips.
 # Usage: web_window_xvfb.sh NAVIGATOR SOURCE_DIR
 set -u
 . "$2/tests/system/xvfb.inc"
