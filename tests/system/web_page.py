@@ -106,11 +106,12 @@ def check_keys_and_pixels(driver, port):
         driver.switch_to.window(driver.window_handles[0])
 
         tap(driver, "F8")
-        wait_until("the settings menu after f8 on the page", lambda: os.path.exists(shot("web-settings")), 10)
+        wait_until("the settings menu after f8 on the page", lambda: webtools.picture_written(shot("web-settings")), 10)
         if attribute(driver, "body", "keyAnswer") != "204":
             fail("f8 with the token was answered %s" % attribute(driver, "body", "keyAnswer"))
-        if webtools.differing_pixels(shot("web-settings"), shot("settings")) != 0:
-            fail("f8 on the page does not lead to the screen the key F8 leads to")
+        differing = webtools.differing_pixels(shot("web-settings"), shot("settings"))
+        if differing != 0:
+            fail("f8 on the page does not lead to the screen the key F8 leads to (%s dots differ)" % differing)
         page_shows(driver, shot("web-settings"), "the canvas shows the settings menu")
 
         # Only the page's own address holds the token; the keys carry it in a header.
@@ -143,9 +144,10 @@ def check_reconnection_and_f3(driver, port):
         if attribute(driver, "body", "connection") != "online":
             fail("the reconnected page still says it is offline")
         tap(driver, "F3")
-        wait_until("the destination menu after f3 on the page", lambda: os.path.exists(shot("web-menu")), 10)
-        if webtools.differing_pixels(shot("web-menu"), shot("menu")) != 0:
-            fail("f3 on the page does not open the destination menu as the key F3 does")
+        wait_until("the destination menu after f3 on the page", lambda: webtools.picture_written(shot("web-menu")), 10)
+        differing = webtools.differing_pixels(shot("web-menu"), shot("menu"))
+        if differing != 0:
+            fail("f3 on the page does not open the destination menu as the key F3 does (%s dots differ)" % differing)
         page_shows(driver, shot("web-menu"), "the canvas shows the destination menu")
         # Escape from the page ends the last wait; the script then ends, and so does the run.
         tap(driver, "ESC")

@@ -84,10 +84,21 @@ def canvas_png(driver, path):
         out.write(base64.b64decode(url.split(",", 1)[1]))
 
 
+def picture_written(path):
+    """Whether the PNG `path` is there whole: the harness writes its screenshots in place, so a
+    picture still being written has no end chunk yet."""
+    try:
+        with open(path, "rb") as picture:
+            picture.seek(-12, os.SEEK_END)
+            return picture.read(12)[4:8] == b"IEND"
+    except OSError:
+        return False
+
+
 def canvas_matches(driver, picture, box=None):
     """Whether the canvas holds exactly the pixels of the PNG `picture` (in `box`, WxH+X+Y, when
     given): the canvas is written beside the picture, as NAME-canvas.png, for a look after a failure."""
-    if not os.path.exists(picture):
+    if not picture_written(picture):
         return False
     canvas = picture[:-4] + "-canvas.png"
     canvas_png(driver, canvas)
