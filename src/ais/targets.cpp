@@ -248,6 +248,8 @@ void setLimits(Limits limits) {
 
 const Limits& limits() { return table().limits; }
 
+void resetState() { table() = TargetTable{}; }
+
 void clearTargets() {
     TargetTable& state = table();
     const Limits kept = state.limits;

@@ -82,6 +82,8 @@ bool takeWarning();
 void setLimits(Limits limits);
 const Limits& limits();
 void clearTargets();
+// The table and the limits as they are at program start, for the tests that drive the subsystem alone.
+void resetState();
 
 // The targets in no particular order; a pointer into it lasts until the next call that changes it.
 const std::vector<Target>& targetTable();

@@ -19,8 +19,10 @@
 #include "../platform/text.h"
 #include "../settings/settings.h"
 #include "chartview.h"
+#include "coastline.h"
 #include "commands.h"
 #include "ownship.h"
+#include "targets.h"
 
 namespace chart {
 namespace {
@@ -164,6 +166,8 @@ void resetState() {
     setSpanKm(ChartView{}.spanKm);
     resetOwnShip();
     resetCursor();
+    showTargets(TargetsShown::No);
+    forgetCoastlineShown();
 }
 
 void setCursorOffset(CursorOffset offset) { theCursor.cursorOffset = offset; }

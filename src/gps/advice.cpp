@@ -29,6 +29,11 @@ void watchTakenByte(unsigned char byte) {
 
 }  // namespace
 
+void resetAdvice() {
+    theWatch = AdviceWatch{};
+    told = false;
+}
+
 ReaderAdvice adviceFor(const ReadingSinceFix& reading, double readingSeconds) {
     if (readingSeconds < readingSecondsBeforeAdvice || !reading.readableRmc) return ReaderAdvice::None;
     return reading.cue ? ReaderAdvice::NoRmcAfterCue : ReaderAdvice::NoCue;

@@ -57,6 +57,8 @@ const char* adviceText(ReaderAdvice advice);
 
 // Kept by the old receivers' reader around its reading and at its fix: the reading time counts
 // and the bytes it takes are watched from start to stop.
+// The watch as it is at program start: nothing read, nothing told.
+void resetAdvice();
 void startAdviceWatch();
 void stopAdviceWatch();
 void noteFixForAdvice();

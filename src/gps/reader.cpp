@@ -159,6 +159,9 @@ ReadingRule readingRule() { return rule; }
 
 void resetState() {
     fix = Fix{};
+    details = FixDetails{};
+    standingMessage.clear();
+    resetAdvice();
     rule = ReadingRule::CueThenRmc;
     fixTakenAt.reset();
     items = {};

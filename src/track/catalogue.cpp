@@ -71,7 +71,7 @@ const TrackCatalogue& trackCatalogue() { return catalogue; }
 
 void resetState() {
     catalogue = TrackCatalogue{};
-    forgetLastRecord();
+    forgetRecording();
 }
 
 void buildTrackCatalogue() {

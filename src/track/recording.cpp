@@ -116,7 +116,10 @@ std::string dateText(const platform::ClockReading& clock) {
     return twoDigits(clock.year) + twoDigits(clock.month) + twoDigits(clock.day);
 }
 
-void forgetLastRecord() { lastRecordTime = 0; }
+void forgetRecording() {
+    lastRecordTime = 0;
+    waitingMarks.clear();
+}
 
 void recordTrackPoint() {
     core::setHandling(core::Handling::None);

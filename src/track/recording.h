@@ -10,8 +10,8 @@ namespace track {
 // The date as the track and mark files are named by it: YYMMDD.
 std::string dateText(const platform::ClockReading& clock);
 
-// No track record made yet today.
-void forgetLastRecord();
+// No track record made yet today and no mark waiting to be written.
+void forgetRecording();
 void recordTrackPoint();
 void recordMark();
 // The command of f10 during navigation: asks for the title and renames the day's track file. The

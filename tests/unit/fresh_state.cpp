@@ -2,6 +2,7 @@
 // before it left in their state records.
 #include <gtest/gtest.h>
 
+#include "ais/targets.h"
 #include "chart/chartview.h"
 #include "core/control.h"
 #include "core/top/mainloop.h"
@@ -14,6 +15,7 @@ namespace {
 
 class FreshState : public ::testing::EmptyTestEventListener {
     void OnTestStart(const ::testing::TestInfo&) override {
+        ais::resetState();
         core::resetState();
         core::resetTopState();
         gps::resetState();
