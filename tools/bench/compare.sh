@@ -177,7 +177,8 @@ window_part() {
         --drive-b "$work/keys/B" >"$work/keys.$key.$i"
     done
     row "$key pressed while navigating, first use of its screen: to the first changed pixels / to the last change before a quiet half second (medians of $runs runs)" \
-      "$(cat "$work"/keys.$key.* | sed -n "s/^key_${key}_1_first_ms=//p" | median) ms / $(cat "$work"/keys.$key.* | sed -n "s/^key_${key}_1_settled_ms=//p" | median) ms" "-" "-"
+      "$(cat "$work"/keys.$key.* | sed -n "s/^key_${key}_1_first_ms=//p" | median) ms / $(cat "$work"/keys.$key.* |
+        sed -n "s/^key_${key}_1_settled_ms=//p" | median | awk '{ if ($1 >= 5000) print "still changing after 5 s"; else print $1 " ms" }')" "-" "-"
   done
 
   local gpsd_port=29471
