@@ -74,6 +74,15 @@ stats() { sort -g | awk '{ v[NR] = $1 } END { if (NR == 0) { print "- - -"; exit
   m = NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2; print m, v[1], v[NR] }'; }
 median() { stats | cut -d' ' -f1; }
 percent() { awk -v s="$1" 'BEGIN { printf "%.3f %%", s * 100 }'; }
+# The runs of pair I in their order: as given on odd pairs, turned about on even ones, so that no
+# run always comes first (a warm cache or a busy moment weighs on both alike).
+turns() { local i=$1; shift; if [ $((i % 2)) -eq 0 ]; then printf '%s\n' "$@" | tac | tr '\n' ' '; else echo "$@"; fi; }
+# The rise of CPU from each pair's run without to its run with (files of shares of a core, a line a
+# run), kept in RISE_FILE, told as its median and spread.
+rise_of_pairs() {  # WITH_FILE WITHOUT_FILE RISE_FILE
+  paste "$1" "$2" | awk '{ print ($1 - $2) * 100 }' >"$3"
+  stats <"$3" | awk '{ printf "rise %.3f %% of a core (pairs %.3f to %.3f)", $1, $2, $3 }'
+}
 mib() { awk -v k="$1" 'BEGIN { printf "%.1f MiB", k / 1024 }'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2fx", a / b; else print "-" }'; }
 now_ns() { date +%s%N; }
@@ -148,8 +157,8 @@ window_part() {
   # before it, every other pair), so that the two of a pair see the same machine.
   say "start-up: $startup_pairs paired runs, navigator and bare SDL window"
   for i in $(seq "$startup_pairs"); do
-    local order="nav bare"
-    [ $((i % 2)) -eq 0 ] && order="bare nav"
+    local order
+    order=$(turns "$i" nav bare)
     for program in $order; do
       if [ "$program" = nav ]; then
         make_drives start
@@ -189,8 +198,8 @@ window_part() {
     [ "$writes" = sentences ] && fed="a sentence per write"
     say "navigating, $fed: $pty_pairs interleaved runs of $fixes fixes at 1 Hz through a pseudo-terminal, both readers and gpsd -N"
     for i in $(seq "$pty_pairs"); do
-      local order="original any gpsd"
-      [ $((i % 2)) -eq 0 ] && order="gpsd any original"
+      local order
+      order=$(turns "$i" original any gpsd)
       for reader in $order; do
         if [ "$reader" = gpsd ]; then
           have gpsd || continue
@@ -277,8 +286,8 @@ replay_part() {
       local i start
       for i in $(seq "$runs"); do
         # Paired runs, the order swapped every time, so that neither always runs on a warm cache.
-        local order="nav gpsdecode"
-        [ $((i % 2)) -eq 0 ] && order="gpsdecode nav"
+        local order
+        order=$(turns "$i" nav gpsdecode)
         for program in $order; do
           start=$(now_ns)
           if [ "$program" = nav ]; then
@@ -383,8 +392,8 @@ steering_part() {
   : >"$work/steering.without"
   : >"$work/steering.with"
   for i in $(seq "$steering_pairs"); do
-    local order="without with"
-    [ $((i % 2)) -eq 0 ] && order="with without"
+    local order
+    order=$(turns "$i" without with)
     for mode in $order; do
       make_drives steering
       printf '"BENCH        "\r\n490000,124890\r\n' >"$work/steering/A/MOKU1"
@@ -397,13 +406,12 @@ steering_part() {
     done
   done
   # Each pair's difference, so that a pair sees the same load of the machine both ways.
-  paste "$work/steering.with" "$work/steering.without" | awk '{ print ($1 - $2) * 100 }' >"$work/steering.rise"
   local without with
   without=$(median <"$work/steering.without")
   with=$(median <"$work/steering.with")
   row "CPU, navigating at 1 Hz with a route, reader --nmea any, with / without --nmea-out and 10 TCP clients (medians of $steering_pairs paired runs)" \
     "$(percent "$with") with" "$(percent "$without") without" \
-    "$(stats <"$work/steering.rise" | awk '{ printf "rise %.3f %% of a core (pairs %.3f to %.3f)", $1, $2, $3 }')"
+    "$(rise_of_pairs "$work/steering.with" "$work/steering.without" "$work/steering.rise")"
   local last=$work/steering.with.$steering_pairs
   row "last pty byte of a fix to the first byte of its sentences at a TCP client (median; latest; the own-ship symbol shows until 0.9 s after the fix first)" \
     "$(value steering_latency_median_ms "$last") ms; $(value steering_latency_max_ms "$last") ms" \
@@ -424,8 +432,8 @@ web_part() {
   : >"$work/web.without"
   : >"$work/web.with"
   for i in $(seq "$web_pairs"); do
-    local order="without with"
-    [ $((i % 2)) -eq 0 ] && order="with without"
+    local order
+    order=$(turns "$i" without with)
     for mode in $order; do
       make_drives web
       local port options=() viewers=
@@ -444,10 +452,9 @@ web_part() {
       [ -n "$viewers" ] && wait "$viewers"
     done
   done
-  paste "$work/web.with" "$work/web.without" | awk '{ print ($1 - $2) * 100 }' >"$work/web.rise"
   row "CPU, navigating at 1 Hz in the window, reader --nmea any, with --web and 5 viewers / without --web (medians of $web_pairs paired runs)" \
     "$(percent "$(median <"$work/web.with")") with" "$(percent "$(median <"$work/web.without")") without" \
-    "$(stats <"$work/web.rise" | awk '{ printf "rise %.3f %% of a core (pairs %.3f to %.3f)", $1, $2, $3 }')"
+    "$(rise_of_pairs "$work/web.with" "$work/web.without" "$work/web.rise")"
   # What the viewers of the last pair saw: the pictures of the longitude row (one a fix), and the
   # time from the window's picture being handed over to its arrival at a viewer.
   python3 - "$work/web.viewers.$web_pairs" "$web_fixes" >"$work/web.seen" <<'PY'
@@ -494,8 +501,8 @@ ais_decode() {
     : >"$work/ais.gpsdecode"
     local i start nav gd
     for i in $(seq "$runs"); do
-      local order="nav gpsdecode"
-      [ $((i % 2)) -eq 0 ] && order="gpsdecode nav"
+      local order
+      order=$(turns "$i" nav gpsdecode)
       for program in $order; do
         start=$(now_ns)
         if [ "$program" = nav ]; then
@@ -530,8 +537,8 @@ ais_load() {
   say "AIS load: $pairs paired runs of $seconds s, 2,000 targets at 100 sentences a second, with and without --ais"
   local i mode
   for i in $(seq "$pairs"); do
-    local order="with without"
-    [ $((i % 2)) -eq 0 ] && order="without with"
+    local order
+    order=$(turns "$i" with without)
     for mode in $order; do
       make_drives load
       local options=()
@@ -571,8 +578,8 @@ drives_part() {
   : >"$work/drives.empty"
   say "drives: $pairs paired runs of the start to the title screen, ten years of tracks and an empty drive"
   for i in $(seq "$pairs"); do
-    local order="years empty"
-    [ $((i % 2)) -eq 0 ] && order="empty years"
+    local order
+    order=$(turns "$i" years empty)
     for drive in $order; do
       start=$(now_ns)
       "$navigator" --headless --script "$work/title.script" --drive-a "$work/$drive/A" --drive-b "$work/$drive/B" \
