@@ -173,7 +173,6 @@ void drawTarget(const ChartView& view, const ais::Target& target, double nowSeco
 }  // namespace
 
 void showTargets(TargetsShown shown) { targetsOn = shown == TargetsShown::Yes; }
-bool targetsShown() { return targetsOn; }
 
 void drawTargets(TargetFigures wanted) {
     if (!targetsOn) return;

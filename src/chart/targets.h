@@ -12,7 +12,6 @@ namespace chart {
 enum class TargetsShown { No, Yes };
 // Chosen once at start (--ais); without it nothing here draws.
 void showTargets(TargetsShown shown);
-bool targetsShown();
 
 // Whether the figures are worked out from the target table, or those of the last drawing are shown
 // again: the own-ship update draws the same targets after both its copies of the background.
