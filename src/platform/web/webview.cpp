@@ -1,53 +1,86 @@
-// The web view's server (cpp-httplib): the page, the stream of the screen and the keys.
-//
-//   GET /          the page (page/index.html), and /page.js and /page.css that it loads
-//   GET /screen    the screen as Server-Sent Events (screenfeed.h), to at most eight viewers
-//   POST /key      a key press: the body names the key, the header "Authorization: Bearer TOKEN"
-//                  carries the token (never the address, which servers and browsers keep in logs)
-//
-// Nothing is logged, no cookie is set, and every answer tells the browser to keep nothing.
+// The web view on the program's side: the address and the token, the server loaded from its module
+// (webserver.h) only now that it is asked for, the feed of the screen opened for it, and the keys
+// of its page let into the key queue.
 #include "webview.h"
 
 #include <atomic>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
-#include <thread>
+#include <vector>
 
 #include <arpa/inet.h>
+#include <dlfcn.h>
 #include <ifaddrs.h>
 #include <net/if.h>
 #include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <sys/socket.h>
-
-#include <httplib.h>
 
 #include "../common/keyqueue.h"
-#include "page.h"
 #include "screenfeed.h"
 #include "webaccess.h"
+#include "webserver.h"
 
 namespace platform::web {
 
 namespace {
 
-constexpr int maximumViewers = 8;
-// A request's body (a key's name) is a few bytes.
-constexpr std::size_t maximumBodyBytes = 64;
-// A viewer whose screen has not changed for this long is sent a word, so that a page that went
-// away is noticed and its place freed, and a page knows its connection still stands.
-constexpr std::chrono::milliseconds quietStreamTime{5000};
-// The socket's send buffer: small, so that a viewer on a slow link is never more than a picture or
-// two behind in what is already on its way; what changes meanwhile waits for it here, coalesced.
-constexpr int sendBufferBytes = 64 * 1024;
-// Seconds a socket may stay unreadable (a request that never comes whole) or unwritable (a viewer
-// that takes nothing), after which its connection is closed and its thread freed.
-constexpr int socketTimeoutSeconds = 5;
-
 std::atomic<bool> serving{false};
+
+// The keys of the page of the view that serves (there is one at most): its token, set before the
+// server starts and kept until it has stopped, and the allowance of all its pages together.
+struct PageKeys {
+    std::string token;
+    std::mutex allowanceLock;
+    PressAllowance allowance;
+};
+PageKeys pageKeys;
+
+PressAnswer pressKey(const std::string& authorization, const std::string& name) {
+    if (!tokenMatches(bearerToken(authorization), pageKeys.token)) return PressAnswer::WrongToken;
+    const std::optional<KeyPress> press = keyPressNamed(name);
+    if (!press) return PressAnswer::NoSuchKey;
+    {
+        std::lock_guard<std::mutex> guard(pageKeys.allowanceLock);
+        if (!takePress(pageKeys.allowance, std::chrono::steady_clock::now())) return PressAnswer::TooFast;
+    }
+    pushKeyPressFromAnotherThread(*press);
+    return PressAnswer::Taken;
+}
+
+constexpr WebServerHost serverHost{pressKey, waitForPicture, nextEvent};
+
+// The server's module, loaded at the first view and kept to the end of the run: beside the program
+// (as it is built), or where an installation puts it, found from the program's own folder. Throws
+// std::runtime_error with a message for the user when there is none that can be used.
+const WebServerModule& serverModule() {
+    static const WebServerModule* loaded = nullptr;
+    if (loaded) return *loaded;
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::path programFolder = fs::read_symlink("/proc/self/exe", error).parent_path();
+    const fs::path places[] = {programFolder / webServerModuleFile,
+                               programFolder / NAVIGATOR_INSTALLED_WEB_MODULE_DIR / webServerModuleFile};
+    for (const fs::path& place : places) {
+        if (!fs::exists(place, error)) continue;
+        void* handle = dlopen(place.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (!handle) throw std::runtime_error(std::string("--web: cannot load the web view's server: ") + dlerror());
+        using Entry = const WebServerModule* (*)();
+        const auto entry = reinterpret_cast<Entry>(dlsym(handle, webServerModuleEntry));
+        const WebServerModule* module = entry ? entry() : nullptr;
+        if (!module || module->version != webServerModuleVersion) {
+            dlclose(handle);
+            throw std::runtime_error("--web: " + place.string() +
+                                     " is not the web view's server of this navigator (build or install the two together)");
+        }
+        loaded = module;
+        return *loaded;
+    }
+    throw std::runtime_error("--web: the web view's server " + std::string(webServerModuleFile) + " is missing beside " +
+                             (programFolder / "navigator").string() + " (build or install the two together)");
+}
 
 std::string addressForUrl(const std::string& host) {
     return host.find(':') != std::string::npos ? "[" + host + "]" : host;
@@ -74,167 +107,44 @@ std::vector<std::string> readyHosts(const std::string& host) {
     return hosts;
 }
 
-void setText(httplib::Response& response, int status, const std::string& text) {
-    response.status = status;
-    response.set_content(text + "\n", "text/plain; charset=utf-8");
-}
-
 }  // namespace
 
-struct WebView::Server {
-    httplib::Server http;
-    std::thread thread;
-    WebAddress address;
+WebView::WebView(const std::string& addressText, const std::string& givenToken) {
+    const WebAddress address = parseWebAddress(addressText);
     std::string token;
-    std::atomic<int> viewers{0};
-    std::mutex allowanceLock;
-    PressAllowance allowance;
-
-    void route();
-    void takeKey(const httplib::Request& request, httplib::Response& response);
-    void streamScreen(httplib::Response& response);
-};
-
-void WebView::Server::route() {
-    http.set_default_headers({
-        {"Cache-Control", "no-store"},
-        {"X-Content-Type-Options", "nosniff"},
-        {"Referrer-Policy", "no-referrer"},
-        {"X-Frame-Options", "DENY"},
-        {"Content-Security-Policy",
-         "default-src 'none'; script-src 'self'; style-src 'self'; connect-src 'self'; img-src 'self'; "
-         "base-uri 'none'; form-action 'none'; frame-ancestors 'none'"},
-    });
-    http.Get("/", [](const httplib::Request&, httplib::Response& response) {
-        response.set_content(pageHtml.data(), pageHtml.size(), "text/html; charset=utf-8");
-    });
-    http.Get("/page.js", [](const httplib::Request&, httplib::Response& response) {
-        response.set_content(pageScript.data(), pageScript.size(), "text/javascript; charset=utf-8");
-    });
-    http.Get("/page.css", [](const httplib::Request&, httplib::Response& response) {
-        response.set_content(pageStyle.data(), pageStyle.size(), "text/css; charset=utf-8");
-    });
-    // Browsers ask for an icon by themselves; there is none.
-    http.Get("/favicon.ico", [](const httplib::Request&, httplib::Response& response) { response.status = 204; });
-    http.Get("/screen", [this](const httplib::Request&, httplib::Response& response) { streamScreen(response); });
-    http.Post("/key", [this](const httplib::Request& request, httplib::Response& response) { takeKey(request, response); });
-    http.Get("/key", [](const httplib::Request&, httplib::Response& response) {
-        response.set_header("Allow", "POST");
-        setText(response, 405, "a key is pressed with POST");
-    });
-    http.set_error_handler([](const httplib::Request&, httplib::Response& response) {
-        if (!response.body.empty()) return;
-        const int status = response.status;
-        setText(response, status, status == 404 ? "no such page"
-                                  : status == 413 ? "the request is too large"
-                                  : status == 414 ? "the address is too long"
-                                                  : "the request cannot be answered (" + std::to_string(status) + ")");
-    });
-    http.set_exception_handler([](const httplib::Request&, httplib::Response& response, std::exception_ptr) {
-        setText(response, 500, "the navigator could not answer");
-    });
-}
-
-void WebView::Server::takeKey(const httplib::Request& request, httplib::Response& response) {
-    if (!tokenMatches(bearerToken(request.get_header_value("Authorization")), token))
-        return setText(response, 403, "keys need the token of the address the navigator told at its start");
-    std::string name = request.body;
-    while (!name.empty() && (name.back() == '\n' || name.back() == '\r' || name.back() == ' ')) name.pop_back();
-    const std::optional<KeyPress> press = keyPressNamed(name);
-    if (!press) return setText(response, 400, "no such key (F1-F10, STOP, RETURN, ESC, SPACE, BS, UP, DOWN, LEFT, RIGHT)");
-    {
-        std::lock_guard<std::mutex> guard(allowanceLock);
-        if (!takePress(allowance, std::chrono::steady_clock::now()))
-            return setText(response, 429, "too many key presses; slower, please");
-    }
-    pushKeyPressFromAnotherThread(*press);
-    response.status = 204;
-}
-
-void WebView::Server::streamScreen(httplib::Response& response) {
-    if (viewers.fetch_add(1) >= maximumViewers) {
-        viewers.fetch_sub(1);
-        response.set_header("Retry-After", "5");
-        return setText(response, 503, "eight pages watch the screen already");
-    }
-    auto seen = std::make_shared<Generation>(0);
-    response.set_chunked_content_provider(
-        "text/event-stream",
-        [seen](std::size_t, httplib::DataSink& sink) {
-            if (*seen == 0) {
-                static constexpr char retry[] = "retry: 1000\n\n";
-                if (!sink.write(retry, sizeof retry - 1)) return false;
-            }
-            switch (waitForPicture(*seen, quietStreamTime)) {
-            case FeedWait::Closed: return false;
-            case FeedWait::Quiet: {
-                static constexpr char alive[] = "event: alive\ndata: 1\n\n";
-                return sink.write(alive, sizeof alive - 1);
-            }
-            case FeedWait::Changed: break;
-            }
-            const std::shared_ptr<const std::string> event = nextEvent(*seen);
-            return sink.write(event->data(), event->size());
-        },
-        [this](bool) { viewers.fetch_sub(1); });
-}
-
-WebView::WebView(const std::string& addressText, const std::string& givenToken) : server_(new Server) {
-    std::unique_ptr<Server> server(server_);
-    server->address = parseWebAddress(addressText);
     if (givenToken.empty()) {
-        server->token = randomToken();
+        token = randomToken();
     } else if (std::optional<std::string> problem = tokenProblem(givenToken)) {
         throw std::runtime_error("--web-token: " + *problem);
     } else {
-        server->token = givenToken;
+        token = givenToken;
     }
-    httplib::Server& http = server->http;
-    http.new_task_queue = [] { return new httplib::ThreadPool(maximumViewers + 8); };
-    // Not the library's own options: with SO_REUSEPORT a second navigator could listen on the
-    // same port beside the first and take half its pages.
-    http.set_socket_options([](int socket) {
-        const int yes = 1;
-        setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-        setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
-        setsockopt(socket, SOL_SOCKET, SO_SNDBUF, &sendBufferBytes, sizeof sendBufferBytes);
-    });
-    http.set_tcp_nodelay(true);
-    http.set_payload_max_length(maximumBodyBytes);
-    http.set_read_timeout(socketTimeoutSeconds);
-    http.set_write_timeout(socketTimeoutSeconds);
-    http.set_keep_alive_timeout(socketTimeoutSeconds);
-    server->route();
-    const WebAddress& address = server->address;
-    errno = 0;
-    const bool bound = address.port == 0 ? (server->address.port = http.bind_to_any_port(address.host)) > 0
-                                         : http.bind_to_port(address.host, address.port);
-    if (!bound) {
-        const int error = errno;
+    module_ = &serverModule();
+    pageKeys.token = token;
+    pageKeys.allowance = PressAllowance{};
+    openFeed();
+    port_ = address.port;
+    int error = 0;
+    server_ = module_->startServer(serverHost, address.host, port_, error);
+    if (!server_) {
+        closeFeed();
         throw std::runtime_error("--web " + addressText + ": cannot listen on " + addressForUrl(address.host) + ":" +
                                  std::to_string(address.port) + (error ? std::string(": ") + std::strerror(error) : "") +
                                  " (another program may have the port, or the address is not this machine's)");
     }
-    openFeed();
-    server->thread = std::thread([&http] { http.listen_after_bind(); });
-    // stop() does nothing before the server runs, so the start is waited for.
-    for (int i = 0; i < 5000 && !http.is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     serving = true;
     for (const std::string& host : readyHosts(address.host))
-        std::fprintf(stderr, "navigator: the screen on a phone: http://%s:%d/?token=%s\n", host.c_str(), address.port,
-                     server->token.c_str());
-    server.release();
+        std::fprintf(stderr, "navigator: the screen on a phone: http://%s:%d/?token=%s\n", host.c_str(), port_,
+                     token.c_str());
 }
 
 WebView::~WebView() {
     serving = false;
     closeFeed();
-    server_->http.stop();
-    if (server_->thread.joinable()) server_->thread.join();
-    delete server_;
+    module_->stopServer(server_);
 }
 
-int WebView::port() const { return server_->address.port; }
+int WebView::port() const { return port_; }
 
 bool webViewServing() { return serving.load(std::memory_order_relaxed); }
 

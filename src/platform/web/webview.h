@@ -1,16 +1,20 @@
 // The screen on a web page, for a phone or a tablet on the boat's network: served on threads of
 // its own from a copy of the screen (screenfeed.h), with buttons whose presses join the key queue
-// as the window's do. Started by either backend with --web, never without it.
+// as the window's do. Started by either backend with --web, never without it; its server is a
+// module that only then is loaded (webserver.h).
 #pragma once
 
 #include <string>
 
 namespace platform::web {
 
+struct WebServerModule;
+struct WebServer;
+
 // Serves the web view from construction to destruction: listens on `address` ("[ADDRESS:]PORT",
 // webaccess.h), takes `token` for the keys or makes one when it is empty, and tells the ready
 // address (with the token) once on standard error. Throws std::runtime_error with a message for
-// the user when it cannot listen or the token cannot be used.
+// the user when it cannot listen, the token cannot be used or the server's module is missing.
 class WebView {
 public:
     WebView(const std::string& address, const std::string& token);
@@ -22,8 +26,9 @@ public:
     int port() const;
 
 private:
-    struct Server;
-    Server* server_;
+    const WebServerModule* module_ = nullptr;
+    WebServer* server_ = nullptr;
+    int port_ = 0;
 };
 
 // Whether a web view is serving: only then is the screen handed over (screenfeed.h).
