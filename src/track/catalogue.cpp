@@ -47,11 +47,13 @@ void readListing() {
     }
     if (platform::fileIsOpen(listingChannel)) platform::fileClose(listingChannel);
     platform::fileOpen(listingChannel, listingFile, platform::FileMode::Input);
+    // The listing is newest first and the catalogue keeps the first entries only: the rest of a long
+    // listing (years of daily tracks) is not read.
     int n = 1;
-    while (!platform::fileEof(listingChannel)) {
+    while (n <= maxListedTracks && !platform::fileEof(listingChannel)) {
         const std::string item = platform::fileReadItem(listingChannel);
         const std::optional<std::string> entry = catalogueEntryOfListingItem(item);
-        if (!entry || n > maxListedTracks) continue;
+        if (!entry) continue;
         catalogue.trackEntries[n] = *entry;
         catalogue.trackMarks[n] = ' ';
         ++n;

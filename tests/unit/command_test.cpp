@@ -100,6 +100,31 @@ TEST_F(Command, DirListingPutsNameDateAndTimeInTheirColumns) {
     EXPECT_TRUE(row(18).empty()) << "redirected output does not reach the screen";
 }
 
+// Whole lines, byte for byte: files of the same minute in the order of their names ("D10" before
+// "D2"), a Shift-JIS name padded by its bytes, and a size beyond nine places shown as the largest
+// that fits.
+TEST_F(Command, DirListingLinesOfTiesLongSizesAndShiftJisNames) {
+    for (const char* name : {"D2", "D10", "D2.A"}) writeHostFile(driveA / name, "abc");
+    writeHostFile(driveA / "D漢字.TXT", "");
+    for (const char* name : {"D2", "D10", "D2.A", "D漢字.TXT"}) setModified(driveA / name, 2025, 3, 4, 5, 6);
+    writeHostFile(driveA / "DBIG", "");
+    std::filesystem::resize_file(driveA / "DBIG", 1234567890123LL);
+    setModified(driveA / "DBIG", 2026, 1, 2, 3, 4);
+
+    platform::runCommandLine("DIR A:D* > A:TEMPF");
+
+    std::vector<std::string> files;
+    for (const std::string& line : linesOf(readHostFile(driveA / "TEMPF")))
+        if (describesFile(line)) files.push_back(line);
+    EXPECT_EQ(files, (std::vector<std::string>{
+                         "DBIG         999999999 26-01-02   03:04",
+                         "D10                  3 25-03-04   05:06",
+                         "D2                   3 25-03-04   05:06",
+                         "D2       A           3 25-03-04   05:06",
+                         sjis("D漢字    TXT         0 25-03-04   05:06"),
+                     }));
+}
+
 // A link is listed by what it leads to on the drive. A link out of the drive (which cannot be read)
 // is listed by itself, its own size and date, so the listing tells nothing of the host's files; a
 // link that leads nowhere is left out.

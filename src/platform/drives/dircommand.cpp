@@ -27,29 +27,22 @@ std::string listingLine(const DriveEntry& entry) {
         // largest that fits rather than pushing the columns out of place.
         std::snprintf(size, sizeof size, "%9lld", std::min(entry.size, 999999999LL));
     }
-    char tail[40];
-    std::snprintf(tail, sizeof tail, " %02d-%02d-%02d   %02d:%02d", local.tm_year % 100, local.tm_mon + 1, local.tm_mday,
+    char line[80];
+    std::snprintf(line, sizeof line, "%-8.8s %-3.3s %s %02d-%02d-%02d   %02d:%02d", entry.name.base.c_str(),
+                  entry.name.extension.c_str(), size, local.tm_year % 100, local.tm_mon + 1, local.tm_mday,
                   local.tm_hour, local.tm_min);
-    std::string line = entry.name.base;
-    line.resize(8, ' ');
-    line += ' ';
-    std::string extension = entry.name.extension;
-    extension.resize(3, ' ');
-    return line + extension + " " + size + tail;
+    return line;
 }
 
 // The listing shows the newest entries first, entries of the same time in the order of their names,
 // so that a reader that takes only the first lines of a long listing gets the latest files.
 std::vector<const DriveEntry*> newestFirst(const std::vector<DriveEntry>& entries) {
-    std::vector<std::pair<std::string, const DriveEntry*>> keyed;
-    keyed.reserve(entries.size());
-    for (const DriveEntry& entry : entries) keyed.emplace_back(entry.name.fileName(), &entry);
-    std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
-        return a.second->modified != b.second->modified ? a.second->modified > b.second->modified : a.first < b.first;
-    });
     std::vector<const DriveEntry*> order;
-    order.reserve(keyed.size());
-    for (const auto& [name, entry] : keyed) order.push_back(entry);
+    order.reserve(entries.size());
+    for (const DriveEntry& entry : entries) order.push_back(&entry);
+    std::sort(order.begin(), order.end(), [](const DriveEntry* a, const DriveEntry* b) {
+        return a->modified != b->modified ? a->modified > b->modified : a->name.fileName() < b->name.fileName();
+    });
     return order;
 }
 

@@ -29,15 +29,11 @@ std::optional<std::string> partTemplate(std::string_view part, std::size_t width
     return result;
 }
 
-std::string padded(const std::string& text, std::size_t width) {
-    std::string result = text;
-    result.resize(width, ' ');
-    return result;
-}
-
-bool fits(const std::string& pattern, const std::string& name) {
+// Whether a name part fits the template of its part; the part is taken as padded with blanks.
+bool fits(const std::string& pattern, std::string_view part) {
     for (std::size_t i = 0; i < pattern.size(); ++i) {
-        if (pattern[i] != '?' && pattern[i] != name[i]) {
+        const char byte = i < part.size() ? part[i] : ' ';
+        if (pattern[i] != '?' && pattern[i] != byte) {
             return false;
         }
     }
@@ -47,7 +43,7 @@ bool fits(const std::string& pattern, const std::string& name) {
 }  // namespace
 
 bool DirPattern::matches(const DosName& name) const {
-    return fits(base, padded(name.base, 8)) && fits(extension, padded(name.extension, 3));
+    return fits(base, name.base) && fits(extension, name.extension);
 }
 
 std::optional<DirPattern> parseDirPattern(std::string_view text, DirExtension extension) {

@@ -178,6 +178,7 @@ std::vector<DriveEntry> listDrive(const DirPattern& pattern) {
         throw Failure{failureDeviceIo, std::string(1, pattern.drive) + ": " + std::strerror(errno)};
     }
     std::vector<DriveEntry> found;
+    found.reserve(names.size());
     for (const ListedName& listed : names) {
         if (!pattern.matches(listed.name)) continue;
         if (std::optional<DriveEntry> entry = examineEntry(folder, directory, listed)) found.push_back(std::move(*entry));
