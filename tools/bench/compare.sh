@@ -27,8 +27,10 @@
 #     each way and their difference, the pictures of a row that every fix changes each viewer saw,
 #     and the time from the window's picture to its arrival at a viewer;
 #   - the drives: start to the title screen (headless) with ten years of daily tracks and marks on
-#     drive A: (tools/bench/track_years.py) beside an empty drive A:, paired runs, and the open of a
-#     file that is not there on a drive of 10 files and of 10,000 (tools/bench/drive_bench.cpp);
+#     drive A: (tools/bench/track_years.py) beside an empty drive A:, paired runs
+#     (tools/bench/paired_runs.py), wall and CPU time; the kernel's own part of listing the ten
+#     years (the folder's names, the size and date of each track file); and the open of a file that
+#     is not there on a drive of 10 files and of 10,000 (tools/bench/drive_bench.cpp);
 #   - the AIS decode of the 20,579 AIS sentences of avnav__nmea-20130630.log (tests/probe/aisdecode,
 #     into the target table and printed as JSON lines) beside `gpsdecode -u` on the same lines,
 #     paired runs of ten decodes each, median and spread of the pairs' ratios; and the navigator in
@@ -112,7 +114,7 @@ pair_ratios() {
 probe() {
   [ -x "$work/$1" ] && return
   if cmake --build "$build" --target "$1" >"$work/cc.log" 2>&1 && [ -x "$build/tools/bench/$1" ]; then
-    ln -s "$build/tools/bench/$1" "$work/$1"
+    ln -s "$(realpath "$build/tools/bench/$1")" "$work/$1"
   else
     say "the probe $1 does not build:"
     grep -m 5 -i 'error' "$work/cc.log" >&2
@@ -573,26 +575,28 @@ drives_part() {
   "$top/tools/bench/track_years.py" "$work/years/A" || { say "skipped the drives: track_years.py failed"; return; }
   # With an empty script the run ends as soon as the program waits on the title screen.
   : >"$work/title.script"
-  local pairs=$((runs * 2 + 1)) i start
-  : >"$work/drives.years"
-  : >"$work/drives.empty"
+  # A start takes some 20 to 40 ms, and a busy machine moves single runs by half of that: many
+  # pairs, the median of each pair's ratio, and the CPU time beside the wall time (it does not count
+  # the waits for the disk nor the time another program held the core).
+  local pairs=$((runs * 8 + 1))
   say "drives: $pairs paired runs of the start to the title screen, ten years of tracks and an empty drive"
-  for i in $(seq "$pairs"); do
-    local order
-    order=$(turns "$i" years empty)
-    for drive in $order; do
-      start=$(now_ns)
-      "$navigator" --headless --script "$work/title.script" --drive-a "$work/$drive/A" --drive-b "$work/$drive/B" \
-        >/dev/null 2>&1
-      echo $(($(now_ns) - start)) >>"$work/drives.$drive"
-    done
-  done
-  local years_ms empty_ms
-  years_ms=$(awk '{ print $1 / 1e6 }' "$work/drives.years" | median)
-  empty_ms=$(awk '{ print $1 / 1e6 }' "$work/drives.empty" | median)
-  row "start to the title screen, headless (wall, median of $pairs paired runs), ten years of tracks on drive A: ($(ls "$work/years/A" | grep -c '^D') D and $(ls "$work/years/A" | grep -c '^SP') SP files of 1,440 records)" \
-    "$(printf '%.1f ms' "$years_ms")" "empty drive A: $(printf '%.1f ms' "$empty_ms")" \
-    "$(paste "$work/drives.years" "$work/drives.empty" | awk '{ print $1 / $2 }' | stats |
+  local start=("$navigator" --headless --script "$work/title.script")
+  "$top/tools/bench/paired_runs.py" "$pairs" "$work/drives" \
+    -- "${start[@]}" --drive-a "$work/years/A" --drive-b "$work/years/B" \
+    -- "${start[@]}" --drive-a "$work/empty/A" --drive-b "$work/empty/B" || { say "skipped the drives: a start failed"; return; }
+  local years_wall empty_wall years_cpu empty_cpu
+  years_wall=$(awk '{ print $1 / 1e6 }' "$work/drives.a" | median)
+  empty_wall=$(awk '{ print $1 / 1e6 }' "$work/drives.b" | median)
+  years_cpu=$(awk '{ print $2 / 1e6 }' "$work/drives.a" | median)
+  empty_cpu=$(awk '{ print $2 / 1e6 }' "$work/drives.b" | median)
+  local files="$(ls "$work/years/A" | grep -c '^D') D and $(ls "$work/years/A" | grep -c '^SP') SP files of 1,440 records"
+  row "start to the title screen, headless, wall (median of $pairs paired runs), ten years of tracks on drive A: ($files)" \
+    "$(printf '%.1f ms' "$years_wall")" "empty drive A: $(printf '%.1f ms' "$empty_wall")" \
+    "$(paste "$work/drives.a" "$work/drives.b" | awk '{ print $1 / $3 }' | stats |
+      awk '{ printf "%.2fx (pairs %.2f-%.2f)", $1, $2, $3 }')"
+  row "start to the title screen, headless, CPU (user + system, median of the same $pairs pairs), ten years of tracks" \
+    "$(printf '%.1f ms' "$years_cpu")" "empty drive A: $(printf '%.1f ms' "$empty_cpu")" \
+    "$(paste "$work/drives.a" "$work/drives.b" | awk '{ print $2 / $4 }' | stats |
       awk '{ printf "%.2fx (pairs %.2f-%.2f)", $1, $2, $3 }')"
   probe drive_bench || { say "skipped the missing-file open"; return; }
   mkdir -p "$work/files10" "$work/files10000"
@@ -600,6 +604,16 @@ drives_part() {
   (cd "$work/files10000" && seq -f "D%05g" 10000 | xargs touch)
   "$work/drive_bench" "$work/files10" 1000 >"$work/open10"
   "$work/drive_bench" "$work/files10000" 1000 >"$work/open10000"
+  "$work/drive_bench" "$work/years/A" 1 >"$work/open.years"
+  # What the kernel takes for the names and dates that the listing of the track files shows,
+  # whatever the program does with them: the least the ten years can add to the empty drive's CPU.
+  local kernel_ms
+  kernel_ms=$(awk -v r="$(value names_read_us "$work/open.years")" -v s="$(value d_files_stat_us "$work/open.years")" \
+    'BEGIN { printf "%.1f", (r + s) / 1000 }')
+  row "the kernel's part of listing the ten years (reading the $(value entries "$work/open.years") names of drive A:; one fstatat for each of its $(value d_files "$work/open.years") D files), plain calls, median of 5" \
+    "$kernel_ms ms ($(value names_read_us "$work/open.years") + $(value d_files_stat_us "$work/open.years") us)" \
+    "empty drive's CPU: $(printf '%.1f ms' "$empty_cpu")" \
+    "$(awk -v k="$kernel_ms" -v e="$empty_cpu" 'BEGIN { printf "at least %.2fx", (e + k) / e }')"
   row "opening a file that is not there, on a drive of 10,000 files / of 10 files (median; latest of 1000 opens)" \
     "$(value missing_open_median_us "$work/open10000") us; $(value missing_open_max_us "$work/open10000") us" \
     "10 files: $(value missing_open_median_us "$work/open10") us; $(value missing_open_max_us "$work/open10") us" \
