@@ -47,6 +47,9 @@ TEST(ScreenChanges, AReaderSeesWhatChangedAfterItsGenerationAndNothingElse) {
         {"dot rows mark the whole bands they cross", [] { platform::markDotRowsChanged(31, 16); }, "2:1-80"},
         {"dot rows either way round, cut at the screen's edges", [] { platform::markDotRowsChanged(390, 500); platform::markDotRowsChanged(-20, 3); }, "1:1-80 25:1-80"},
         {"dot rows all off the screen mark nothing", [] { platform::markDotRowsChanged(-9, -1); platform::markDotRowsChanged(400, 410); }, ""},
+        {"dots mark the cells under them in every band they cross", [] { platform::markDotsChanged(23, 20, 8, 40); }, "2:2-3 3:2-3"},
+        {"dots either way round, cut at the screen's edges", [] { platform::markDotsChanged(700, 399, 632, 399); platform::markDotsChanged(-50, 0, 0, 0); }, "1:1-1 25:80-80"},
+        {"dots all beside the screen mark nothing", [] { platform::markDotsChanged(-9, 10, -1, 20); platform::markDotsChanged(640, 10, 700, 20); }, ""},
         {"the whole screen", [] { platform::markWholeScreenChanged(); }, allRows()},
     };
     for (const Case& c : cases) {
@@ -94,10 +97,11 @@ TEST(ScreenChanges, TheTextAndTheGraphicsMarkWhatTheyChangeOnTheShownPage) {
         {"a box drawn again in its colour", [] { platform::box(0, 40, 639, 47, platform::colourWhite); platform::box(0, 40, 639, 47, platform::colourWhite); }, "3:1-80"},
         {"drawing on the hidden page", [] { platform::setDrawPage(1); platform::line(0, 200, 639, 200, 2); }, ""},
         {"the hidden page shown: the bands where the pages differ", [] { platform::setShowPage(1); }, "3:1-80 13:1-80"},
-        {"a copy onto the shown page", [] { platform::setDrawPage(0); platform::pset(3, 300, 4); platform::copyPage(0, 1); }, "3:1-80 13:1-80 19:1-80"},
+        {"a copy onto the shown page: the columns where the pages differ", [] { platform::setDrawPage(0); platform::pset(3, 300, 4); platform::pset(100, 303, 4); platform::copyPage(0, 1); }, "3:1-80 13:1-80 19:1-13"},
         {"back to the first page, the same since the copy", [] { platform::setShowPage(0); }, ""},
         {"a fill in the colour its dots have", [] { platform::fillBox(0, 200, 639, 210, platform::colourBlack); }, ""},
-        {"a fill that changes one dot row", [] { platform::fillBox(0, 100, 10, 100, 3); }, "7:1-80"},
+        {"a fill that changes one dot row", [] { platform::fillBox(0, 100, 10, 100, 3); }, "7:1-2"},
+        {"a short line and a circle: the cells they cross", [] { platform::line(100, 120, 120, 140, 5); platform::circle(400, 330, 10, 5); }, "8:13-16 9:13-16 21:49-52 22:49-52"},
         {"a copy where the pages came to be the same again",
          [] {
              platform::copyPage(0, 1);

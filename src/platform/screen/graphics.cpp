@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -67,21 +68,39 @@ void plot(const ViewRect& r, int x, int y, int colour) {
     dotChanged = true;
 }
 
-// After a primitive has drawn on dot rows y0 to y1 (either way round) of the drawing page: the
-// bands they cross differ from the other page, and on the shown page the screen has changed there.
-void changed(long long y0, long long y1) {
+// After a primitive has drawn within dots x0 to x1 of dot rows y0 to y1 (either way round) of the
+// drawing page: the bands the rows cross differ from the other page, and on the shown page the
+// screen has changed there, under those dots only (a ship's symbol is a few cells, not a band).
+void changed(long long x0, long long y0, long long x1, long long y1) {
     if (y0 > y1) std::swap(y0, y1);
     y0 = std::max(y0, 0LL);
     y1 = std::min<long long>(y1, screenHeight - 1);
     for (long long band = y0 / bandHeight; band <= y1 / bandHeight && y0 <= y1; ++band)
         graphics.differingBands |= 1u << band;
-    if (graphics.drawPage == graphics.shownPage) markDotRowsChanged(y0, y1);
+    if (graphics.drawPage == graphics.shownPage) markDotsChanged(x0, y0, x1, y1);
 }
 
 // After a primitive that draws through plot(): only if it changed a dot.
-void changedIfPlotted(long long y0, long long y1) {
-    if (dotChanged) changed(y0, y1);
+void changedIfPlotted(long long x0, long long y0, long long x1, long long y1) {
+    if (dotChanged) changed(x0, y0, x1, y1);
     dotChanged = false;
+}
+
+// The dots x0 to x1 in which two pages' band differ, if they differ at all.
+std::optional<std::pair<int, int>> differingDots(const std::uint8_t* one, const std::uint8_t* other) {
+    int first = screenWidth, last = -1;
+    for (int row = 0; row < bandHeight; ++row) {
+        const std::uint8_t* a = one + row * screenWidth;
+        const std::uint8_t* b = other + row * screenWidth;
+        const auto left = std::mismatch(a, a + screenWidth, b).first - a;
+        if (left == screenWidth) continue;
+        int right = screenWidth - 1;
+        while (a[right] == b[right]) --right;
+        first = std::min(first, static_cast<int>(left));
+        last = std::max(last, right);
+    }
+    if (last < 0) return std::nullopt;
+    return std::pair{first, last};
 }
 
 // A level or upright line (the sides of every box): steps `first` to `last` from `start` along
@@ -184,10 +203,9 @@ void setShowPage(int page) {
     // the other page four times a second, changes the few bands of its cross-hair.
     for (int band = 0; band < screenHeight / bandHeight; ++band) {
         if (!(graphics.differingBands & 1u << band)) continue;
-        const auto first = static_cast<std::ptrdiff_t>(band) * bandHeight * screenWidth;
-        const auto from = graphics.pages[0].begin() + first;
-        if (!std::equal(from, from + bandHeight * screenWidth, graphics.pages[1].begin() + first))
-            markDotRowsChanged(band * bandHeight, band * bandHeight + bandHeight - 1);
+        const auto first = static_cast<std::size_t>(band) * bandHeight * screenWidth;
+        if (const auto dots = differingDots(graphics.pages[0].data() + first, graphics.pages[1].data() + first))
+            markDotsChanged(dots->first, band * bandHeight, dots->second, band * bandHeight + bandHeight - 1);
     }
 }
 
@@ -203,11 +221,12 @@ void copyPage(int from, int to) {
     // shown page marks nothing.
     for (int band = 0; band < screenHeight / bandHeight; ++band) {
         if (!(graphics.differingBands & 1u << band)) continue;
-        const auto first = static_cast<std::ptrdiff_t>(band) * bandHeight * screenWidth;
-        const auto from = source.begin() + first, end = from + bandHeight * screenWidth;
-        if (std::equal(from, end, target.begin() + first)) continue;
-        std::copy(from, end, target.begin() + first);
-        if (to == graphics.shownPage) markDotRowsChanged(band * bandHeight, band * bandHeight + bandHeight - 1);
+        const auto first = static_cast<std::size_t>(band) * bandHeight * screenWidth;
+        const auto dots = differingDots(source.data() + first, target.data() + first);
+        if (!dots) continue;
+        std::copy(source.begin() + first, source.begin() + first + bandHeight * screenWidth, target.begin() + first);
+        if (to == graphics.shownPage)
+            markDotsChanged(dots->first, band * bandHeight, dots->second, band * bandHeight + bandHeight - 1);
     }
     graphics.differingBands = 0;
 }
@@ -220,7 +239,7 @@ void setView(int x0, int y0, int x1, int y1, int borderColour) {
     if (borderColour != noBorder) {
         dotChanged = false;
         drawBox({0, 0, screenWidth - 1, screenHeight - 1}, x0 - 1, y0 - 1, x1 + 1, y1 + 1, borderColour);
-        changedIfPlotted(y0 - 1LL, y1 + 1LL);
+        changedIfPlotted(x0 - 1LL, y0 - 1LL, x1 + 1LL, y1 + 1LL);
     }
 }
 
@@ -233,12 +252,16 @@ ViewRect view() { return graphics.view; }
 
 namespace {
 
-// The dot rows that a drawing changed, from the first to the last.
+// The dots that a drawing changed: from the first row to the last, and the leftmost and rightmost
+// dot of them.
 struct ChangedRows {
     long long first = screenHeight, last = -1;
-    void add(long long y) {
+    long long left = screenWidth, right = -1;
+    void add(long long x0, long long x1, long long y) {
         first = std::min(first, y);
         last = std::max(last, y);
+        left = std::min(left, x0);
+        right = std::max(right, x1);
     }
     bool any() const { return first <= last; }
 };
@@ -252,7 +275,7 @@ ChangedRows fillRows(int x0, int x1, int y0, int y1, std::uint8_t colour) {
         const auto from = drawing().begin() + y * screenWidth + x0, to = from + (x1 - x0 + 1);
         if (std::all_of(from, to, [colour](std::uint8_t dot) { return dot == colour; })) continue;
         std::fill(from, to, colour);
-        rows.add(y);
+        rows.add(x0, x1, y);
     }
     return rows;
 }
@@ -263,14 +286,14 @@ void clearView() {
     stepBoundary();
     ViewRect r = clip();
     const ChangedRows rows = fillRows(r.x0, r.x1, r.y0, r.y1, colourBlack);
-    if (rows.any()) changed(rows.first, rows.last);
+    if (rows.any()) changed(rows.left, rows.first, rows.right, rows.last);
 }
 
 void pset(int x, int y, int colour) {
     stepBoundary();
     dotChanged = false;
     plot(clip(), x, y, colour);
-    changedIfPlotted(y, y);
+    changedIfPlotted(x, y, x, y);
 }
 
 int pointColour(int page, int x, int y) {
@@ -282,14 +305,14 @@ void line(int x0, int y0, int x1, int y1, int colour, std::uint16_t pattern) {
     stepBoundary();
     dotChanged = false;
     drawLine(clip(), x0, y0, x1, y1, colour, pattern);
-    changedIfPlotted(y0, y1);
+    changedIfPlotted(x0, y0, x1, y1);
 }
 
 void box(int x0, int y0, int x1, int y1, int colour) {
     stepBoundary();
     dotChanged = false;
     drawBox(clip(), x0, y0, x1, y1, colour);
-    changedIfPlotted(y0, y1);
+    changedIfPlotted(x0, y0, x1, y1);
 }
 
 void fillBox(int x0, int y0, int x1, int y1, int colour) {
@@ -298,7 +321,7 @@ void fillBox(int x0, int y0, int x1, int y1, int colour) {
     int left = std::max(std::min(x0, x1), r.x0), right = std::min(std::max(x0, x1), r.x1);
     int top = std::max(std::min(y0, y1), r.y0), bottom = std::min(std::max(y0, y1), r.y1);
     const ChangedRows rows = fillRows(left, right, top, bottom, static_cast<std::uint8_t>(colour & 7));
-    if (rows.any()) changed(rows.first, rows.last);
+    if (rows.any()) changed(rows.left, rows.first, rows.right, rows.last);
 }
 
 // The midpoint circle algorithm (Bresenham's circle): one octant is walked from (r, 0) with the
@@ -321,7 +344,8 @@ void circle(int x, int y, int r, int colour) {
             d += 2 * (dy - dx) + 1;
         }
     }
-    changedIfPlotted(static_cast<long long>(y) - r, static_cast<long long>(y) + r);
+    changedIfPlotted(static_cast<long long>(x) - r, static_cast<long long>(y) - r, static_cast<long long>(x) + r,
+                     static_cast<long long>(y) + r);
 }
 
 // Scanline flood fill with an explicit stack of seeds. Every dot reachable from the seed through
@@ -354,7 +378,7 @@ void paint(int x, int y, int fillColour, int borderColour) {
             visited[sy * screenWidth + px] = 1;
             if (page[sy * screenWidth + px] == fill) continue;
             page[sy * screenWidth + px] = fill;
-            rows.add(sy);
+            rows.add(px, px, sy);
         }
         for (int ny : {sy - 1, sy + 1}) {
             if (ny < r.y0 || ny > r.y1) continue;
@@ -366,7 +390,7 @@ void paint(int x, int y, int fillColour, int borderColour) {
             }
         }
     }
-    if (rows.any()) changed(rows.first, rows.last);
+    if (rows.any()) changed(rows.left, rows.first, rows.right, rows.last);
 }
 
 const std::uint8_t* pageDots(int page) { return graphics.pages[checkedPage(page)].data(); }
@@ -374,7 +398,7 @@ const std::uint8_t* pageDots(int page) { return graphics.pages[checkedPage(page)
 void drawClippedLine(int x0, int y0, int x1, int y1, int colour) {
     dotChanged = false;
     drawLine(clip(), x0, y0, x1, y1, colour, 0xFFFF);
-    changedIfPlotted(y0, y1);
+    changedIfPlotted(x0, y0, x1, y1);
 }
 
 }  // namespace platform

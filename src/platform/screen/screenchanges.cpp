@@ -10,6 +10,7 @@ namespace platform {
 namespace {
 
 constexpr int bandHeight = screenHeight / textRows;
+constexpr int cellWidth = screenWidth / textColumns;
 
 struct Record {
     ScreenGeneration latest = 1;
@@ -41,15 +42,20 @@ void markColumnsChanged(int row, int first, int last) {
     stamp(row - 1, first, last);
 }
 
-void markDotRowsChanged(long long y0, long long y1) {
+void markDotsChanged(long long x0, long long y0, long long x1, long long y1) {
+    if (x0 > x1) std::swap(x0, x1);
     if (y0 > y1) std::swap(y0, y1);
+    x0 = std::max(x0, 0LL);
+    x1 = std::min<long long>(x1, screenWidth - 1);
     y0 = std::max(y0, 0LL);
     y1 = std::min<long long>(y1, screenHeight - 1);
-    if (y0 > y1) return;
+    if (x0 > x1 || y0 > y1) return;
     ++record.latest;
-    for (long long band = y0 / bandHeight; band <= y1 / bandHeight; ++band)
-        stamp(static_cast<int>(band), 1, textColumns);
+    const int first = static_cast<int>(x0 / cellWidth) + 1, last = static_cast<int>(x1 / cellWidth) + 1;
+    for (long long band = y0 / bandHeight; band <= y1 / bandHeight; ++band) stamp(static_cast<int>(band), first, last);
 }
+
+void markDotRowsChanged(long long y0, long long y1) { markDotsChanged(0, y0, screenWidth - 1, y1); }
 
 void markWholeScreenChanged() { markDotRowsChanged(0, screenHeight - 1); }
 

@@ -32,8 +32,10 @@ struct ColumnSpan {
 // Columns `first` to `last` of text row `row` (1 to 25), and the dots under them, may have
 // changed. Columns outside 1 to 80 are left out.
 void markColumnsChanged(int row, int first, int last);
-// Dot rows y0 to y1 (either way round; those off the screen left out) may have changed: the whole
-// bands they cross.
+// Dots x0 to x1 of dot rows y0 to y1 (either way round; those off the screen left out) may have
+// changed: the cells under them, in every band the rows cross.
+void markDotsChanged(long long x0, long long y0, long long x1, long long y1);
+// Dot rows y0 to y1 may have changed across the whole screen's width.
 void markDotRowsChanged(long long y0, long long y1);
 // Everything may have changed (another page shown, another palette, other fonts).
 void markWholeScreenChanged();
