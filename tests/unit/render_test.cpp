@@ -193,6 +193,22 @@ TEST_F(RenderTest, AnUpdateShowsWhatAFreshCompositionShowsAndReportsEveryChanged
     }
 }
 
+// A figure drawn again where it was (the targets at every fix) changes no dot: the window, whose
+// picture is the one composed last, is told of nothing; a reader with an older picture still is.
+TEST_F(RenderTest, AFigureDrawnAgainWhereItWasIsNoChangeForTheUpToDateCaller) {
+    platform::line(100, 120, 300, 130, 7);
+    const platform::ScreenGeneration older = platform::updateScreen(0).generation;
+    const platform::ScreenGeneration window = platform::updateScreen(older).generation;
+    platform::line(100, 120, 300, 130, 0);
+    platform::line(100, 120, 300, 130, 7);
+    platform::textWrite(3, 70, "AB");
+    const platform::ScreenUpdate update = platform::updateScreen(window);
+    ASSERT_EQ(update.changedCount, 1) << "the text alone";
+    EXPECT_EQ(update.changed[0].x0, 69 * 8);
+    EXPECT_EQ(update.changed[0].x1, 71 * 8 - 1);
+    EXPECT_EQ(platform::updateScreen(older).changedCount, 3) << "the text and the line's two bands, for an older picture";
+}
+
 TEST_F(RenderTest, SeparatorCharactersAreDrawnAsRules) {
     platform::textWrite(4, 64, std::string("\x86\xA2\x86\xA2", 4));
     platform::Image image = platform::composeScreen();
