@@ -120,9 +120,18 @@ public:
     // A poll of the keyboard that finds no key waits for the next frame. While the screen keeps
     // changing by itself, that is the next picture shown, so a loop that polls the keyboard runs
     // in step with the window: the title screen's running circles move one column a picture, and
-    // no pass is made that nobody sees. A key ends the wait at once.
+    // no pass is made that nobody sees. A key ends the wait at once. A frame that is due already
+    // (a change after a quiet spell, a new fix) is the next picture: once it is shown the wait is
+    // over, so that a pass that changed the screen after a quiet spell does not sleep a frame's
+    // time more and wake only to go on.
     void waitFrame() override {
         auto now = SteadyClock::now();
+        if (now >= responsiveUntil_ && frameDue(now)) {
+            if (xConnection_ < 0 || pumpAfterFrame_) pumpEvents();
+            takeSignals();
+            presentIfDue();
+            return;
+        }
         auto deadline = pointAfter(now, frameSeconds);
         if (frameWanted() && now >= responsiveUntil_)
             deadline = std::max(deadline, std::min(nextFrame_, pointAfter(now, longestFrameSeconds)));
@@ -302,6 +311,15 @@ private:
     // Whether the window shows an older picture than the screen's, or must be drawn again whole.
     bool frameWanted() const { return screenGeneration() != shownGeneration_ || window_.wholeWindow; }
 
+    // Whether the window's picture is to be drawn now by the screen's pace. The picture of a new
+    // fix is shown at once, even right after another frame (the own-ship symbol goes a little
+    // before the receiver's next report comes): it is what the user waits for. A receiver that
+    // reports faster is shown at the screen's own pace, since the picture of a fix comes at least
+    // ownPaceFrameSeconds after the one before.
+    bool frameDue(SteadyClock::time_point now) const {
+        return frameWanted() && (now >= nextFrame_ || (fixesReturned() != fixesShown_ && now >= nextFixFrame_));
+    }
+
     void presentIfDue() {
         // The reason why no fix came goes from the title with the next fix.
         if (fixesAtNoFixReason_ && fixesReturned() != *fixesAtNoFixReason_) {
@@ -309,7 +327,8 @@ private:
             fixesAtNoFixReason_.reset();
         }
         auto now = SteadyClock::now();
-        if (frameWanted() && (now >= nextFrame_ || now < responsiveUntil_)) {
+        const bool newFix = fixesReturned() != fixesShown_;
+        if (now < responsiveUntil_ ? frameWanted() : frameDue(now)) {
             const double cpuBefore = threadCpuSeconds();
             const ScreenUpdate update = updateScreen(shownGeneration_);
             desktop::showImage(window_, update);
@@ -319,6 +338,10 @@ private:
             // The web page shows each picture of the window, as soon as the window does.
             if (web::webViewServing()) web::publishScreen(update.colours->data(), paletteColours(shownPalette()));
             nextFrame_ = pointAfter(now, std::clamp(cost / drawingShareOfCore, ownPaceFrameSeconds, longestFrameSeconds));
+            if (newFix) {
+                fixesShown_ = fixesReturned();
+                nextFixFrame_ = pointAfter(now, ownPaceFrameSeconds);
+            }
         }
     }
 
@@ -376,6 +399,9 @@ private:
     SteadyClock::time_point nextFrame_ = SteadyClock::now();
     SteadyClock::time_point responsiveUntil_ = SteadyClock::now();
     SteadyClock::time_point nextService_ = SteadyClock::now();
+    // The fixes that the window has shown, and when the picture of the next one may come.
+    long fixesShown_ = 0;
+    SteadyClock::time_point nextFixFrame_ = SteadyClock::now();
     // The generation of the screen's changes (screenchanges.h) that the window shows.
     ScreenGeneration shownGeneration_ = 0;
     bool keyDown_ = false;
