@@ -42,7 +42,8 @@
 #   tools/bench/compare.sh [--quick] [BUILD_DIR]       (default build/, made by scripts/build.sh)
 #
 # BENCH_PARTS="window replay coastline ais steering web drives" chooses the parts (all seven by default); the replay
-# and the AIS decode read the recorded logs of tests/data/nmea.
+# and the AIS decode read the recorded logs of tests/data/nmea. BENCH_PARTS=pty runs the window's
+# pseudo-terminal rows alone.
 # The anchors are installed by `scripts/deps.sh --bench`.
 set -u
 top=$(cd "$(dirname "$0")/../.." && pwd)
@@ -192,7 +193,26 @@ window_part() {
         sed -n "s/^key_${key}_1_settled_ms=//p" | median | awk '{ if ($1 >= 5000) print "still changing after 5 s"; else print $1 " ms" }')" "-" "-"
   done
 
-  local gpsd_port=29471
+  pty_rows
+  kill "$xvfb_pid" 2>/dev/null
+  xvfb_pid=
+}
+
+# --- navigating through a pseudo-terminal beside gpsd -N, both feeds and both readers (a part of
+# the window's, and a part of its own to run alone).
+pty_part() {
+  for tool in Xvfb xdotool; do
+    have "$tool" || { say "skipped the pseudo-terminal figures: $tool is not installed"; return; }
+  done
+  probe xprobe || { say "skipped the pseudo-terminal figures"; return; }
+  start_xvfb
+  pty_rows
+  kill "$xvfb_pid" 2>/dev/null
+  xvfb_pid=
+}
+
+pty_rows() {
+  local gpsd_port=29471 i
   have gpsd || say "gpsd is not installed: the pseudo-terminal runs have no anchor"
   local writes reader
   for writes in bytes sentences; do
@@ -246,8 +266,6 @@ window_part() {
         "$(ratio "$(cat "$work"/pty.$reader.$writes.* | sed -n 's/^peak_rss_kib=//p' | median)" "$(cat "$work"/pty.gpsd.$writes.* 2>/dev/null | sed -n 's/^peak_rss_kib=//p' | median)")"
     done
   done
-  kill "$xvfb_pid" 2>/dev/null
-  xvfb_pid=
 }
 
 # --- the headless replay.
