@@ -173,9 +173,15 @@ ColumnSpan composeBand(int band, const std::uint8_t* dots, ColumnSpan columns) {
     ScreenColours& colours = composed.colours;
     const int x0 = (columns.first - 1) * cellWidth, x1 = columns.last * cellWidth - 1;
     const std::size_t bandStart = static_cast<std::size_t>(band) * cellHeight * screenWidth;
+    // The band's dots as they were, in the columns composed anew (the key row is drawn whole).
+    const bool wholeRow = band == textRows - 1;
+    const int keptFrom = wholeRow ? 0 : x0, keptTo = wholeRow ? screenWidth - 1 : x1;
     static std::array<std::uint8_t, cellHeight * screenWidth> before;
-    std::copy(colours.begin() + static_cast<std::ptrdiff_t>(bandStart),
-              colours.begin() + static_cast<std::ptrdiff_t>(bandStart + before.size()), before.begin());
+    for (int y = 0; y < cellHeight; ++y) {
+        const std::size_t at = static_cast<std::size_t>(y) * screenWidth;
+        std::memcpy(before.data() + at + keptFrom, colours.data() + bandStart + at + keptFrom,
+                    static_cast<std::size_t>(keptTo - keptFrom + 1));
+    }
     // The pages hold colour numbers already (every drawing takes its colour modulo 8).
     for (int y = band * cellHeight; y < (band + 1) * cellHeight; ++y) {
         const std::size_t rowStart = static_cast<std::size_t>(y) * screenWidth;
@@ -187,8 +193,7 @@ ColumnSpan composeBand(int band, const std::uint8_t* dots, ColumnSpan columns) {
     } else {
         drawPlaneRow(colours, band + 1, colourWhite, columns.first, columns.last);
     }
-    // The key row is drawn whole, so every column of it is looked at.
-    if (band == textRows - 1) columns = {1, textColumns};
+    if (wholeRow) columns = {1, textColumns};
     const auto cellDiffers = [&](int column) {
         for (int y = 0; y < cellHeight; ++y) {
             const std::size_t at = static_cast<std::size_t>(y) * screenWidth + (column - 1) * cellWidth;
