@@ -187,7 +187,7 @@ ColumnSpan composeBand(int band, const std::uint8_t* dots, ColumnSpan columns) {
         const std::size_t rowStart = static_cast<std::size_t>(y) * screenWidth;
         std::copy(dots + rowStart + x0, dots + rowStart + x1 + 1, colours.begin() + static_cast<std::ptrdiff_t>(rowStart + x0));
     }
-    if (band == textRows - 1 && keyRowShown()) {
+    if (wholeRow && keyRowShown()) {
         // The captions' fields do not follow the columns: the row is drawn whole.
         drawKeyRow(colours);
     } else {
