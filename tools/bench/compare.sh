@@ -10,7 +10,9 @@
 #     with low latency) and a sentence per write (a USB receiver): CPU share and peak RSS beside
 #     `gpsd -N` fed the same way in interleaved runs, also per fix shown, the fixes that reached the
 #     screen and the time from a fix's last byte to the changed pixels (tools/bench/xprobe.cpp
-#     watches the window);
+#     watches the window); and beside the bare window made to read the same lines and show two
+#     frames a fix, as the navigator's own-ship symbol does (it comes with a fix and goes before the
+#     next): the least a window that shows every fix so costs;
 #   - the headless replay of the first 200,000 lines of the recorded logs, and of their RMC lines
 #     alone, beside `gpsdecode` on the same lines, paired runs, median and spread; peak RSS of a
 #     replay of all the logs (14.6 MB);
@@ -204,7 +206,7 @@ pty_part() {
   for tool in Xvfb xdotool; do
     have "$tool" || { say "skipped the pseudo-terminal figures: $tool is not installed"; return; }
   done
-  probe xprobe || { say "skipped the pseudo-terminal figures"; return; }
+  probe xprobe && probe bare_window || { say "skipped the pseudo-terminal figures"; return; }
   start_xvfb
   pty_rows
   kill "$xvfb_pid" 2>/dev/null
@@ -218,15 +220,23 @@ pty_rows() {
   for writes in bytes sentences; do
     local fed="a byte per write"
     [ "$writes" = sentences ] && fed="a sentence per write"
-    say "navigating, $fed: $pty_pairs interleaved runs of $fixes fixes at 1 Hz through a pseudo-terminal, both readers and gpsd -N"
+    say "navigating, $fed: $pty_pairs interleaved runs of $fixes fixes at 1 Hz through a pseudo-terminal, both readers, gpsd -N and the bare window"
     for i in $(seq "$pty_pairs"); do
       local order
-      order=$(turns "$i" original any gpsd)
+      order=$(turns "$i" original any gpsd bare)
       for reader in $order; do
         if [ "$reader" = gpsd ]; then
           have gpsd || continue
           "$work/xprobe" feed 8 "$fixes" --writes "$writes" -- gpsd -N -n -b -S "$gpsd_port" -F "$work/gpsd.sock" @PTY@ \
             >"$work/pty.gpsd.$writes.$i"
+          continue
+        fi
+        if [ "$reader" = bare ]; then
+          # The window of the navigator's size here (640 x 400 at twice the size), its boxes where
+          # a fix changes the navigator's: the own-ship symbol and the position rows; shown at each
+          # $GPRMC and cleared 0.9 s after it, when the navigator takes its symbol away.
+          "$work/xprobe" feed 8 "$fixes" --writes "$writes" -- "$work/bare_window" --pty @PTY@ 0.9 1280 800 \
+            "430,270,100,100;1120,128,160,64" >"$work/pty.bare.$writes.$i"
           continue
         fi
         local options=()
@@ -261,10 +271,22 @@ pty_rows() {
         "$per_fix_anchor" "$per_fix_ratio"
       row "last pty byte of a fix to changed pixels, fed $fed, $label (median; latest; below 0: shown before the line's last bytes)" \
         "$(cat "$work"/pty.$reader.$writes.* | sed -n 's/^latency_median_ms=//p' | median) ms; $(cat "$work"/pty.$reader.$writes.* | sed -n 's/^latency_max_ms=//p' | sort -g | tail -n 1) ms" "-" "-"
+      row "CPU, navigating fed $fed, $label, against the bare window fed the same (median of the $pty_pairs pairs' ratios)" \
+        "$(pair_ratios_of "pty.$reader.$writes" "pty.bare.$writes" cpu_share "$pty_pairs" |
+          awk '{ printf "%.2fx (pairs %.2f-%.2f)", $1, $2, $3 }')" "-" "-"
       row "peak RSS, navigating, fed $fed, $label" "$(mib "$(cat "$work"/pty.$reader.$writes.* | sed -n 's/^peak_rss_kib=//p' | median)")" \
         "gpsd -N: $(mib "$(cat "$work"/pty.gpsd.$writes.* 2>/dev/null | sed -n 's/^peak_rss_kib=//p' | median)")" \
         "$(ratio "$(cat "$work"/pty.$reader.$writes.* | sed -n 's/^peak_rss_kib=//p' | median)" "$(cat "$work"/pty.gpsd.$writes.* 2>/dev/null | sed -n 's/^peak_rss_kib=//p' | median)")"
     done
+    local bare_cpu bare_ratio="-" bare_anchor="no anchor (gpsd is not installed)"
+    bare_cpu=$(cat "$work"/pty.bare.$writes.* | sed -n 's/^cpu_share=//p' | stats)
+    if [ -n "$gpsd_cpu" ]; then
+      bare_anchor=$(echo "$gpsd_cpu" | awk '{ printf "gpsd -N: %.3f %%", $1 * 100 }')
+      bare_ratio="$(pair_ratios_of "pty.bare.$writes" "pty.gpsd.$writes" cpu_share "$pty_pairs" |
+        awk '{ printf "%.2fx (pairs %.2f-%.2f)", $1, $2, $3 }')"
+    fi
+    row "CPU, the bare window fed $fed: it reads the lines and shows two frames a fix (boxes at each \$GPRMC, cleared 0.9 s later), the least a window that shows every fix so costs (median of $pty_pairs runs)" \
+      "$(echo "$bare_cpu" | awk '{ printf "%.3f %% (%.3f-%.3f)", $1 * 100, $2 * 100, $3 * 100 }')" "$bare_anchor" "$bare_ratio"
   done
 }
 
