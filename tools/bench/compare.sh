@@ -78,6 +78,8 @@ value() { sed -n "s/^$1=//p" "$2" | head -n 1; }
 stats() { sort -g | awk '{ v[NR] = $1 } END { if (NR == 0) { print "- - -"; exit }
   m = NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2; print m, v[1], v[NR] }'; }
 median() { stats | cut -d' ' -f1; }
+# The median, lowest and highest ratio of stats' line on standard input, as a table's ratio.
+ratio_spread() { awk '{ printf "%.2fx (pairs %.2f-%.2f)", $1, $2, $3 }'; }
 percent() { awk -v s="$1" 'BEGIN { printf "%.3f %%", s * 100 }'; }
 # The runs of pair I in their order: as given on odd pairs, turned about on even ones, so that no
 # run always comes first (a warm cache or a busy moment weighs on both alike).
@@ -151,7 +153,7 @@ window_part() {
   bare=$(cat "$work"/title*.bare | sed -n 's/^cpu_share=//p' | median)
   row "CPU, title screen in a window under Xvfb ($(value frames_per_second "$work/title1.nav") pictures/s, boxes $(value commonest_frame "$work/title1.nav")); the bare window is a plain SDL_WaitEventTimeout loop that makes more system calls: the navigator's own figure is the one to keep low" \
     "$(percent "$nav") of a core" "bare SDL window, same boxes and rate: $(percent "$bare")" \
-    "$(pair_ratios title cpu_share "$title_runs" | awk '{ printf "%.2fx (pairs %.2f-%.2f)", $1, $2, $3 }')"
+    "$(pair_ratios title cpu_share "$title_runs" | ratio_spread)"
   local rss_title
   rss_title=$(cat "$work"/title*.nav | sed -n 's/^peak_rss_kib=//p' | median)
   row "peak RSS, title screen" "$(mib "$rss_title")" \
@@ -178,7 +180,7 @@ window_part() {
   row "exec to window mapped / first pixels (medians of $startup_pairs paired runs; ratio: the median of the pairs' ratios, their spread)" \
     "$(cat "$work"/start*.nav | sed -n 's/^mapped_ms=//p' | median) ms / $(cat "$work"/start*.nav | sed -n 's/^first_pixels_ms=//p' | median) ms" \
     "bare SDL window: $(cat "$work"/start*.bare | sed -n 's/^mapped_ms=//p' | median) ms / $(cat "$work"/start*.bare | sed -n 's/^first_pixels_ms=//p' | median) ms" \
-    "$(pair_ratios start mapped_ms "$startup_pairs" | awk '{ printf "%.2fx (pairs %.2f-%.2f)", $1, $2, $3 }') / $(pair_ratios start first_pixels_ms "$startup_pairs" | awk '{ printf "%.2fx (pairs %.2f-%.2f)", $1, $2, $3 }')"
+    "$(pair_ratios start mapped_ms "$startup_pairs" | ratio_spread) / $(pair_ratios start first_pixels_ms "$startup_pairs" | ratio_spread)"
 
   # The first pictures of screens whose glyphs are drawn for the first time: f3's destinations,
   # f6's tracks and f8's settings, each pressed once while navigating, in runs of their own.
@@ -200,7 +202,7 @@ window_part() {
   xvfb_pid=
 }
 
-# --- navigating through a pseudo-terminal beside gpsd -N, both feeds and both readers (a part of
+# --- navigating through a pseudo-terminal beside gpsd -N and the bare window, both feeds and both readers (a part of
 # the window's, and a part of its own to run alone).
 pty_part() {
   for tool in Xvfb xdotool; do
@@ -259,8 +261,7 @@ pty_rows() {
       local anchor_text="no anchor (gpsd is not installed)" ratio_text="-" per_fix_anchor="-" per_fix_ratio="-"
       if [ -n "$gpsd_cpu" ]; then
         anchor_text=$(echo "$gpsd_cpu" | awk '{ printf "gpsd -N: %.3f %% (%.3f-%.3f)", $1 * 100, $2 * 100, $3 * 100 }')
-        ratio_text="$(pair_ratios_of "pty.$reader.$writes" "pty.gpsd.$writes" cpu_share "$pty_pairs" |
-          awk '{ printf "%.2fx (pairs %.2f-%.2f)", $1, $2, $3 }')"
+        ratio_text="$(pair_ratios_of "pty.$reader.$writes" "pty.gpsd.$writes" cpu_share "$pty_pairs" | ratio_spread)"
         per_fix_anchor=$(echo "$gpsd_cpu" | awk '{ printf "gpsd -N, every fix: %.3f %%", $1 * 100 }')
         per_fix_ratio=$(echo "$cpu $gpsd_cpu" | awk -v s="$shown" '{ if (s > 0 && $4 > 0) printf "%.2fx", $1 / s / $4; else print "-" }')
       fi
@@ -271,9 +272,10 @@ pty_rows() {
         "$per_fix_anchor" "$per_fix_ratio"
       row "last pty byte of a fix to changed pixels, fed $fed, $label (median; latest; below 0: shown before the line's last bytes)" \
         "$(cat "$work"/pty.$reader.$writes.* | sed -n 's/^latency_median_ms=//p' | median) ms; $(cat "$work"/pty.$reader.$writes.* | sed -n 's/^latency_max_ms=//p' | sort -g | tail -n 1) ms" "-" "-"
-      row "CPU, navigating fed $fed, $label, against the bare window fed the same (median of the $pty_pairs pairs' ratios)" \
-        "$(pair_ratios_of "pty.$reader.$writes" "pty.bare.$writes" cpu_share "$pty_pairs" |
-          awk '{ printf "%.2fx (pairs %.2f-%.2f)", $1, $2, $3 }')" "-" "-"
+      row "CPU, navigating fed $fed, $label, against the bare window fed the same (medians of the same $pty_pairs interleaved runs; the pairs' ratios)" \
+        "$(echo "$cpu" | awk '{ printf "%.3f %%", $1 * 100 }')" \
+        "bare window: $(cat "$work"/pty.bare.$writes.* | sed -n 's/^cpu_share=//p' | median | awk '{ printf "%.3f %%", $1 * 100 }')" \
+        "$(pair_ratios_of "pty.$reader.$writes" "pty.bare.$writes" cpu_share "$pty_pairs" | ratio_spread)"
       row "peak RSS, navigating, fed $fed, $label" "$(mib "$(cat "$work"/pty.$reader.$writes.* | sed -n 's/^peak_rss_kib=//p' | median)")" \
         "gpsd -N: $(mib "$(cat "$work"/pty.gpsd.$writes.* 2>/dev/null | sed -n 's/^peak_rss_kib=//p' | median)")" \
         "$(ratio "$(cat "$work"/pty.$reader.$writes.* | sed -n 's/^peak_rss_kib=//p' | median)" "$(cat "$work"/pty.gpsd.$writes.* 2>/dev/null | sed -n 's/^peak_rss_kib=//p' | median)")"
@@ -282,8 +284,7 @@ pty_rows() {
     bare_cpu=$(cat "$work"/pty.bare.$writes.* | sed -n 's/^cpu_share=//p' | stats)
     if [ -n "$gpsd_cpu" ]; then
       bare_anchor=$(echo "$gpsd_cpu" | awk '{ printf "gpsd -N: %.3f %%", $1 * 100 }')
-      bare_ratio="$(pair_ratios_of "pty.bare.$writes" "pty.gpsd.$writes" cpu_share "$pty_pairs" |
-        awk '{ printf "%.2fx (pairs %.2f-%.2f)", $1, $2, $3 }')"
+      bare_ratio="$(pair_ratios_of "pty.bare.$writes" "pty.gpsd.$writes" cpu_share "$pty_pairs" | ratio_spread)"
     fi
     row "CPU, the bare window fed $fed: it reads the lines and shows two frames a fix (boxes at each \$GPRMC, cleared 0.9 s later), the least a window that shows every fix so costs (median of $pty_pairs runs)" \
       "$(echo "$bare_cpu" | awk '{ printf "%.3f %% (%.3f-%.3f)", $1 * 100, $2 * 100, $3 * 100 }')" "$bare_anchor" "$bare_ratio"
@@ -632,12 +633,10 @@ drives_part() {
   local files="$(ls "$work/years/A" | grep -c '^D') D and $(ls "$work/years/A" | grep -c '^SP') SP files of 1,440 records"
   row "start to the title screen, headless, wall (median of $pairs paired runs), ten years of tracks on drive A: ($files)" \
     "$(printf '%.1f ms' "$years_wall")" "empty drive A: $(printf '%.1f ms' "$empty_wall")" \
-    "$(paste "$work/drives.a" "$work/drives.b" | awk '{ print $1 / $3 }' | stats |
-      awk '{ printf "%.2fx (pairs %.2f-%.2f)", $1, $2, $3 }')"
+    "$(paste "$work/drives.a" "$work/drives.b" | awk '{ print $1 / $3 }' | stats | ratio_spread)"
   row "start to the title screen, headless, CPU (user + system, median of the same $pairs pairs), ten years of tracks" \
     "$(printf '%.1f ms' "$years_cpu")" "empty drive A: $(printf '%.1f ms' "$empty_cpu")" \
-    "$(paste "$work/drives.a" "$work/drives.b" | awk '{ print $2 / $4 }' | stats |
-      awk '{ printf "%.2fx (pairs %.2f-%.2f)", $1, $2, $3 }')"
+    "$(paste "$work/drives.a" "$work/drives.b" | awk '{ print $2 / $4 }' | stats | ratio_spread)"
   probe drive_bench || { say "skipped the missing-file open"; return; }
   mkdir -p "$work/files10" "$work/files10000"
   (cd "$work/files10" && seq -f "D%05g" 10 | xargs touch)
