@@ -274,6 +274,30 @@ TEST(SerialOutput, SentencesGoOutOnTheLineAtItsSpeed) {
     ::close(slave);
 }
 
+// The output's line runs at every speed the receiver's does, 1800 and the fast ones too; a speed
+// no tty takes is refused with the reason, never a line quietly left at 4800.
+TEST(SerialOutput, TheLineTakesTheReceiversSpeedsAndRefusesOthers) {
+    for (const auto& [baud, code] : {std::pair{1800, speed_t{B1800}}, std::pair{230400, speed_t{B230400}}}) {
+        SCOPED_TRACE(baud);
+        const std::string text = "/dev/ttyUSB1@" + std::to_string(baud);
+        EXPECT_EQ(platform::parseOutputList(text).at(0).baud, baud);
+        Terminal line;
+        auto sink = platform::makeSerialSink(line.device, baud);
+        const int slave = ::open(line.device.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+        termios settings{};
+        ASSERT_EQ(::tcgetattr(slave, &settings), 0);
+        EXPECT_EQ(::cfgetospeed(&settings), code);
+        ::close(slave);
+    }
+    Terminal line;
+    try {
+        platform::makeSerialSink(line.device, 12345);
+        ADD_FAILURE() << "a line at 12345 baud opened";
+    } catch (const std::runtime_error& error) {
+        EXPECT_NE(std::string(error.what()).find("12345 baud"), std::string::npos) << error.what();
+    }
+}
+
 TEST(SerialOutput, ADeviceThatVanishesIsToldOnceAndSendingGoesOn) {
     auto line = std::make_unique<Terminal>();
     auto sink = platform::makeSerialSink(line->device, 4800);

@@ -4,8 +4,8 @@
 
 #include <stdexcept>
 
-#include "rawline.h"
-#include "../receiver/sourcechoice.h"
+#include "../common/rawline.h"
+#include "../net/netnames.h"
 
 namespace platform {
 
@@ -47,9 +47,9 @@ OutputChoice serialChoice(const std::string& place) {
     choice.path = place;
     if (const std::size_t at = place.rfind('@'); at != std::string::npos) {
         const std::string speed = place.substr(at + 1);
-        if (!allDigits(speed) || speed.size() > 6 || !isLineSpeed(std::stoi(speed)))
+        if (!allDigits(speed) || speed.size() > 7 || !isLineSpeed(std::stoi(speed)))
             throw std::runtime_error("the speed in '" + place +
-                                     "' is none of 1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200");
+                                     "' is not one a serial line runs at (4800, 9600, 19200, 38400, 57600, 115200...)");
         choice.baud = std::stoi(speed);
         choice.path.resize(at);
     }

@@ -10,7 +10,7 @@
 #include <stdexcept>
 
 #include "../common/deadline.h"
-#include "rawline.h"
+#include "../common/rawline.h"
 #include "sinks.h"
 
 namespace platform {
@@ -67,7 +67,7 @@ private:
             reason = "not a serial device";
             return false;
         }
-        if (::isatty(fd) && !setRawLine(fd, baud_, reason)) {
+        if (::isatty(fd) && setRawLine(fd, baud_, LineMode::Raw, reason) != LineSetUp::Done) {
             ::close(fd);
             return false;
         }

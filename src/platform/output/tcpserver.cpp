@@ -11,7 +11,7 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "../receiver/netsource.h"
+#include "../net/netnames.h"
 #include "sinks.h"
 
 namespace platform {

@@ -14,7 +14,7 @@
 #include <set>
 #include <stdexcept>
 
-#include "../receiver/netsource.h"
+#include "../net/netnames.h"
 #include "sinks.h"
 
 namespace platform {

@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 #include "../common/deadline.h"
+#include "../common/rawline.h"
 #include "../failure.h"
 #include "gpssource.h"
 #include "linebound.h"
@@ -32,45 +33,6 @@ namespace {
 // nothing, as a receiver that is not plugged in: the reader's time-out message shows, and the
 // reason is told on standard error once.
 constexpr std::chrono::milliseconds retryInterval{1000};
-
-// The speeds a tty can be set to, by their bits a second.
-struct LineSpeed {
-    int baud;
-    speed_t code;
-};
-constexpr LineSpeed lineSpeeds[] = {
-    {50, B50}, {75, B75}, {110, B110}, {134, B134}, {150, B150}, {200, B200}, {300, B300}, {600, B600},
-    {1200, B1200}, {1800, B1800}, {2400, B2400}, {4800, B4800}, {9600, B9600}, {19200, B19200},
-    {38400, B38400}, {57600, B57600}, {115200, B115200}, {230400, B230400},
-#ifdef B460800
-    {460800, B460800}, {500000, B500000}, {576000, B576000}, {921600, B921600}, {1000000, B1000000},
-    {1152000, B1152000}, {1500000, B1500000}, {2000000, B2000000}, {2500000, B2500000},
-    {3000000, B3000000}, {3500000, B3500000}, {4000000, B4000000},
-#endif
-};
-
-std::optional<speed_t> speedCode(int baud) {
-    for (const LineSpeed& speed : lineSpeeds)
-        if (speed.baud == baud) return speed.code;
-    return std::nullopt;
-}
-
-int baudOf(speed_t code) {
-    for (const LineSpeed& speed : lineSpeeds)
-        if (speed.code == code) return speed.baud;
-    return 0;
-}
-
-// Lines handed over whole, ended by LF or CR, with no byte edited: no erase, kill, end of file,
-// signal or flow control character, and no translation of CR and LF (cfmakeraw has cleared those
-// flags).
-void takeLineByLine(termios& settings) {
-    settings.c_lflag |= ICANON;
-    for (int special : {VINTR, VQUIT, VERASE, VKILL, VEOF, VEOL, VEOL2, VSTART, VSTOP, VSUSP, VREPRINT, VDISCARD,
-                        VWERASE, VLNEXT})
-        settings.c_cc[special] = _POSIX_VDISABLE;
-    settings.c_cc[VEOL] = '\r';
-}
 
 class DeviceSource final : public GpsSource {
 public:
@@ -187,43 +149,16 @@ private:
             return false;
         }
         if (::isatty(fd)) {
-            termios settings{};
-            if (::tcgetattr(fd, &settings) != 0) {
-                reason_ = std::strerror(errno);
-                ::close(fd);
-                return false;
+            switch (setRawLine(fd, baud_, LineMode::LineByLine, reason_)) {
+            case LineSetUp::Done: break;
+            case LineSetUp::SpeedRefused: speedRefused_ = true; [[fallthrough]];
+            case LineSetUp::Failed: ::close(fd); return false;
             }
-            ::cfmakeraw(&settings);
-            settings.c_cflag &= ~(CSIZE | PARENB | CSTOPB | CRTSCTS);
-            settings.c_cflag |= CS8 | CLOCAL | CREAD;
-            takeLineByLine(settings);
-            const std::optional<speed_t> speed = speedCode(baud_);
-            if (!speed || ::cfsetispeed(&settings, *speed) != 0 || ::cfsetospeed(&settings, *speed) != 0)
-                return refuseSpeed(fd, "the tty does not take " + std::to_string(baud_) +
-                                           " baud (a serial line runs at 4800, 9600, 19200, 38400, 57600, 115200...)");
-            if (::tcsetattr(fd, TCSANOW, &settings) != 0) {
-                if (errno == EINVAL) return refuseSpeed(fd, "the tty does not take " + std::to_string(baud_) + " baud");
-                reason_ = std::strerror(errno);
-                ::close(fd);
-                return false;
-            }
-            // A driver that cannot run at the speed keeps another, and says so only when asked.
-            termios taken{};
-            if (::tcgetattr(fd, &taken) == 0 && ::cfgetispeed(&taken) != *speed)
-                return refuseSpeed(fd, "the tty does not take " + std::to_string(baud_) + " baud (it stays at " +
-                                           std::to_string(baudOf(::cfgetispeed(&taken))) + ")");
             // Opening starts afresh: what the line received before is not looked at.
             ::tcflush(fd, TCIFLUSH);
         }
         fd_ = fd;
         return true;
-    }
-
-    bool refuseSpeed(int fd, const std::string& reason) {
-        ::close(fd);
-        reason_ = reason;
-        speedRefused_ = true;
-        return false;
     }
 
     [[noreturn]] void fail(const std::string& reason) {

@@ -19,6 +19,7 @@
 #include <thread>
 
 #include "../common/deadline.h"
+#include "../net/netnames.h"
 #include "linebound.h"
 
 namespace platform {
@@ -39,22 +40,6 @@ int millisecondsUntil(SteadyClock::time_point deadline) {
 }
 
 }  // namespace
-
-sockaddr_storage resolved(const std::string& host, int port, int socketType, int flags, socklen_t& length) {
-    addrinfo hints{};
-    hints.ai_family = AF_UNSPEC;
-    hints.ai_socktype = socketType;
-    hints.ai_flags = flags;
-    addrinfo* found = nullptr;
-    const std::string service = std::to_string(port);
-    const int error = ::getaddrinfo(host.empty() ? nullptr : host.c_str(), service.c_str(), &hints, &found);
-    if (error != 0) throw std::runtime_error("cannot find " + (host.empty() ? "the local address" : host) + ": " + gai_strerror(error));
-    sockaddr_storage address{};
-    std::memcpy(&address, found->ai_addr, found->ai_addrlen);
-    length = found->ai_addrlen;
-    ::freeaddrinfo(found);
-    return address;
-}
 
 namespace {
 

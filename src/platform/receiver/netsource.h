@@ -7,8 +7,6 @@
 // Opening keeps the connection and drops what arrived before, as opening a port does.
 #pragma once
 
-#include <sys/socket.h>
-
 #include <memory>
 #include <string>
 
@@ -23,11 +21,6 @@ enum class NetworkProtocol {
     Nmea,  // TCP: the stream is NMEA as it is
     Gpsd,  // TCP to gpsd: a watch for the raw NMEA is asked for, gpsd's JSON lines are left out
 };
-
-// The first address of HOST (a name, an IPv4 or an IPv6 address; "" for the local one) and PORT
-// for a socket of `socketType`, with getaddrinfo's `flags`, looked up at once. Throws
-// std::runtime_error with a message for the user when it cannot be found.
-sockaddr_storage resolved(const std::string& host, int port, int socketType, int flags, socklen_t& length);
 
 // HOST may be a name, an IPv4 address or an IPv6 address; it is looked up at every attempt to
 // connect, without holding the program up. A name that is not found is looked up again every

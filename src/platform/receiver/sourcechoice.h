@@ -19,13 +19,6 @@ struct GpsChoice {
     int port = 0;            // Gpsd, Tcp, Udp
 };
 
-// The parts of a network address as the command line gives them, for the receivers and the
-// steering output alike: "HOST", "HOST:PORT", "[IPV6]" or "[IPV6]:PORT" into its host and port
-// (`port` kept when none is given), and a port from 1 to 65535. Both throw std::runtime_error with
-// a message for the user that names `source`.
-void splitHostPort(const std::string& text, const std::string& source, std::string& host, int& port);
-int portNumber(const std::string& text, const std::string& source);
-
 // Throws std::runtime_error with a message for the user for a bad factor, a file: without a name,
 // or a network source without its host or with a bad port.
 GpsChoice parseGpsChoice(const std::string& source);

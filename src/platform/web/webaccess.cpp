@@ -10,7 +10,7 @@
 
 #include "../backends.h"
 #include "../keyboard.h"
-#include "../receiver/sourcechoice.h"
+#include "../net/netnames.h"
 
 namespace platform::web {
 
