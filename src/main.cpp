@@ -12,16 +12,16 @@
 
 #include <unistd.h>
 
-#include "ais/targets.h"
-#include "core/top/aiswatch.h"
-#include "core/top/follow.h"
-#include "core/top/navigator.h"
 #include "exchange/gpxcommand.h"
+#include "features/ais/targets.h"
+#include "features/ais/watch.h"
+#include "features/follow/follow.h"
+#include "features/steering/output.h"
 #include "gps/reader.h"
 #include "options/optionsfile.h"
 #include "platform/backends.h"
 #include "platform/nmeaoutput.h"
-#include "route/steeringoutput.h"
+#include "top/navigator.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 set -u
 src=$1
 leaks=$(grep -rnE '#include *[<"](SDL|termios|sys/|unistd|fcntl|filesystem|fstream|iconv|png|ft2build|poll)' \
-  "$src/core" "$src/gps" "$src/chart" "$src/route" "$src/track" "$src/settings" "$src/ais")
+  "$src/core" "$src/gps" "$src/chart" "$src/route" "$src/track" "$src/settings" "$src/features" "$src/top")
 leaks+=$(grep -rnE '#include *"[^"]*platform/(common|screen|drives|receiver|headless|desktop)/' \
-  "$src/core" "$src/gps" "$src/chart" "$src/route" "$src/track" "$src/settings" "$src/ais")
+  "$src/core" "$src/gps" "$src/chart" "$src/route" "$src/track" "$src/settings" "$src/features" "$src/top")
 if [ -n "$leaks" ]; then
   echo "logic includes a host or backend header:"
   echo "$leaks"

@@ -21,8 +21,8 @@
 #include "chartview.h"
 #include "coastline.h"
 #include "commands.h"
+#include "overlay.h"
 #include "ownship.h"
-#include "targets.h"
 
 namespace chart {
 namespace {
@@ -166,7 +166,7 @@ void resetState() {
     setSpanKm(ChartView{}.spanKm);
     resetOwnShip();
     resetCursor();
-    showTargets(TargetsShown::No);
+    setOverlay({});
     forgetCoastlineShown();
 }
 

@@ -17,7 +17,7 @@
 #include "../platform/keyboard.h"
 #include "../platform/text.h"
 #include "chartview.h"
-#include "targets.h"
+#include "overlay.h"
 
 namespace chart {
 namespace {
@@ -112,7 +112,7 @@ void showOwnShipAtFix(const gps::Fix& fix, const std::string& lastKey) {
 
     if (drawable) {
         platform::copyPage(backgroundPage, visiblePage);
-        drawTargets(TargetFigures::Afresh);
+        drawOverlay(OverlayFigures::Afresh);
         setQuietCommands(platform::Switch::Off);
         // The ring belongs on the page on view, even after an update abandoned while it drew on
         // the background page.
@@ -134,7 +134,7 @@ void showOwnShipAtFix(const gps::Fix& fix, const std::string& lastKey) {
         platform::paint(x, y, platform::colourWhite, platform::colourWhite);
         platform::setDrawPage(visiblePage);
         platform::copyPage(backgroundPage, visiblePage);
-        drawTargets(TargetFigures::AsBefore);
+        drawOverlay(OverlayFigures::AsBefore);
         setQuietCommands(platform::Switch::On);
     }
 }

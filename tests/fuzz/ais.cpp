@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "ais/targets.h"
+#include "features/ais/targets.h"
 
 namespace {
 

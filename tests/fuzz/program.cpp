@@ -5,12 +5,12 @@
 
 #include <algorithm>
 
-#include "ais/targets.h"
-#include "core/top/aiswatch.h"
-#include "core/top/navigator.h"
+#include "features/ais/targets.h"
+#include "features/ais/watch.h"
 #include "platform/backends.h"
 #include "platform/headless/runner.h"
 #include "platform/headless/script.h"
+#include "top/navigator.h"
 
 namespace {
 

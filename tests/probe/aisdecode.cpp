@@ -9,9 +9,9 @@
 #include <string>
 #include <string_view>
 
-#include "ais/message.h"
-#include "ais/sentence.h"
-#include "ais/targets.h"
+#include "features/ais/message.h"
+#include "features/ais/sentence.h"
+#include "features/ais/targets.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include "features/steering/sentences.h"
 #include "platform/nmeaoutput.h"
-#include "route/steeringsentences.h"
 
 namespace {
 

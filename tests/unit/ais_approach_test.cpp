@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "../../src/ais/approach.h"
+#include "../../src/features/ais/approach.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "../../src/ais/message.h"
+#include "../../src/features/ais/message.h"
 #include "ais_test_support.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "../../src/ais/sentence.h"
+#include "../../src/features/ais/sentence.h"
 #include "ais_test_support.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <string>
 
-#include "../../src/ais/targets.h"
+#include "../../src/features/ais/targets.h"
 #include "ais_test_support.h"
 
 namespace {

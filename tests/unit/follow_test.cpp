@@ -1,7 +1,7 @@
 // The chart that follows the own ship: which dots of the chart window are near its edge.
 #include <gtest/gtest.h>
 
-#include "core/top/follow.h"
+#include "features/follow/follow.h"
 
 namespace {
 

@@ -2,13 +2,13 @@
 // before it left in their state records.
 #include <gtest/gtest.h>
 
-#include "ais/targets.h"
 #include "chart/chartview.h"
 #include "core/control.h"
-#include "core/top/mainloop.h"
+#include "features/ais/targets.h"
 #include "gps/reader.h"
 #include "route/route.h"
 #include "settings/settings.h"
+#include "top/mainloop.h"
 #include "track/catalogue.h"
 
 namespace {

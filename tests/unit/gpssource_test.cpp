@@ -19,13 +19,13 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include "core/top/navigator.h"
 #include "platform/drives/drives.h"
 #include "platform/failure.h"
 #include "platform/receiver/gpssource.h"
 #include "platform/receiver/sourcechoice.h"
 #include "receiver_test_support.h"
 #include "settings/settings.h"
+#include "top/navigator.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 
 #include "../support/fake_backend.h"
 #include "chart/chartview.h"
-#include "core/top/panelrefresh.h"
 #include "platform/text.h"
 #include "settings/settings.h"
+#include "top/panelrefresh.h"
 
 namespace {
 

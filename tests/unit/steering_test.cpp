@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "../../src/features/steering/sentences.h"
 #include "../../src/gps/sentence.h"
-#include "../../src/route/steeringsentences.h"
 
 namespace {
 

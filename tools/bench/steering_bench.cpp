@@ -24,8 +24,8 @@
 #include <string>
 #include <vector>
 
+#include "features/steering/sentences.h"
 #include "platform/nmeaoutput.h"
-#include "route/steeringsentences.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // Every figure is made of lines that are clipped here to the chart window, whatever view the last
 // command left: the targets never reach into the panel, and drawing them changes nothing of the
 // graphics state but the dots of the page on view.
-#include "targets.h"
+#include "drawing.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,10 +11,10 @@
 #include <optional>
 #include <vector>
 
-#include "../ais/targets.h"
-#include "../platform/clock.h"
-#include "../platform/graphics.h"
-#include "chartview.h"
+#include "../../chart/chartview.h"
+#include "../../platform/clock.h"
+#include "../../platform/graphics.h"
+#include "targets.h"
 
 namespace chart {
 
@@ -35,7 +35,6 @@ constexpr double courseLineSeconds = 6 * 60;
 constexpr double steeringKnots = 0.5;
 constexpr double pi = 3.14159265358979323846;
 
-bool targetsOn = false;
 bool onVisiblePage = false;
 
 // A line of a figure, clipped to the window. The figures of one drawing are kept, so that the
@@ -172,14 +171,11 @@ void drawTarget(const ChartView& view, const ais::Target& target, double nowSeco
 
 }  // namespace
 
-void showTargets(TargetsShown shown) { targetsOn = shown == TargetsShown::Yes; }
-
-void drawTargets(TargetFigures wanted) {
-    if (!targetsOn) return;
+void drawTargets(OverlayFigures wanted) {
     platform::setDrawPage(visiblePage);
     onVisiblePage = true;
     const ChartView& view = chartView();
-    if (wanted == TargetFigures::Afresh || !figures.made || figures.view.centre != view.centre ||
+    if (wanted == OverlayFigures::Afresh || !figures.made || figures.view.centre != view.centre ||
         figures.view.spanKm != view.spanKm) {
         figures.segments.clear();
         // Room for eight lines a target, more than most figures take, at once.

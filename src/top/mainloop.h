@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "../../settings/settings.h"
+#include "../settings/settings.h"
 
 namespace core {
 

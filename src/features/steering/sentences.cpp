@@ -1,11 +1,11 @@
 // RMB, APB, XTE, BWC and RMC, field by field, and the choice of what one fix sends.
-#include "steeringsentences.h"
+#include "sentences.h"
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
-#include "../gps/sentence.h"
+#include "../../gps/sentence.h"
 
 namespace route {
 

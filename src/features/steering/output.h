@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "steeringsentences.h"
+#include "sentences.h"
 
 namespace route {
 

@@ -11,9 +11,9 @@
 #include <string_view>
 #include <vector>
 
-#include "../core/position.h"
-#include "../platform/clock.h"
-#include "steering.h"
+#include "../../core/position.h"
+#include "../../platform/clock.h"
+#include "figures.h"
 
 namespace route {
 

@@ -6,23 +6,23 @@
 #include <stdexcept>
 #include <string>
 
-#include "../../chart/coastline.h"
-#include "../../chart/commands.h"
-#include "../../chart/ownship.h"
-#include "../../chart/targetlist.h"
-#include "../../chart/targets.h"
-#include "../../gps/reader.h"
-#include "../../platform/failure.h"
-#include "../../platform/graphics.h"
-#include "../../platform/keyboard.h"
-#include "../../platform/program.h"
-#include "../../route/route.h"
-#include "../../route/steeringoutput.h"
-#include "../../settings/menu.h"
-#include "../../settings/settings.h"
-#include "../../track/catalogue.h"
-#include "../../track/recording.h"
-#include "../control.h"
+#include "../chart/coastline.h"
+#include "../chart/commands.h"
+#include "../chart/overlay.h"
+#include "../chart/ownship.h"
+#include "../core/control.h"
+#include "../features/ais/targetlist.h"
+#include "../features/steering/output.h"
+#include "../gps/reader.h"
+#include "../platform/failure.h"
+#include "../platform/graphics.h"
+#include "../platform/keyboard.h"
+#include "../platform/program.h"
+#include "../route/route.h"
+#include "../settings/menu.h"
+#include "../settings/settings.h"
+#include "../track/catalogue.h"
+#include "../track/recording.h"
 #include "exit.h"
 #include "mainloop.h"
 #include "panelrefresh.h"
@@ -70,7 +70,7 @@ Event::Kind runCommand(Command command, platform::EventKey key) {
     // The page on view is the background again, without the AIS targets: every command draws on
     // it, and what it holds at the end becomes the background. The target list draws nothing on
     // the chart, so the targets stay on view beside it and the resume point takes them off.
-    if (command != Command::TargetList) chart::takeTargetsOffChart();
+    if (command != Command::TargetList) chart::takeOverlayOff();
     switch (command) {
     case Command::Scale:
         chart::scaleCommand();

@@ -8,18 +8,18 @@
 #include <optional>
 #include <vector>
 
-#include "../../chart/chartview.h"
-#include "../../chart/cursor.h"
-#include "../../chart/ownship.h"
-#include "../../gps/reader.h"
-#include "../../platform/program.h"
-#include "../../platform/text.h"
-#include "../../route/destination.h"
-#include "../../route/display.h"
-#include "../../settings/settings.h"
-#include "../../track/catalogue.h"
-#include "../position.h"
-#include "aiswatch.h"
+#include "../chart/chartview.h"
+#include "../chart/cursor.h"
+#include "../chart/ownship.h"
+#include "../core/position.h"
+#include "../features/ais/watch.h"
+#include "../gps/reader.h"
+#include "../platform/program.h"
+#include "../platform/text.h"
+#include "../route/destination.h"
+#include "../route/display.h"
+#include "../settings/settings.h"
+#include "../track/catalogue.h"
 #include "mainloop.h"
 
 namespace core {

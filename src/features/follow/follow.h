@@ -10,8 +10,9 @@ enum class ChartFollowing { Off, OwnShip };
 void chooseChartFollowing(ChartFollowing following);
 
 // After the own ship has been shown at a fix: the chart drawn again centred on the fix when the
-// fix lies within a tenth of the window's width or height of its edge (or beyond it).
-void followOwnShip();
+// fix lies within a tenth of the window's width or height of its edge (or beyond it); refreshPanel
+// draws the panel anew, with the start point's mark on the new chart.
+void followOwnShip(void (*refreshPanel)());
 
 // Whether a dot of the chart window lies that near its edge.
 bool nearChartEdge(int x, int y);

@@ -1,15 +1,15 @@
 // The AIS targets in the running program.
-#include "aiswatch.h"
+#include "watch.h"
 
 #include <optional>
 #include <string_view>
 
-#include "../../chart/targets.h"
+#include "../../core/position.h"
 #include "../../gps/reader.h"
 #include "../../platform/clock.h"
 #include "../../platform/keyboard.h"
 #include "../../platform/text.h"
-#include "../position.h"
+#include "drawing.h"
 
 namespace core {
 
@@ -29,7 +29,7 @@ void watchAisTargets(const ais::Limits& limits) {
     watched = true;
     ais::setLimits(limits);
     gps::observeLines(takeLine);
-    chart::showTargets(chart::TargetsShown::Yes);
+    chart::setOverlay({chart::drawTargets, chart::takeTargetsOffChart});
 }
 
 bool aisTargetsWatched() { return watched; }

@@ -12,8 +12,8 @@
 #include <optional>
 #include <string>
 
-#include "../core/position.h"
-#include "destination.h"
+#include "../../core/position.h"
+#include "../../route/destination.h"
 
 namespace route {
 

@@ -3,7 +3,7 @@
 // dangerous, the chart shows the targets and f7 lists them.
 #pragma once
 
-#include "../../ais/targets.h"
+#include "targets.h"
 
 namespace core {
 

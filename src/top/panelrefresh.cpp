@@ -2,12 +2,12 @@
 // draw in too; its figures come from the route, the chart and the start point.
 #include "panelrefresh.h"
 
-#include "../../chart/chartview.h"
-#include "../../platform/text.h"
-#include "../../route/route.h"
-#include "../../settings/settings.h"
-#include "../panel.h"
-#include "../position.h"
+#include "../chart/chartview.h"
+#include "../core/panel.h"
+#include "../core/position.h"
+#include "../platform/text.h"
+#include "../route/route.h"
+#include "../settings/settings.h"
 #include "mainloop.h"
 
 namespace core {

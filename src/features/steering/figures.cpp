@@ -1,9 +1,9 @@
 // The leg in use and its figures, for the steering output.
-#include "steering.h"
+#include "figures.h"
 
 #include <cmath>
 
-#include "display.h"
+#include "../../route/display.h"
 
 namespace route {
 

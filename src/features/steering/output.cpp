@@ -1,9 +1,9 @@
 // The own ship's fix and the route in use, as the steering output sends them.
-#include "steeringoutput.h"
+#include "output.h"
 
-#include "../gps/reader.h"
-#include "../platform/nmeaoutput.h"
-#include "display.h"
+#include "../../gps/reader.h"
+#include "../../platform/nmeaoutput.h"
+#include "../../route/display.h"
 
 namespace route {
 

@@ -1,12 +1,12 @@
 // The closing sequence: goodbye, the backup notice, every file closed, the end.
 #include "exit.h"
 
-#include "../../platform/files.h"
-#include "../../platform/graphics.h"
-#include "../../platform/keyboard.h"
-#include "../../platform/program.h"
-#include "../../platform/text.h"
-#include "../control.h"
+#include "../core/control.h"
+#include "../platform/files.h"
+#include "../platform/graphics.h"
+#include "../platform/keyboard.h"
+#include "../platform/program.h"
+#include "../platform/text.h"
 
 namespace core {
 

@@ -9,12 +9,11 @@
 #include "../../chart/chartview.h"
 #include "../../chart/coastline.h"
 #include "../../chart/grid.h"
+#include "../../chart/overlay.h"
 #include "../../chart/ownship.h"
-#include "../../chart/targets.h"
 #include "../../platform/graphics.h"
 #include "../../route/route.h"
 #include "../../track/catalogue.h"
-#include "panelrefresh.h"
 
 namespace core {
 
@@ -36,7 +35,7 @@ bool nearChartEdge(int x, int y) {
     return x < marginX || x > chartWidth - marginX || y < marginY || y >= chartHeight - marginY;
 }
 
-void followOwnShip() {
+void followOwnShip(void (*refreshPanel)()) {
     if (chosen != ChartFollowing::OwnShip) return;
     const Position fix = chart::ownShip().fixPosition;
     const chart::ChartView& view = chart::chartView();
@@ -44,7 +43,7 @@ void followOwnShip() {
 
     const bool coastline = chart::coastlineShown();
     // The new chart becomes the background: the AIS targets go first and come back over it.
-    chart::takeTargetsOffChart();
+    chart::takeOverlayOff();
     chart::setCentre(fix);
     platform::setDrawPage(chart::visiblePage);
     chart::drawGrid(chart::chartView());
@@ -55,9 +54,9 @@ void followOwnShip() {
     route::drawRouteInUse();
     track::drawShownTracks();
     // The panel draws the start point's mark on the chart, as after f1 and f2.
-    refreshPanelNow();
+    refreshPanel();
     platform::copyPage(chart::visiblePage, chart::backgroundPage);
-    chart::drawTargets(chart::TargetFigures::Afresh);
+    chart::drawOverlay(chart::OverlayFigures::Afresh);
 }
 
 }  // namespace core

@@ -7,21 +7,16 @@
 // restoring the page on view from the background.
 #pragma once
 
+#include "../../chart/overlay.h"
+
 namespace chart {
 
-enum class TargetsShown { No, Yes };
-// Chosen once at start (--ais); without it nothing here draws.
-void showTargets(TargetsShown shown);
-
-// Whether the figures are worked out from the target table, or those of the last drawing are shown
-// again: the own-ship update draws the same targets after both its copies of the background.
-enum class TargetFigures { Afresh, AsBefore };
 // Draws every target that falls on the chart window over the page on view: vessels as small hulls
 // turned along their course with the line they cover in 6 minutes, aids to navigation as diamonds,
 // vessels not heard for a while dashed, dangerous ones in red with the line to where they will be
 // at their closest point of approach and the line joining the two ships then. The figures as before
 // are worked out afresh all the same when the chart has moved or been scaled since.
-void drawTargets(TargetFigures figures);
+void drawTargets(OverlayFigures figures);
 // The page on view becomes the background again when targets are on it; else nothing happens, so
 // a command's drawing that the targets never touched is kept.
 void takeTargetsOffChart();

@@ -10,12 +10,12 @@
 #include <string_view>
 #include <vector>
 
-#include "../ais/targets.h"
-#include "../core/panel.h"
-#include "../platform/clock.h"
-#include "../platform/keyboard.h"
-#include "../platform/text.h"
-#include "../settings/settings.h"
+#include "../../core/panel.h"
+#include "../../platform/clock.h"
+#include "../../platform/keyboard.h"
+#include "../../platform/text.h"
+#include "../../settings/settings.h"
+#include "targets.h"
 
 namespace chart {
 

@@ -1,7 +1,7 @@
 // Program entry of the navigator logic: the start sequence, then the main loop, for ever.
 #pragma once
 
-#include "../../platform/backends.h"
+#include "../platform/backends.h"
 
 namespace core {
 

@@ -1,20 +1,21 @@
 // The resume point, the main loop and the work that every fix of the main loop leads to, and the
 // main-loop state.
-#include "../../chart/ownship.h"
-#include "../../chart/targets.h"
-#include "../../gps/reader.h"
-#include "../../platform/graphics.h"
-#include "../../platform/keyboard.h"
-#include "../../platform/text.h"
-#include "../../route/route.h"
-#include "../../route/steeringoutput.h"
-#include "../../settings/settings.h"
-#include "../../track/recording.h"
-#include "../control.h"
-#include "../panel.h"
-#include "aiswatch.h"
-#include "follow.h"
+#include "../chart/overlay.h"
+#include "../chart/ownship.h"
+#include "../core/control.h"
+#include "../core/panel.h"
+#include "../features/ais/watch.h"
+#include "../features/follow/follow.h"
+#include "../features/steering/output.h"
+#include "../gps/reader.h"
+#include "../platform/graphics.h"
+#include "../platform/keyboard.h"
+#include "../platform/text.h"
+#include "../route/route.h"
+#include "../settings/settings.h"
+#include "../track/recording.h"
 #include "mainloop.h"
+#include "panelrefresh.h"
 #include "sequence.h"
 
 namespace core {
@@ -38,7 +39,7 @@ void restoreNavigationKeys() {
 }
 
 void runResumePoint() {
-    chart::takeTargetsOffChart();
+    chart::takeOverlayOff();
     platform::copyPage(0, 1);
     setBindings(Bindings::Navigation);
     restoreNavigationKeys();
@@ -65,7 +66,7 @@ void updateOwnShip() {
 void afterOwnShipFix() {
     takeFixForTargets();
     chart::showOwnShipAtFix(gps::currentFix(), state.lastKey);
-    followOwnShip();
+    followOwnShip(refreshPanelNow);
     // The route as the step finds it, so that the steering output can tell the arrival it moves on
     // from; the sentences go out at once after it, the new leg's with them.
     const route::RouteSnapshot beforeStep = route::routeNow();
