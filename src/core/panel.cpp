@@ -37,30 +37,26 @@ void drawSeparator(int row) {
     drawSeparatorRule(row, 500, 639, platform::colourWhite);
 }
 
+std::string clockText(const platform::ClockReading& clock) {
+    char made[16];
+    std::snprintf(made, sizeof made, "%02d:%02d:%02d", clock.hour % 100, clock.minute % 100, clock.second % 100);
+    return made;
+}
+
 }  // namespace
 
-std::string timeOfDayText() {
-    const platform::ClockReading clock = platform::clockNow();
-    // The readers show the clock at every piece of input they wait for, many times a second: the
-    // text is made anew only when the second has changed.
-    static int shownHour = -1, shownMinute = -1, shownSecond = -1;
-    static std::string text;
-    if (clock.hour != shownHour || clock.minute != shownMinute || clock.second != shownSecond) {
-        char made[16];
-        std::snprintf(made, sizeof made, "%02d:%02d:%02d", clock.hour % 100, clock.minute % 100, clock.second % 100);
-        text = made;
-        shownHour = clock.hour, shownMinute = clock.minute, shownSecond = clock.second;
-    }
-    return text;
-}
+std::string timeOfDayText() { return clockText(platform::clockNow()); }
 
 void showClock() {
     static const std::string label = platform::sjis("    時刻=");
-    // Shown for every byte a reader waits for: the line is put together only when the time changed.
-    static std::string time, line;
-    if (std::string now = timeOfDayText(); now != time || line.empty()) {
-        time = std::move(now);
-        line = label + time;
+    // The readers show the clock at every byte they wait for, many times a second: the line is
+    // made anew only when the second has changed (a fifth of a replay's time went into making it).
+    static int shownHour = -1, shownMinute = -1, shownSecond = -1;
+    static std::string line;
+    const platform::ClockReading clock = platform::clockNow();
+    if (clock.hour != shownHour || clock.minute != shownMinute || clock.second != shownSecond) {
+        line = label + clockText(clock);
+        shownHour = clock.hour, shownMinute = clock.minute, shownSecond = clock.second;
     }
     platform::textWrite(23, panelColumn, line);
 }

@@ -15,7 +15,9 @@ namespace {
 constexpr float kilometresPerMile = 1.852f;
 constexpr float speedFactor = 1.85f;
 constexpr float metresPerMile = 1852.0f;
-constexpr float pi = 3.14159f;
+// The bearing's degrees are rounded from pi to five places, as the original arithmetic had it: a
+// closer pi moves a bearing that lies near a half degree to the next whole one.
+constexpr float fivePlacePi = 3.14159f;
 
 // The bearing keeps its coordinate differences in 16 bits; a difference beyond that range is held
 // at the range's end so that the direction stays roughly right instead of wrapping around.
@@ -87,7 +89,7 @@ float bearingDegrees(Position from, Position to) {
     // second keeps the arithmetic going and tilts close targets a little off 360 or 180.
     if (dx == 0) dx = 1;
     const float ratio = static_cast<float>(dy) / static_cast<float>(dx);
-    const float a = std::nearbyint(std::fabs(std::atan(ratio)) * 180.0f / pi);
+    const float a = std::nearbyint(std::fabs(std::atan(ratio)) * 180.0f / fivePlacePi);
     if (dy < 0 && dx < 0) return 90.0f - a;
     if (dy < 0) return a + 270.0f;
     if (dx >= 0) return 270.0f - a;

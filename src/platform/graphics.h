@@ -1,7 +1,7 @@
 // The graphics plane: two pages of 640 x 400 dots in eight colours.
 //
-// Colours: 0 black, 1 blue, 2 red, 3 magenta, 4 green, 5 cyan, 6 yellow, 7 white. Every drawing
-// operation draws on the drawing page and is clipped to the view (the clip rectangle).
+// Eight colours, numbered as the screen's hardware numbers them (below). Every drawing operation
+// draws on the drawing page and is clipped to the view (the clip rectangle).
 #pragma once
 
 #include <cstdint>
@@ -13,6 +13,11 @@ constexpr int screenWidth = 640;
 constexpr int screenHeight = 400;
 constexpr int colourBlack = 0;
 constexpr int colourBlue = 1;
+constexpr int colourRed = 2;
+constexpr int colourMagenta = 3;
+constexpr int colourGreen = 4;
+constexpr int colourCyan = 5;
+constexpr int colourYellow = 6;
 constexpr int colourWhite = 7;
 constexpr int noBorder = -1;
 

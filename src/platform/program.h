@@ -24,8 +24,6 @@ long fixesReturned();
 void setStateReporter(std::function<std::string()> jsonOfState);
 // The JSON of the shared state from the registered reporter; "{}" when none is registered.
 std::string reportState();
-// True once endProgram has run (the program ended through its closing sequence).
-bool programHasEnded();
 
 // Why no fix comes, told where the user looks even when the program was started from the
 // desktop's menu (the window's title: "no fix: REASON"), until the next fix. The screen itself

@@ -123,7 +123,6 @@ void setMeasuredLeg(float distanceKm, float bearingDegrees) {
 
 Dot dotOf(core::Position position) { return {chart::chartX(position.longitude), chart::chartY(position.latitude)}; }
 void setPreviousDot(Dot dot) { lastDot = dot; }
-Dot previousDot() { return lastDot; }
 
 void waypointMark(core::Position waypoint, Ink ink) {
     const Dot dot = dotOf(waypoint);

@@ -33,7 +33,6 @@ void setMeasuredLeg(float distanceKm, float bearingDegrees);
 Dot dotOf(core::Position position);
 // Where the last drawn leg ended; the next leg starts there.
 void setPreviousDot(Dot dot);
-Dot previousDot();
 
 // The marks of the route, in the default colour or in colour 0 to erase them.
 enum class Ink { Draw, Erase };

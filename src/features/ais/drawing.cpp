@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <numbers>
 #include <optional>
 #include <vector>
 
@@ -20,9 +21,6 @@ namespace chart {
 
 namespace {
 
-constexpr int colourRed = 2;
-constexpr int colourMagenta = 3;
-constexpr int colourCyan = 5;
 enum class Stroke { Solid, Dashed };
 constexpr std::uint16_t dashPattern = 0xCCCC;
 // The chart's dots left of the panel's frame.
@@ -33,7 +31,6 @@ constexpr double figureReach = 8;
 constexpr double courseLineSeconds = 6 * 60;
 // Below this speed a vessel's course over ground says little about where it points.
 constexpr double steeringKnots = 0.5;
-constexpr double pi = 3.14159265358979323846;
 
 bool onVisiblePage = false;
 
@@ -92,7 +89,7 @@ void clippedLine(Dot from, Dot to, int colour, Stroke stroke) {
 // degrees.
 template <std::size_t count>
 void outline(Dot at, const Dot (&points)[count], double turnDegrees, int colour, Stroke stroke) {
-    const double turn = turnDegrees * pi / 180, c = std::cos(turn), s = std::sin(turn);
+    const double turn = turnDegrees * std::numbers::pi / 180, c = std::cos(turn), s = std::sin(turn);
     auto placed = [&](Dot p) { return Dot{at.x + p.x * c - p.y * s, at.y + p.x * s + p.y * c}; };
     for (std::size_t i = 0; i < count; ++i) clippedLine(placed(points[i]), placed(points[(i + 1) % count]), colour, stroke);
 }
@@ -107,9 +104,9 @@ constexpr Dot square[] = {{-3, -3}, {3, -3}, {3, 3}, {-3, 3}};
 // distances show stretched by the secant of the latitude: a course shows turned towards east or
 // west by as much.
 double shownDirection(double courseDegrees, double latitudeDegrees) {
-    const double course = courseDegrees * pi / 180;
-    const double stretch = 1 / std::max(std::cos(latitudeDegrees * pi / 180), 0.01);
-    return std::atan2(std::sin(course) * stretch, std::cos(course)) * 180 / pi;
+    const double course = courseDegrees * std::numbers::pi / 180;
+    const double stretch = 1 / std::max(std::cos(latitudeDegrees * std::numbers::pi / 180), 0.01);
+    return std::atan2(std::sin(course) * stretch, std::cos(course)) * 180 / std::numbers::pi;
 }
 
 // Where the hull points: along the course while the vessel makes way, else along its heading.
@@ -132,9 +129,9 @@ Layer layerOf(const ais::Target& target) {
 void drawTarget(const ChartView& view, const ais::Target& target, double nowSeconds) {
     const std::optional<ais::GeoPoint> reported = ais::targetPoint(target);
     if (!reported) return;
-    const int colour = target.dangerous ? colourRed
-                       : target.stationClass == ais::StationClass::AidToNavigation ? colourMagenta
-                                                                                   : colourCyan;
+    const int colour = target.dangerous ? platform::colourRed
+                       : target.stationClass == ais::StationClass::AidToNavigation ? platform::colourMagenta
+                                                                                   : platform::colourCyan;
     if (target.stationClass == ais::StationClass::AidToNavigation) {
         const Dot at = dotOf(view, *reported);
         if (nearWindow(at, figureReach)) outline(at, diamond, 0, colour, target.lost ? Stroke::Dashed : Stroke::Solid);

@@ -12,7 +12,6 @@ namespace platform {
 namespace {
 
 long fixCount = 0;
-bool ended = false;
 std::function<std::string()> stateReporter;
 
 }  // namespace
@@ -40,7 +39,6 @@ std::string failureReport(const Failure& failure) {
 }
 
 void endProgram(int status) {
-    ended = true;
     backend().programEnded(status);
     throw ProgramEnded{status};
 }
@@ -67,7 +65,5 @@ void showNoFixReason(const std::string& reason) { backend().showNoFixReason(reas
 void setStateReporter(std::function<std::string()> jsonOfState) { stateReporter = std::move(jsonOfState); }
 
 std::string reportState() { return stateReporter ? stateReporter() : "{}"; }
-
-bool programHasEnded() { return ended; }
 
 }  // namespace platform

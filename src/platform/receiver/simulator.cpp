@@ -2,6 +2,7 @@
 // time like a 4800-baud line.
 #include <cmath>
 #include <cstdio>
+#include <numbers>
 
 #include "gpssource.h"
 #include "pacing.h"
@@ -86,7 +87,7 @@ constexpr long warmUpSeconds = 4;
 constexpr double arcSecondsPerKnotSecond = 60.0 / 3600.0;
 
 void advance(double& east, double& north, const Leg& leg, double seconds) {
-    double course = leg.courseDegrees * M_PI / 180;
+    double course = leg.courseDegrees * std::numbers::pi / 180;
     double distance = leg.speedKnots * arcSecondsPerKnotSecond * seconds;
     north += distance * std::cos(course);
     east += distance * std::sin(course);
@@ -127,7 +128,7 @@ std::string simulatedSecond(long second, long startLongitude, long startLatitude
 
     double latitude = startLatitude + north;
     // A second of longitude is shorter than one of latitude by the cosine of the latitude.
-    double longitude = startLongitude + east / std::cos(latitude / 3600 * M_PI / 180);
+    double longitude = startLongitude + east / std::cos(latitude / 3600 * std::numbers::pi / 180);
     char speedCourse[32];
     std::snprintf(speedCourse, sizeof speedCourse, "%05.1f,%05.1f", leg.speedKnots, leg.courseDegrees);
     std::string rmc = "GPRMC," + std::string(time) + ".00,A," + degreesMinutes(latitude, 2) + "," +
