@@ -227,6 +227,45 @@ TEST(ScriptParser, IncludeReadsAnotherScriptInItsPlace) {
     std::filesystem::remove_all(folder);
 }
 
+TEST(ScriptParser, RepeatCarriesOutItsLinesWithTheCounter) {
+    auto parse = [](const std::string& text) { return headless::parseScript(text, "t.nav", "."); };
+    const Script script = parse("repeat 3 second 8\nrun-until-fix 1 1.1\nexpect-text 7 74 \"{second:2}{second}\"\nend\nrun 2\n");
+    ASSERT_EQ(script.commands.size(), 7u);
+    EXPECT_EQ(script.commands[1].bytes, " 88");
+    EXPECT_EQ(script.commands[3].bytes, " 99");
+    EXPECT_EQ(script.commands[5].bytes, "1010");
+    EXPECT_EQ(script.commands[5].line, 3) << "a repeated line keeps its place in the file";
+    EXPECT_EQ(script.commands[6].kind, CommandKind::Run);
+
+    const Script nested = parse("repeat 2\nrepeat 3 n 1\nrun {n}\nend\nend\n");
+    ASSERT_EQ(nested.commands.size(), 6u);
+    EXPECT_EQ(nested.commands[5].seconds, 3);
+
+    const struct {
+        const char* name;
+        std::string text;
+        std::string message;
+    } cases[] = {
+        {"a repetition without its end", "run 1\nrepeat 2\nrun 1\n", "t.nav:2: 'repeat' without its 'end'"},
+        {"an end without a repetition", "end\n", "t.nav:1: 'end' without a 'repeat'"},
+        {"a count of none", "repeat 0\nend\n", "t.nav:1: COUNT 0 is out of range"},
+        {"a counter without its start", "repeat 2 n\nend\n", "t.nav:1: usage: repeat COUNT [NAME FROM]"},
+        {"a counter that is no word", "repeat 2 \"n\" 1\nend\n", "t.nav:1: NAME must be a word of letters"},
+        {"a malformed repeated line", "repeat 2\nbogus\nend\n", "t.nav:2: unknown command 'bogus'"},
+        {"repetitions that would fill the memory", "repeat 100000\nrepeat 100000\nrun 1\nend\nend\n",
+         "makes more than 100000 lines"},
+    };
+    for (const auto& c : cases) {
+        std::string error = "(no error)";
+        try {
+            parse(c.text);
+        } catch (const headless::ScriptError& e) {
+            error = e.what();
+        }
+        EXPECT_NE(error.find(c.message), std::string::npos) << c.name << ": " << error;
+    }
+}
+
 std::string portBytes(const Receiver& receiver) { return std::string(receiver.port.begin(), receiver.port.end()); }
 
 std::string simulatedTwoBytes(long second, long, long) { return std::string(1, 'a' + second) + "\n"; }

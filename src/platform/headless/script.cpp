@@ -6,6 +6,7 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -404,17 +405,68 @@ Command parseLine(const std::string& folder, int lineNumber, const std::vector<T
     p.fail("unknown command '" + name + "'");
 }
 
-void parseLines(Script& script, const std::string& text, const std::string& file, const std::string& folder,
-                std::vector<std::string>& open) {
-    std::istringstream in(text);
-    std::string line;
-    int lineNumber = 0;
-    while (std::getline(in, line)) {
-        ++lineNumber;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        std::size_t first = line.find_first_not_of(" \t");
+// A line of a script as it stands in its file, before a repetition's counter is put into it.
+struct SourceLine {
+    int number = 0;
+    std::string text;
+};
+
+// A repetition may not make a script larger than this: a slip in a count (or repetitions within
+// repetitions) fails as a malformed script instead of filling the memory.
+constexpr std::size_t mostRepeatedLines = 100'000;
+
+// `{NAME}` and `{NAME:WIDTH}` in a repeated line: the counter's value, the second right-aligned
+// in WIDTH places.
+std::string withCounter(const std::string& line, const std::string& name, long value) {
+    std::string out;
+    const std::string number = std::to_string(value);
+    std::size_t i = 0;
+    while (i < line.size()) {
+        if (line[i] == '{' && line.compare(i + 1, name.size(), name) == 0) {
+            const std::size_t after = i + 1 + name.size();
+            if (after < line.size() && line[after] == '}') {
+                out += number;
+                i = after + 1;
+                continue;
+            }
+            if (after + 2 < line.size() && line[after] == ':' && std::isdigit(static_cast<unsigned char>(line[after + 1])) &&
+                line[after + 2] == '}') {
+                const std::size_t width = static_cast<std::size_t>(line[after + 1] - '0');
+                out += std::string(number.size() < width ? width - number.size() : 0, ' ') + number;
+                i = after + 3;
+                continue;
+            }
+        }
+        out += line[i++];
+    }
+    return out;
+}
+
+bool startsWithWord(const std::string& line, const char* word) {
+    const std::size_t first = line.find_first_not_of(" \t");
+    if (first == std::string::npos) return false;
+    const std::size_t length = std::strlen(word);
+    return line.compare(first, length, word) == 0 &&
+           (first + length == line.size() || std::isspace(static_cast<unsigned char>(line[first + length])));
+}
+
+// Where the `end` of the repetition opened at `begin` stands, counting the repetitions within it.
+std::size_t endOfRepetition(const std::vector<SourceLine>& lines, std::size_t begin, const std::string& file) {
+    int depth = 0;
+    for (std::size_t i = begin; i < lines.size(); ++i) {
+        if (startsWithWord(lines[i].text, "repeat")) ++depth;
+        else if (startsWithWord(lines[i].text, "end") && --depth == 0) return i;
+    }
+    LineParser(file, lines[begin].number).fail("'repeat' without its 'end'");
+}
+
+void parseSourceLines(Script& script, const std::vector<SourceLine>& lines, std::size_t begin, std::size_t end,
+                      const std::string& file, const std::string& folder, std::vector<std::string>& open) {
+    for (std::size_t i = begin; i < end; ++i) {
+        const std::string& line = lines[i].text;
+        const std::size_t first = line.find_first_not_of(" \t");
         if (first == std::string::npos || line[first] == '#') continue;
-        LineParser parser(file, lineNumber);
+        LineParser parser(file, lines[i].number);
         std::vector<Token> tokens = parser.tokenize(line);
         // Only a form feed, a vertical tab or a stray carriage return: no blank line, and most
         // likely a file that is not a script.
@@ -425,10 +477,52 @@ void parseLines(Script& script, const std::string& text, const std::string& file
             includeScript(script, Line{tokens, parser, folder}, open);
             continue;
         }
-        Command command = parseLine(folder, lineNumber, tokens, parser);
+        if (tokens[0].text == "end") parser.fail("'end' without a 'repeat'");
+        if (tokens[0].text == "repeat") {
+            // repeat COUNT [NAME FROM]: the lines up to the matching `end`, COUNT times over, with
+            // {NAME} in them standing for FROM, FROM + 1, ...
+            if (tokens.size() != 2 && tokens.size() != 4) parser.fail("usage: repeat COUNT [NAME FROM]");
+            const long count = parser.integer(tokens[1], "COUNT", 1, 100'000);
+            std::string name;
+            long from = 0;
+            if (tokens.size() == 4) {
+                name = tokens[2].text;
+                if (tokens[2].quoted || name.empty() ||
+                    !std::all_of(name.begin(), name.end(), [](unsigned char c) { return std::isalpha(c); }))
+                    parser.fail("NAME must be a word of letters, not '" + name + "'");
+                from = parser.integer(tokens[3], "FROM", -1'000'000, 1'000'000);
+            }
+            const std::size_t close = endOfRepetition(lines, i, file);
+            for (long n = 0; n < count; ++n) {
+                std::vector<SourceLine> body(lines.begin() + static_cast<std::ptrdiff_t>(i + 1),
+                                             lines.begin() + static_cast<std::ptrdiff_t>(close));
+                if (!name.empty())
+                    for (SourceLine& repeated : body) repeated.text = withCounter(repeated.text, name, from + n);
+                parseSourceLines(script, body, 0, body.size(), file, folder, open);
+                if (script.commands.size() > mostRepeatedLines)
+                    parser.fail("the repetition makes more than " + std::to_string(mostRepeatedLines) + " lines");
+            }
+            i = close;
+            continue;
+        }
+        Command command = parseLine(folder, lines[i].number, tokens, parser);
         command.file = file;
         script.commands.push_back(std::move(command));
     }
+}
+
+void parseLines(Script& script, const std::string& text, const std::string& file, const std::string& folder,
+                std::vector<std::string>& open) {
+    std::istringstream in(text);
+    std::vector<SourceLine> lines;
+    std::string line;
+    int lineNumber = 0;
+    while (std::getline(in, line)) {
+        ++lineNumber;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back({lineNumber, std::move(line)});
+    }
+    parseSourceLines(script, lines, 0, lines.size(), file, folder, open);
 }
 
 }  // namespace
