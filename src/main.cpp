@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -18,7 +19,7 @@
 #include "features/follow/follow.h"
 #include "features/steering/output.h"
 #include "gps/reader.h"
-#include "options/optionsfile.h"
+#include "options/optiontable.h"
 #include "platform/backends.h"
 #include "platform/nmeaoutput.h"
 #include "top/navigator.h"
@@ -42,15 +43,8 @@ constexpr const char* usageTail =
     "Keys: f1-f10, the cursor keys, Return, Escape, space, BS, letters and digits; STOP is\n"
     "Pause/Break or Ctrl+C, and closing the window.\n";
 
-// While the options file's entries are taken, the place of the entry ("FILE:LINE"), which every
-// complaint about an option then names.
-std::string optionPlace;
-
-[[noreturn]] void usageError(const std::string& message) {
-    std::string place = optionPlace.empty() ? "" : optionPlace + ": ";
-    std::fprintf(stderr, "navigator: %s%s\nTry 'navigator --help'.\n", place.c_str(), message.c_str());
-    std::exit(2);
-}
+// A mistake on the command line or in the options file, told where the command line is read.
+[[noreturn]] void usageError(const std::string& message) { throw options::UsageError(message); }
 
 std::string dataHome() {
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return xdg;
@@ -114,6 +108,7 @@ struct CommandLine {
     std::optional<ais::Limits> aisLimits;
     std::string nmeaOut;
     std::string nmeaOutTalker;
+    bool help = false, version = false;  // --help, --version
 };
 
 gps::ReadingRule readingRuleNamed(const std::string& text) {
@@ -121,43 +116,25 @@ gps::ReadingRule readingRuleNamed(const std::string& text) {
     return gps::ReadingRule::AnyRmc;
 }
 
-double positiveSeconds(const std::string& text) {
-    char* end = nullptr;
-    double seconds = std::strtod(text.c_str(), &end);
-    if (text.empty() || *end || !(seconds > 0) || !std::isfinite(seconds))
-        usageError("--serial-timeout takes a number of seconds above 0, not '" + text + "'");
-    return seconds;
-}
-
-int baudRate(const std::string& text) {
-    char* end = nullptr;
-    long baud = std::strtol(text.c_str(), &end, 10);
-    if (text.empty() || *end || baud < 1 || baud > 4'000'000)
-        usageError("--baud takes a speed in bits a second, as 4800, 9600 or 38400, not '" + text + "'");
-    return static_cast<int>(baud);
-}
-
-int windowScale(const std::string& text) {
-    char* end = nullptr;
-    long scale = std::strtol(text.c_str(), &end, 10);
-    if (text.empty() || *end || scale < 1 || scale > 8)
-        usageError("--scale takes a whole number from 1 to 8, not '" + text + "'");
-    return static_cast<int>(scale);
+// The number of an option's value in RANGE; else a usage error that says what the option takes.
+double number(const std::string& text, options::NumberRange range, const std::string& takes) {
+    std::optional<double> value = options::numberIn(text, range);
+    if (!value) usageError(takes + ", not '" + text + "'");
+    return *value;
 }
 
 // "CPA_NM,TCPA_MIN": two numbers above 0, the distance up to 100 nautical miles and the time up to a
 // day.
 ais::Limits aisLimitsOf(const std::string& text) {
     const std::size_t comma = text.find(',');
-    const std::string cpa = text.substr(0, comma), tcpa = comma == std::string::npos ? "" : text.substr(comma + 1);
-    char* cpaEnd = nullptr;
-    char* tcpaEnd = nullptr;
-    const double cpaNm = std::strtod(cpa.c_str(), &cpaEnd), tcpaMinutes = std::strtod(tcpa.c_str(), &tcpaEnd);
-    if (cpa.empty() || tcpa.empty() || *cpaEnd || *tcpaEnd || !(cpaNm > 0 && cpaNm <= 100) ||
-        !(tcpaMinutes > 0 && tcpaMinutes <= 1440))
-        usageError("--ais-limits takes CPA_NM,TCPA_MIN (nautical miles above 0 up to 100, minutes above 0 up to "
-                   "1440), as 0.5,12, not '" + text + "'");
-    return {cpaNm, tcpaMinutes};
+    const std::string takes = "--ais-limits takes CPA_NM,TCPA_MIN (nautical miles above 0 up to 100, minutes above 0 "
+                              "up to 1440), as 0.5,12";
+    if (comma == std::string::npos) usageError(takes + ", not '" + text + "'");
+    const std::optional<double> cpaNm = options::numberIn(text.substr(0, comma), {.low = 0, .high = 100, .aboveLow = true});
+    const std::optional<double> tcpaMinutes =
+        options::numberIn(text.substr(comma + 1), {.low = 0, .high = 1440, .aboveLow = true});
+    if (!cpaNm || !tcpaMinutes) usageError(takes + ", not '" + text + "'");
+    return {*cpaNm, *tcpaMinutes};
 }
 
 platform::Palette paletteOfName(const std::string& text) {
@@ -181,36 +158,16 @@ std::string accepted(const char* option, void (*check)(const std::string&), cons
     return value;
 }
 
-void showHelp(CommandLine&, const std::string&);
-
-void showVersion(CommandLine&, const std::string&) {
-    std::printf("navigator %s\n", NAVIGATOR_VERSION);
-    std::exit(0);
-}
-
-// Where an option may stand: on the command line and in the options file; on the command line
-// only (the harness's own options, and the choice of the file); or on the command line, ending the
-// program at once before any file is read (--help and --version).
-enum class OptionPlace { CommandLineAndFile, CommandLineOnly, EndsAtOnce };
-
-// One option: its name, the value it takes (as --help shows it; none for an option without one),
-// what it does with it, what --help says of it (lines of at most 78 characters; none for a short
-// form left out of the help) and where it may stand.
-struct Option {
-    const char* name;
-    const char* value;
-    void (*apply)(CommandLine& line, const std::string& value);
-    const char* help;
-    OptionPlace place = OptionPlace::CommandLineAndFile;
-};
-
-const Option optionTable[] = {
-    {"--drive-a", "DIR", [](CommandLine& l, const std::string& v) { l.options.driveA = nonEmpty(v, "--drive-a needs a directory"); },
+// The program's options, applied to LINE. --help and --version are told there and answered once
+// the command line is read.
+options::Table optionTable(CommandLine& l) {
+    return {
+    {"--drive-a", "DIR", [&l](const std::string& v) { l.options.driveA = nonEmpty(v, "--drive-a needs a directory"); },
      "directory standing for drive A: (default $XDG_DATA_HOME/navigator/A,\n"
          "filled with the sample files when it is first made)"},
-    {"--drive-b", "DIR", [](CommandLine& l, const std::string& v) { l.options.driveB = nonEmpty(v, "--drive-b needs a directory"); },
+    {"--drive-b", "DIR", [&l](const std::string& v) { l.options.driveB = nonEmpty(v, "--drive-b needs a directory"); },
      "directory standing for drive B: (default $XDG_DATA_HOME/navigator/B)"},
-    {"--gps", "SOURCE", [](CommandLine& l, const std::string& v) {
+    {"--gps", "SOURCE", [&l](const std::string& v) {
          l.options.gps = nonEmpty(v, "--gps needs a source (a device path, file:PATH[@FACTOR], sim, gpsd, tcp:HOST:PORT or udp:PORT)");
          try {
              platform::checkGpsSource(l.options.gps);
@@ -236,11 +193,12 @@ const Option optionTable[] = {
          "asked for). With --headless: script. The window's title, and a\n"
          "headless run's standard error, say when the simulator or a recorded\n"
          "log is the source."},
-    {"--baud", "N", [](CommandLine& l, const std::string& v) { l.options.baud = baudRate(v); },
+    {"--baud", "N", [&l](const std::string& v) { l.options.baud = static_cast<int>(number(v, {.low = 1, .high = 4'000'000, .whole = true},
+                                                  "--baud takes a speed in bits a second, as 4800, 9600 or 38400")); },
      "the speed of a serial receiver in baud: 4800 (the default), 9600,\n"
          "19200, 38400 (NMEA 0183 HS), 57600, 115200...; a speed the tty does not\n"
          "take is refused at start"},
-    {"--nmea", "any", [](CommandLine& l, const std::string& v) { l.readingRule = readingRuleNamed(v); },
+    {"--nmea", "any", [&l](const std::string& v) { l.readingRule = readingRuleNamed(v); },
      "read the receiver by the rule for receivers of today: the newest RMC\n"
          "of any talker (GP, GN, GL, GA, GB, BD, QZ...) with status A, $GPRMB or\n"
          "not, checksums checked, lines ended by CR LF, LF or CR, positions south\n"
@@ -249,14 +207,14 @@ const Option optionTable[] = {
          "$GPRMB, or not right before its $GPRMC, gives no fix by that rule\n"
          "(the window program says so after 30 seconds of reading, on standard\n"
          "error and in its title until a fix comes): use --nmea any for it."},
-    {"--ais", nullptr, [](CommandLine& l, const std::string&) { l.ais = true; },
+    {"--ais", nullptr, [&l](const std::string&) { l.ais = true; },
      "show the other vessels that AIS reports (!AIVDM sentences on the\n"
          "receiver's stream, as most multiplexers pass them on) on the chart,\n"
          "ring the bell before one comes too close, and list them with f7"},
-    {"--ais-limits", "CPA_NM,TCPA_MIN", [](CommandLine& l, const std::string& v) { l.aisLimits = aisLimitsOf(v); },
+    {"--ais-limits", "CPA_NM,TCPA_MIN", [&l](const std::string& v) { l.aisLimits = aisLimitsOf(v); },
      "with --ais: a target is dangerous when it will pass closer than CPA_NM\n"
          "nautical miles within TCPA_MIN minutes (default 0.5,12)"},
-    {"--nmea-out", "DEST", [](CommandLine& l, const std::string& v) {
+    {"--nmea-out", "DEST", [&l](const std::string& v) {
          l.nmeaOut = nonEmpty(v, "--nmea-out needs a place: tcp:[ADDRESS:]PORT, udp:ADDRESS:PORT or a serial device");
      },
      "steer an autopilot: send the route in use as NMEA 0183 (talker EC) at\n"
@@ -269,135 +227,78 @@ const Option optionTable[] = {
          "  a serial device (/dev/ttyUSB1) at 4800 baud 8N1, or DEVICE@38400;\n"
          "or several, separated by commas. Nothing is ever waited for: a client\n"
          "that does not read is dropped, a device that goes is looked for again."},
-    {"--nmea-out-talker", "XX", [](CommandLine& l, const std::string& v) {
+    {"--nmea-out-talker", "XX", [&l](const std::string& v) {
          if (!route::isTalker(v)) usageError("--nmea-out-talker takes two capital letters (as GP or EC), not '" + v + "'");
          l.nmeaOutTalker = v;
      },
      "the talker of the sentences instead of EC: GP for an instrument that\n"
          "takes a GPS receiver's sentences only (as this navigator's own reader\n"
          "without --nmea any)"},
-    {"--scale", "N", [](CommandLine& l, const std::string& v) { l.options.scale = windowScale(v); },
+    {"--scale", "N", [&l](const std::string& v) { l.options.scale = static_cast<int>(number(v, {.low = 1, .high = 8, .whole = true},
+                                                   "--scale takes a whole number from 1 to 8")); },
      "the window's first size: N times 640 x 400 (1 to 8; default the largest\n"
          "whole factor from 2 that fits the display, else the largest window of\n"
          "the screen's shape that fits). The window can be resized: the screen\n"
          "fills the largest area of its shape, letterboxed in black"},
-    {"--fullscreen", nullptr, [](CommandLine& l, const std::string&) { l.options.fullScreen = true; },
+    {"--fullscreen", nullptr, [&l](const std::string&) { l.options.fullScreen = true; },
      "start full screen; F11 then switches between full screen and the\n"
          "window (without --fullscreen, F11 does nothing)"},
-    {"--palette", "NAME", [](CommandLine& l, const std::string& v) { l.options.palette = paletteOfName(v); },
+    {"--palette", "NAME", [&l](const std::string& v) { l.options.palette = paletteOfName(v); },
      "the window's colours: day (as by default), dusk (the same, dimmed) or\n"
          "night (shades of red on black, for eyes used to the dark); f5 then\n"
          "cycles day, dusk and night"},
-    {"--follow", nullptr, [](CommandLine& l, const std::string&) { l.following = core::ChartFollowing::OwnShip; },
+    {"--follow", nullptr, [&l](const std::string&) { l.following = core::ChartFollowing::OwnShip; },
      "the chart follows the own ship: when the ship comes within a tenth of\n"
          "the chart's width or height of its edge, the chart is drawn again\n"
          "centred on it at the same span, with the coastline if it was drawn,\n"
          "the route in use and the tracks shown (which, unlike f1 and f2, it\n"
          "keeps)"},
-    {"--web", "[ADDRESS:]PORT", [](CommandLine& l, const std::string& v) { l.options.web = accepted("--web", platform::checkWebAddress, v); },
+    {"--web", "[ADDRESS:]PORT", [&l](const std::string& v) { l.options.web = accepted("--web", platform::checkWebAddress, v); },
      "show the screen on a web page, for a phone or a tablet on the boat's\n"
          "network, with buttons for f1-f10, the arrows, Return, Escape, space\n"
          "and STOP: listens on 127.0.0.1 unless ADDRESS is given (0.0.0.0 for\n"
          "every network of the machine; PORT 0 takes a free one) and tells the\n"
          "page's address on standard error, with the token its keys need.\n"
          "Anyone who reaches the address can watch; only the token presses keys"},
-    {"--web-token", "TOKEN", [](CommandLine& l, const std::string& v) { l.options.webToken = accepted("--web-token", platform::checkWebToken, v); },
+    {"--web-token", "TOKEN", [&l](const std::string& v) { l.options.webToken = accepted("--web-token", platform::checkWebToken, v); },
      "the token of the page's keys (16 to 128 letters, digits and - . _ ~)\n"
          "instead of a random one made at start, e.g. in the options file"},
-    {"--demo", nullptr, [](CommandLine& l, const std::string&) { l.options.demo = true; },
+    {"--demo", nullptr, [&l](const std::string&) { l.options.demo = true; },
      "run on a fresh copy of the sample drives with the simulated receiver;\n"
          "the copy is kept in $XDG_STATE_HOME/navigator/demo\n"
          "(~/.local/state/navigator/demo) until the next demo;\n"
          "without a display, a minute of it runs headless and its screenshot is\n"
          "written to a file under /tmp"},
-    {"--headless", nullptr, [](CommandLine& l, const std::string&) { l.headless = true; },
+    {"--headless", nullptr, [&l](const std::string&) { l.headless = true; },
      "run without a window, driven by a scenario script (or, with --demo,\n"
-         "a minute of the demo ending in a screenshot)", OptionPlace::CommandLineOnly},
-    {"--script", "FILE", [](CommandLine& l, const std::string& v) { l.options.script = v; l.scriptGiven = true; },
-     "with --headless: the scenario script (which it needs)", OptionPlace::CommandLineOnly},
-    {"--clock", "\"YYYY-MM-DD hh:mm:ss\"", [](CommandLine& l, const std::string& v) { l.options.clock = v; l.clockGiven = true; },
+         "a minute of the demo ending in a screenshot)", options::Place::CommandLineOnly},
+    {"--script", "FILE", [&l](const std::string& v) { l.options.script = v; l.scriptGiven = true; },
+     "with --headless: the scenario script (which it needs)", options::Place::CommandLineOnly},
+    {"--clock", "\"YYYY-MM-DD hh:mm:ss\"", [&l](const std::string& v) { l.options.clock = v; l.clockGiven = true; },
      "with --headless: the start of the virtual clock (the window shows the\n"
-         "real clock)", OptionPlace::CommandLineOnly},
-    {"--serial-timeout", "SECONDS", [](CommandLine& l, const std::string& v) { l.options.serialTimeoutSeconds = positiveSeconds(v); },
+         "real clock)", options::Place::CommandLineOnly},
+    {"--serial-timeout", "SECONDS", [&l](const std::string& v) { l.options.serialTimeoutSeconds =
+             number(v, {.low = 0, .high = std::numeric_limits<double>::max(), .aboveLow = true}, "--serial-timeout takes a number of seconds above 0"); },
      "seconds without a byte from the receiver before the reader's time-out\n"
          "(default 5)"},
-    {"--config", "FILE", [](CommandLine& l, const std::string& v) { l.configFile = nonEmpty(v, "--config needs a file"); },
-     "read the options file FILE instead of the usual one (below)", OptionPlace::CommandLineOnly},
-    {"--no-config", nullptr, [](CommandLine& l, const std::string&) { l.noConfig = true; },
-     "read no options file", OptionPlace::CommandLineOnly},
-    {"--help", nullptr, showHelp,
-     "show this help and exit", OptionPlace::EndsAtOnce},
-    {"--version", nullptr, showVersion,
-     "show the version and exit", OptionPlace::EndsAtOnce},
-    {"-h", nullptr, showHelp,
-     nullptr, OptionPlace::EndsAtOnce},
-    {"-v", nullptr, showVersion,
-     nullptr, OptionPlace::EndsAtOnce},
-};
-
-// The help is made from the option table, so the two cannot drift apart: each option with its value
-// in a column of its own (a longer one on a line of its own), then what it does.
-void showHelp(CommandLine&, const std::string&) {
-    constexpr std::size_t descriptionColumn = 22;
-    const std::string indent(descriptionColumn, ' ');
-    std::string help = usageHead;
-    for (const Option& option : optionTable) {
-        if (!option.help) continue;
-        std::string left = std::string("  ") + option.name + (option.value ? std::string(" ") + option.value : "");
-        if (left.size() + 2 <= descriptionColumn) left.resize(descriptionColumn, ' ');
-        else left += "\n" + indent;
-        help += left;
-        for (const char* c = option.help; *c; ++c) help += *c == '\n' ? "\n" + indent : std::string(1, *c);
-        help += "\n";
-    }
-    help += usageTail;
-    std::fputs(help.c_str(), stdout);
-    std::exit(0);
-}
-
-const Option* optionNamed(std::string_view name) {
-    for (const Option& option : optionTable)
-        if (name == option.name) return &option;
-    return nullptr;
-}
-
-// Whether an argument is one of the options (also in the --option=VALUE form).
-bool namesOption(std::string_view arg) {
-    return optionNamed(arg.rfind("--", 0) == 0 ? arg.substr(0, arg.find('=')) : arg) != nullptr;
-}
-
-// An option as given, with its value.
-struct GivenOption {
-    const Option* option;
-    std::string value;
-};
-
-// The options of the file, each taken as its option of the command line would be. A flag is given
-// as "name = yes" (or no).
-void takeOptionsFile(CommandLine& line, const options::FileContents& contents, const std::string& path) {
-    for (const options::FileEntry& entry : contents.entries) {
-        optionPlace = path + ":" + std::to_string(entry.line);
-        const Option* option = entry.name.rfind('-', 0) == 0 ? nullptr : optionNamed("--" + entry.name);
-        if (!option)
-            usageError("unknown option '" + entry.name + "' (the file names long options without their dashes: gps = sim)");
-        if (option->place != OptionPlace::CommandLineAndFile)
-            usageError("--" + entry.name + " is for the command line, not for the options file");
-        if (option->value) {
-            option->apply(line, entry.value);
-        } else if (entry.value == "yes" || entry.value == "true" || entry.value == "on") {
-            option->apply(line, "");
-        } else if (entry.value != "no" && entry.value != "false" && entry.value != "off") {
-            usageError("--" + entry.name + " takes no value: write '" + entry.name + " = yes' (or no), not '" +
-                       entry.value + "'");
-        }
-    }
-    optionPlace.clear();
-    if (!contents.error.empty()) usageError(contents.error);
+    {"--config", "FILE", [&l](const std::string& v) { l.configFile = nonEmpty(v, "--config needs a file"); },
+     "read the options file FILE instead of the usual one (below)", options::Place::CommandLineOnly},
+    {"--no-config", nullptr, [&l](const std::string&) { l.noConfig = true; },
+     "read no options file", options::Place::CommandLineOnly},
+    {"--help", nullptr, [&l](const std::string&) { l.help = true; },
+     "show this help and exit", options::Place::EndsAtOnce},
+    {"--version", nullptr, [&l](const std::string&) { l.version = true; },
+     "show the version and exit", options::Place::EndsAtOnce},
+    {"-h", nullptr, [&l](const std::string&) { l.help = true; },
+     nullptr, options::Place::EndsAtOnce},
+    {"-v", nullptr, [&l](const std::string&) { l.version = true; },
+     nullptr, options::Place::EndsAtOnce},
+    };
 }
 
 // The options file of the run: the one --config names, else the user's own, except with
 // --no-config and in the harness, whose scenarios must not depend on the machine.
-void readOptionsFile(CommandLine& line) {
+void readOptionsFile(CommandLine& line, const options::Table& table) {
     if (line.noConfig && !line.configFile.empty()) usageError("--config and --no-config exclude each other");
     if (line.noConfig || (line.headless && line.configFile.empty())) return;
     const bool named = !line.configFile.empty();
@@ -405,51 +306,28 @@ void readOptionsFile(CommandLine& line) {
     try {
         std::optional<options::FileContents> contents =
             options::readOptionsFile(path, named ? options::MissingFile::Unreadable : options::MissingFile::Allowed);
-        if (contents) takeOptionsFile(line, *contents, path);
+        if (contents) options::takeFileEntries(table, *contents, path);
     } catch (const options::FileUnreadable& error) {
         usageError(error.what());
     }
 }
 
-// Both "--option VALUE" and "--option=VALUE". The options file is read first, so that the command
-// line wins over it; --help and --version read no file.
+// The options file is read first, so that the command line wins over it; --help and --version
+// read no file.
 CommandLine parseCommandLine(int argc, char** argv) {
     CommandLine line;
-    std::vector<GivenOption> given;
-    for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        std::optional<std::string> inlineValue;
-        if (std::size_t equals = arg.find('='); arg.rfind("--", 0) == 0 && equals != std::string::npos) {
-            inlineValue = arg.substr(equals + 1);
-            arg.resize(equals);
-        }
-        const Option* option = optionNamed(arg);
-        if (!option) usageError("unknown option '" + std::string(argv[i]) + "'");
-        std::string value;
-        if (option->value) {
-            if (inlineValue) {
-                value = *inlineValue;
-            } else {
-                if (i + 1 >= argc) usageError("option " + arg + " needs a value");
-                // "--gps --drive-a X": the value was left out, and the next option is no value.
-                // (A value that starts with "--" is given as --gps=VALUE.)
-                if (namesOption(argv[i + 1]))
-                    usageError("option " + arg + " needs a value (" + argv[i + 1] + " is the next option)");
-                value = argv[++i];
-            }
-        } else if (inlineValue) {
-            usageError("option " + arg + " takes no value");
-        }
-        given.push_back({option, value});
+    const options::Table table = optionTable(line);
+    const options::Arguments given = options::splitArguments(table, std::vector<std::string>(argv + 1, argv + argc));
+    if (!given.operands.empty()) usageError("unknown option '" + given.operands.front() + "'");
+    if (options::endsAtOnce(given)) {
+        options::applyOptions(given, options::Place::EndsAtOnce);
+        if (line.help) std::fputs(options::helpText(table, usageHead, usageTail).c_str(), stdout);
+        else std::printf("navigator %s\n", NAVIGATOR_VERSION);
+        std::exit(0);
     }
-    auto place = [](const GivenOption& g) { return g.option->place; };
-    if (std::none_of(given.begin(), given.end(), [&](auto& g) { return place(g) == OptionPlace::EndsAtOnce; })) {
-        for (const GivenOption& g : given)
-            if (place(g) == OptionPlace::CommandLineOnly) g.option->apply(line, g.value);
-        readOptionsFile(line);
-    }
-    for (const GivenOption& g : given)
-        if (place(g) != OptionPlace::CommandLineOnly) g.option->apply(line, g.value);
+    options::applyOptions(given, options::Place::CommandLineOnly);
+    readOptionsFile(line, table);
+    options::applyOptionsBut(given, options::Place::CommandLineOnly);
     if (line.headless && line.options.script.empty() && !line.options.demo)
         usageError("--headless needs --script FILE (or --demo)");
     if (!line.headless && line.scriptGiven) usageError("--script is for --headless");
@@ -543,7 +421,13 @@ int main(int argc, char** argv) {
     if (argc > 1 && std::string_view(argv[1]) == "gpx")
         return exchange::runGpxCommand(std::vector<std::string>(argv + 2, argv + argc),
                                        (std::filesystem::path(dataHome()) / "navigator" / "A").string());
-    CommandLine line = parseCommandLine(argc, argv);
+    CommandLine line;
+    try {
+        line = parseCommandLine(argc, argv);
+    } catch (const options::UsageError& error) {
+        std::fprintf(stderr, "navigator: %s\nTry 'navigator --help'.\n", error.what());
+        return 2;
+    }
     platform::Options& options = line.options;
     options.simulatorStart = core::simulatorStart;
     gps::chooseReadingRule(line.readingRule);
@@ -562,7 +446,12 @@ int main(int argc, char** argv) {
     }
 
     if (!prepareDrives(options)) return 1;
-    openSteeringOutput(line);
+    try {
+        openSteeringOutput(line);
+    } catch (const options::UsageError& error) {
+        std::fprintf(stderr, "navigator: %s\nTry 'navigator --help'.\n", error.what());
+        return 2;
+    }
     int status = headlessDemo    ? runHeadlessDemo(options, line.headless)
                  : line.headless ? platform::runHeadless(options, core::runNavigator)
                                  : platform::runDesktop(options, core::runNavigator);

@@ -8,8 +8,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 
+#include "../options/optiontable.h"
 #include "../platform/backends.h"
 #include "../platform/failure.h"
 #include "gpx.h"
@@ -59,15 +61,28 @@ void requireDirectory(const std::string& directory) {
         throw std::runtime_error("drive directory " + directory + " does not exist");
 }
 
-int exportCommand(const std::vector<std::string>& arguments) {
-    std::string directory, output;
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        if (arguments[i] == "--output" && i + 1 < arguments.size()) output = arguments[++i];
-        else if (arguments[i].rfind("--output=", 0) == 0) output = arguments[i].substr(9);
-        else if (directory.empty() && arguments[i].rfind("--", 0) != 0) directory = arguments[i];
-        else throw UsageError{"gpx export: unexpected '" + arguments[i] + "'"};
+// The operands and options of a subcommand, read through its option table.
+std::vector<std::string> operandsOf(const options::Table& table, const std::vector<std::string>& arguments,
+                                    const std::string& subcommand, std::size_t most) {
+    options::Arguments given;
+    try {
+        given = options::splitArguments(table, arguments);
+        options::applyOptions(given, options::Place::CommandLineOnly);
+    } catch (const options::UsageError& error) {
+        throw UsageError{"gpx " + subcommand + ": " + error.what()};
     }
-    if (directory.empty()) throw UsageError{"gpx export needs the directory of drive A:"};
+    if (given.operands.size() > most) throw UsageError{"gpx " + subcommand + ": unexpected '" + given.operands[most] + "'"};
+    return given.operands;
+}
+
+int exportCommand(const std::vector<std::string>& arguments) {
+    std::string output;
+    const options::Table table = {
+        {"--output", "FILE", [&](const std::string& v) { output = v; }, nullptr, options::Place::CommandLineOnly},
+    };
+    const std::vector<std::string> operands = operandsOf(table, arguments, "export", 1);
+    if (operands.empty()) throw UsageError{"gpx export needs the directory of drive A:"};
+    const std::string& directory = operands[0];
     requireDirectory(directory);
     platform::useDriveA(directory);
     if (output.empty()) {
@@ -80,27 +95,22 @@ int exportCommand(const std::vector<std::string>& arguments) {
     return 0;
 }
 
-int slotNumber(const std::string& text) {
-    char* end = nullptr;
-    const long slot = std::strtol(text.c_str(), &end, 10);
-    if (text.empty() || *end || slot < 1 || slot > 12) throw UsageError{"--slot takes a destination slot from 1 to 12, not '" + text + "'"};
-    return static_cast<int>(slot);
-}
-
 int importCommand(const std::vector<std::string>& arguments, const std::string& defaultDriveA) {
-    std::string file, directory = defaultDriveA;
+    std::string directory = defaultDriveA;
     int slot = 0;
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        const std::string& argument = arguments[i];
-        const bool hasNext = i + 1 < arguments.size();
-        if (argument == "--slot" && hasNext) slot = slotNumber(arguments[++i]);
-        else if (argument.rfind("--slot=", 0) == 0) slot = slotNumber(argument.substr(7));
-        else if (argument == "--drive-a" && hasNext) directory = arguments[++i];
-        else if (argument.rfind("--drive-a=", 0) == 0) directory = argument.substr(10);
-        else if (file.empty() && argument.rfind("--", 0) != 0) file = argument;
-        else throw UsageError{"gpx import: unexpected '" + argument + "'"};
-    }
-    if (file.empty()) throw UsageError{"gpx import needs the GPX file"};
+    const options::Table table = {
+        {"--slot", "N",
+         [&](const std::string& v) {
+             std::optional<double> number = options::numberIn(v, {.low = 1, .high = 12, .whole = true});
+             if (!number) throw options::UsageError("--slot takes a destination slot from 1 to 12, not '" + v + "'");
+             slot = static_cast<int>(*number);
+         },
+         nullptr, options::Place::CommandLineOnly},
+        {"--drive-a", "DIR", [&](const std::string& v) { directory = v; }, nullptr, options::Place::CommandLineOnly},
+    };
+    const std::vector<std::string> operands = operandsOf(table, arguments, "import", 1);
+    if (operands.empty()) throw UsageError{"gpx import needs the GPX file"};
+    const std::string& file = operands[0];
     if (slot == 0) throw UsageError{"gpx import needs --slot N (the destination slot, 1 to 12)"};
     requireDirectory(directory);
     platform::useDriveA(directory);

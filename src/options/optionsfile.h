@@ -1,6 +1,6 @@
 // The options file: the long options a user keeps instead of giving them at every start, one
 // "name = value" a line, read with inih. What the names and values mean is the option table's
-// (main.cpp): this file only reads them.
+// (optiontable.h, main.cpp): this file only reads them.
 #pragma once
 
 #include <optional>

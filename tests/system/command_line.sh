@@ -49,6 +49,11 @@ web without a port|--web 0.0.0.0|--web: '0.0.0.0' names no port
 web address unbracketed|--web ::1:8080|write an IPv6 address in brackets
 web token too short|--web 8080 --web-token abc|--web-token: a token takes 16 to 128 characters
 web token not for an address|--web-token=abcdefgh/ijklmnop|--web-token: a token takes letters, digits
+GPX slot out of range|gpx import x.gpx --slot=13|--slot takes a destination slot from 1 to 12, not '13'
+GPX option without its value|gpx import x.gpx --slot|gpx import: option --slot needs a value
+GPX value left out before the next option|gpx import x.gpx --drive-a --slot 2|--drive-a needs a value (--slot is the next option)
+GPX two files|gpx import a.gpx b.gpx --slot 1|gpx import: unexpected 'b.gpx'
+GPX unknown option|gpx export DIR --frobnicate|gpx export: unknown option '--frobnicate'
 EOF
 
 # The web page: the harness's hold for it needs --web, and an address in use is told (status 2),
