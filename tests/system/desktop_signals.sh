@@ -15,15 +15,6 @@ stop_processes() {
 
 start_xvfb
 
-# Starts the program on fresh drives (without KANKYO.DAT when asked: its failure is unhandled).
-start_program() {
-  make_drives "$1"
-  [ -n "${2:-}" ] && rm "$work/$1/A/$2"
-  "$navigator" --gps sim --drive-a "$work/$1/A" --drive-b "$work/$1/B" >"$work/program.out" 2>"$work/program.err" &
-  program_pid=$!
-  find_window || fail "no navigator window appeared"
-}
-
 # Sends a signal and expects the program to end with a status within a few seconds.
 signal_ends_it() {
   local signal=$1 expected=$2 what=$3 i

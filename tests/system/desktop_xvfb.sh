@@ -46,12 +46,8 @@ done
 start_xvfb
 
 # Starts the desktop program on fresh drives, at the default scale of 2.
-start_program() {
-  make_drives "$1"
-  [ -n "${2:-}" ] && rm "$work/$1/A/$2"
-  "$navigator" --gps sim --drive-a "$work/$1/A" --drive-b "$work/$1/B" >"$work/program.out" 2>"$work/program.err" &
-  program_pid=$!
-  find_window || fail "no navigator window appeared"
+start_program_at_scale_2() {
+  start_program "$@"
   [ "$window_w" = 1280 ] && [ "$window_h" = 800 ] || fail "window is ${window_w}x$window_h, not 1280x800 (640x400 at scale 2)"
 }
 
@@ -85,7 +81,7 @@ ship_dots() {
 }
 without_ship "$work/chart.png" "$work/chart-no-ship.png"
 
-start_program voyage
+start_program_at_scale_2 voyage
 wait_for_match desk-title "$work/title.png" "$title_box" 10 ||
   fail "the title screen does not match the headless one ($(differing "$work/desk-title.png" "$work/title.png" "$title_box") dots differ)"
 
@@ -125,7 +121,7 @@ wait_for_exit 5
 [ -f "$work/voyage/A/DTEST1" ] || fail "the day's track was not renamed to A:DTEST1 (drive A: holds: $(ls "$work/voyage/A"))"
 
 # STOP is the Pause key: straight to the closing messages over the title screen.
-start_program stop-run
+start_program_at_scale_2 stop-run
 wait_for_match desk-title2 "$work/title.png" "$title_box" 10 || fail "the title screen of the second run is wrong"
 xdotool key Pause
 wait_for_match desk-stopped "$work/stopped.png" "$closing_box" 5 ||
@@ -135,7 +131,7 @@ wait_for_exit 6
 
 # A failure that nothing handles (no settings file): the report goes to standard error and stays
 # on the screen until a key is pressed; the exit status is 3.
-start_program no-settings KANKYO.DAT
+start_program_at_scale_2 no-settings KANKYO.DAT
 for i in $(seq 50); do grep -q 'failure 53' "$work/program.err" && break; sleep 0.1; done
 grep -q 'failure 53 (file not found): A:KANKYO.DAT' "$work/program.err" ||
   fail "no failure report on standard error: $(cat "$work/program.err")"
