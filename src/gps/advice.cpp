@@ -16,9 +16,10 @@ bool told = false;
 // The old reader's bytes, shown by the port while it reads; at each line end the advice may fall
 // due, and is told then.
 void watchTakenByte(unsigned char byte) {
+    // The advice is told once: after that the watch has nothing more to find.
+    if (told) return;
     noteTakenByte(theWatch, byte);
     if (byte != '\r' && byte != '\n') return;
-    if (told) return;
     if (const ReaderAdvice advice = readerAdvice(); advice != ReaderAdvice::None) {
         told = true;
         platform::adviseUser(adviceText(advice));
