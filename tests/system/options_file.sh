@@ -103,6 +103,33 @@ done <<EOF
 --config names a folder|--demo --config $work/folder.conf|cannot read the options file $work/folder.conf: Is a directory
 both --config and --no-config|--demo --config $work/boat.conf --no-config|--config and --no-config exclude each other
 EOF
+# Files that are no options file: refused at once with status 2, read no further than 64 KiB and
+# never waited for. name | the file | words of the message
+mkfifo "$work/fifo.conf"
+yes 'palette = night' | head -c 70000 >"$work/large.conf"
+head -c 65000 /dev/zero | tr '\0' '#' >"$work/long-line.conf"
+{ printf 'palette = night\n'; head -c 70000 /dev/zero | tr '\0' '#'; } >"$work/longer-line.conf"
+printf 'palette = night\ngps = sim\0junk\n' >"$work/nul.conf"
+while IFS='|' read -r name file words; do
+  timeout 10 "$navigator" --headless --script "$work/title.nav" --drive-a "$work/drives/A" --drive-b "$work/drives/B" \
+    --config "$file" >"$work/out" 2>"$work/err"
+  status=$?
+  [ "$status" = 2 ] || fail "$name: exit status $status, not 2 ($(head -c 300 "$work/err"))"
+  grep -qF -- "$words" "$work/err" || fail "$name: the message does not say '$words': $(head -c 300 "$work/err")"
+done <<EOF
+a device without end|/dev/zero|cannot read the options file /dev/zero: it is no regular file
+a FIFO no one writes|$work/fifo.conf|cannot read the options file $work/fifo.conf: it is no regular file
+a file of 70,000 bytes of good lines|$work/large.conf|$work/large.conf: it is larger than 64 KiB
+a line of 65,000 bytes|$work/long-line.conf|$work/long-line.conf:1: the line is too long
+a line past the file's bound|$work/longer-line.conf|$work/longer-line.conf: it is larger than 64 KiB
+a NUL byte|$work/nul.conf|$work/nul.conf:2: the line holds a NUL byte
+EOF
+# A user's own file that is a FIFO is refused as well, instead of holding the start.
+rm -f "$user_file"
+mkfifo "$user_file"
+timeout 10 env -u DISPLAY -u WAYLAND_DISPLAY "$navigator" --demo >"$work/out" 2>"$work/err"
+[ "$?" = 2 ] && grep -qF "cannot read the options file $user_file: it is no regular file" "$work/err" ||
+  fail "a user's options file that is a FIFO is not refused: $(cat "$work/err")"
 rm -f "$user_file"
 mkdir -p "$user_file"
 env -u DISPLAY -u WAYLAND_DISPLAY "$navigator" --demo >"$work/out" 2>"$work/err"
