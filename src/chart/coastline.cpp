@@ -46,11 +46,27 @@ void drawFromFile(const ChartView& view) {
 
 std::int32_t coastField(std::string_view threeBytes) {
     std::int32_t value = 0;
+    bool negative = false;
     for (std::size_t i = 0; i < 3; ++i) {
-        const unsigned char digit = i < threeBytes.size() ? static_cast<unsigned char>(threeBytes[i]) : 0;
+        unsigned char digit = i < threeBytes.size() ? static_cast<unsigned char>(threeBytes[i]) : 0;
+        if (i == 0 && digit >= 100 && digit <= 199) {
+            negative = true;
+            digit = static_cast<unsigned char>(digit - 100);
+        }
         value = value * 100 + digit;
     }
-    return value;
+    return negative ? -value : value;
+}
+
+std::string encodeCoastField(std::int32_t value) {
+    const std::int32_t magnitude = value < 0 ? -value : value;
+    const int first = magnitude / 10000 + (value < 0 ? 100 : 0);
+    return {static_cast<char>(first), static_cast<char>(magnitude / 100 % 100), static_cast<char>(magnitude % 100)};
+}
+
+std::string encodeCoastRecord(const CoastSegment& segment) {
+    return encodeCoastField(segment.a.longitude) + encodeCoastField(segment.a.latitude) +
+           encodeCoastField(segment.b.longitude) + encodeCoastField(segment.b.latitude);
 }
 
 CoastSegment decodeCoastRecord(std::string_view record) {

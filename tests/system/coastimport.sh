@@ -22,6 +22,16 @@ else
   fail "gmt text: refused: $(cat report.txt)"
 fi
 
+# --- south and west: a first byte of 100 to 199 marks a value below zero, its magnitude in the
+# rest as before (-1.5 degrees = -5400 seconds: 64 36 00; -33.5 degrees = -120600: 70 06 00).
+printf '> sw\n-1.4 -33.4\n-1.5 -33.5\n' >sw.txt
+if "$tool" -q -o SW.HEX sw.txt 2>report.txt; then
+  [ "$(hex SW.HEX)" = "643600700600643228700228643600700600643228700228" ] || fail "south and west: records $(hex SW.HEX)"
+  "$tool" --check -q SW.HEX 2>report.txt || fail "south and west: --check: $(cat report.txt)"
+else
+  fail "south and west: refused: $(cat report.txt)"
+fi
+
 # --- shapefile: two parts of one polyline and a second polyline, sorted by the latitude of end A.
 if "$tool" -q -o P.HEX "$fixtures/lines.shp" 2>report.txt; then
   [ "$(hex P.HEX)" = "303c240c2940303c000c2a00303c240c2940303c480c2a00303f3c0c2d3c303f3c0c2d603043140c30543043140c3114" ] ||
@@ -43,16 +53,16 @@ printf '"T.HEX","135.0000","135.2000","34.4900","34.7000","T"\r\n' >>expected.da
 cmp -s MAPINX.DAT expected.dat || fail "index: two records: $(cat -A MAPINX.DAT)"
 
 # --- refusals: each fails with a message and writes no coastline file.
-printf '> a\n-0.5 51.5\n0.5 51.6\n' >west.txt
+printf '> a\n-280 51.5\n-279 51.6\n' >west.txt
 printf '> a\n135.0 34.5\nabc def\n' >garbled.txt
 printf '> only headers\n> and more\n' >empty.txt
 for i in 1 2 3 4 5 6 7 8 9 10; do
   printf '"F%d.HEX","0","0","0","0","F%d"\r\n' "$i" "$i"
 done >full.dat
 refusals=(
-  "west longitude|-o X.HEX west.txt|lies outside what a coastline file can hold"
+  "longitude beyond 999999 s west|-o X.HEX west.txt|lies outside what a coastline file can hold"
   "area beyond 999999 s|-R 300/301/10/11 -o X.HEX $fixtures/shore.txt|lies outside what a coastline file can hold"
-  "area in the west|-R -10/5/30/40 -o X.HEX $fixtures/shore.txt|lies outside what a coastline file can hold"
+  "area beyond the south pole|-R 10/11/-91/-89 -o X.HEX $fixtures/shore.txt|lies outside what a coastline file can hold"
   "area the wrong way round|-R 135.5/134.9/34.4/34.8 -o X.HEX $fixtures/shore.txt|west < east"
   "garbled line|-o X.HEX garbled.txt|garbled.txt:3: not a 'longitude latitude' line"
   "no vertices|-o X.HEX empty.txt|holds no coastline"

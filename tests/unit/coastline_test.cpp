@@ -90,6 +90,29 @@ TEST(CoastRecord, FieldsAreBase100DigitsMostSignificantFirst) {
     EXPECT_EQ(chart::coastField(std::string("\x63\x63\x63", 3)), 999999);
 }
 
+// South and west: a first byte of 100 to 199 marks a negative value, the rest of the field its
+// magnitude; every value of the north and east keeps its three bytes.
+TEST(CoastRecord, SouthAndWestFieldsRoundTripAndNorthEastBytesStay) {
+    struct Row {
+        std::int32_t value;
+        std::string bytes;
+    };
+    const Row rows[] = {
+        {0, std::string("\x00\x00\x00", 3)},        {487800, std::string("\x30\x4E\x00", 3)},
+        {999999, std::string("\x63\x63\x63", 3)},   {-1, std::string("\x64\x00\x01", 3)},
+        {-5400, std::string("\x64\x36\x00", 3)},    {-120600, std::string("\x70\x06\x00", 3)},
+        {-999999, std::string("\xC7\x63\x63", 3)},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(chart::encodeCoastField(row.value), row.bytes) << row.value;
+        EXPECT_EQ(chart::coastField(row.bytes), row.value) << row.value;
+    }
+    // A first byte of 200 and more is read as it always was.
+    EXPECT_EQ(chart::coastField(std::string("\xC8\x00\x00", 3)), 2000000);
+    const CoastSegment southWest{{-5400, -120600}, {-5040, -120240}};
+    EXPECT_EQ(chart::decodeCoastRecord(chart::encodeCoastRecord(southWest)), southWest);
+}
+
 TEST_F(CoastlineDrawing, WorkedRecordFromCentreOneMinuteEast) {
     writeMap(std::string("\x30\x4E\x00\x0C\x30\x1E\x30\x4E\x3C\x0C\x30\x1E", 12) +
              record(missAtCentreLatitude()));

@@ -3,7 +3,7 @@
 // area many records of one latitude band lie far east or west of the window, and a run of them
 // ends the scan before it reaches the rest of the window's coast. The check runs the drawing's own
 // scan (chart::scanCoastline) over the records for a grid of views and looks for such a view.
-#include "check.h"
+#include "coastcheck.h"
 
 #include <algorithm>
 #include <cmath>

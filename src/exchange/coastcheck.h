@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "chart/coastscan.h"
+#include "../chart/coastscan.h"
 
 namespace coastcheck {
 
