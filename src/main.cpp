@@ -13,6 +13,7 @@
 
 #include <unistd.h>
 
+#include "exchange/floppymake.h"
 #include "exchange/gpxcommand.h"
 #include "features/ais/targets.h"
 #include "features/ais/watch.h"
@@ -29,6 +30,7 @@ namespace {
 constexpr const char* usageHead =
     "Usage: navigator [OPTIONS]\n"
     "       navigator gpx export|import ...   (GPX exchange; navigator gpx --help)\n"
+    "       navigator floppy make ...         (a coastline floppy; navigator floppy --help)\n"
     "GPS navigation plotter for small craft.\n"
     "\n";
 
@@ -421,6 +423,10 @@ int main(int argc, char** argv) {
     if (argc > 1 && std::string_view(argv[1]) == "gpx")
         return exchange::runGpxCommand(std::vector<std::string>(argv + 2, argv + argc),
                                        (std::filesystem::path(dataHome()) / "navigator" / "A").string());
+    if (argc > 1 && std::string_view(argv[1]) == "floppy")
+        return exchange::runFloppyCommand(std::vector<std::string>(argv + 2, argv + argc),
+                                          (std::filesystem::path(dataHome()) / "navigator" / "B").string(),
+                                          (sampleDataDir() / "B").string());
     CommandLine line;
     try {
         line = parseCommandLine(argc, argv);

@@ -81,7 +81,7 @@ std::string degreesText(double degrees) {
     return text;
 }
 
-IndexUpdate prepareIndex(const std::string& indexPath, const std::vector<IndexEntry>& entries) {
+std::vector<std::vector<std::string>> readIndexRecords(const std::string& indexPath) {
     std::string existing;
     if (fs::exists(indexPath)) {
         std::ifstream in(indexPath, std::ios::binary);
@@ -96,7 +96,12 @@ IndexUpdate prepareIndex(const std::string& indexPath, const std::vector<IndexEn
                     " items, not a whole number of six-item records; fix or remove it first"};
     std::vector<std::vector<std::string>> records;
     for (std::size_t i = 0; i < items.size(); i += 6) records.emplace_back(items.begin() + i, items.begin() + i + 6);
+    return records;
+}
 
+IndexUpdate prepareIndex(const std::string& indexPath, const std::vector<IndexEntry>& entries) {
+    std::vector<std::vector<std::string>> records = readIndexRecords(indexPath);
+    const std::size_t existingRecords = records.size();
     IndexUpdate update;
     for (const IndexEntry& entry : entries) {
         const std::string name = cp932FromUtf8(entry.name);
@@ -112,7 +117,7 @@ IndexUpdate prepareIndex(const std::string& indexPath, const std::vector<IndexEn
             if (records.size() >= 10) {
                 if (entries.size() == 1)
                     throw std::runtime_error{indexPath + ": already holds 10 records, the most an index can hold"};
-                throw std::runtime_error{indexPath + ": has room for " + std::to_string(10 - items.size() / 6) +
+                throw std::runtime_error{indexPath + ": has room for " + std::to_string(10 - existingRecords) +
                                          " more records, and the area was split into " +
                                          std::to_string(entries.size()) +
                                          " files that draw whole; give a smaller area or leave out --index"};

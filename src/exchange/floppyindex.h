@@ -35,6 +35,10 @@ struct IndexUpdate {
     std::size_t nameBytes = 0;
 };
 
+// The records of the index, six items each; none when there is no index. Throws
+// std::runtime_error with the reason when it cannot be read or is not whole records.
+std::vector<std::vector<std::string>> readIndexRecords(const std::string& indexPath);
+
 // Reads the index (if it is there) and adds the entries; throws std::runtime_error with the
 // reason when the index is malformed or has no room.
 IndexUpdate prepareIndex(const std::string& indexPath, const std::vector<IndexEntry>& entries);
