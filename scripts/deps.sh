@@ -16,6 +16,9 @@ if [ "${1:-}" = "--tests" ]; then
   packages+=(chromium chromium-driver python3-selenium)
   # The sanitizer build and the fuzz targets of CI (scripts/sanitized-tests.sh, tools/fuzz.sh).
   packages+=(clang clang-14 libclang-rt-14-dev)
+  # navigator floppy make's test draws floppies from GSHHG through GMT (the low package holds the
+  # crude, low and intermediate resolutions).
+  packages+=(gmt gmt-gshhg-low)
 fi
 # The benchmark's anchors and probes (tools/bench/compare.sh); neither the build nor the tests need them.
 if [ "${1:-}" = "--bench" ]; then

@@ -3,10 +3,12 @@
 // that the built-in command interpreter runs, which shows its own messages from row 18 on.
 #include "floppy.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
 #include "../core/panel.h"
+#include "../core/position.h"
 #include "../platform/failure.h"
 #include "../platform/files.h"
 #include "../platform/graphics.h"
@@ -23,7 +25,11 @@ constexpr int indexChannel = 1;
 constexpr int itemsPerRecord = 6;
 constexpr std::size_t maxIndexRecords = 10;
 constexpr int choosableRecords = 6;
-constexpr int firstBandTop = 80, lastBandTop = 240, bandHeight = 32;
+// Where positions show their hemispheres (the reader for receivers of today), a floppy made for
+// any waters may list more areas than the six places of the band: the band then reaches every
+// record listed above the function-key row.
+constexpr int choosableListedRecords = 9;
+constexpr int firstBandTop = 80, bandHeight = 32;
 constexpr const char* indexFile = "B:MAPINX.DAT";
 constexpr const char* batchFile = "A:MAPCPY.BAT";
 constexpr const char* coastlineFile = "A:MAP.HEX";
@@ -105,8 +111,8 @@ void drawBand(int top, int fill) {
     platform::box(501, top, 639, top + bandHeight, platform::colourWhite);
 }
 
-// The band over the six choosable places; returns the place chosen with Return, 1 to 6.
-int chooseRecord(int& bandTop) {
+// The band over the choosable places; returns the place chosen with Return, from 1.
+int chooseRecord(int& bandTop, int lastBandTop) {
     for (;;) {
         const std::string key = platform::inkey();
         drawBand(bandTop, platform::colourBlue);
@@ -204,10 +210,13 @@ FloppyChange changeCoastlineFloppy() {
     listRecords(records);
     platform::fillBox(502, 49, 638, 79, platform::colourBlack);
     int bandTop = firstBandTop;
+    const int listed = static_cast<int>(records.size());
+    const int choosable =
+        core::hemispheresShown() && listed > choosableRecords ? std::min(listed, choosableListedRecords) : choosableRecords;
     for (;;) {
-        const int chosen = chooseRecord(bandTop);
+        const int chosen = chooseRecord(bandTop, firstBandTop + bandHeight * (choosable - 1));
         // A place with no record leaves everything as it was.
-        if (chosen > static_cast<int>(records.size()) || chosen > choosableRecords) break;
+        if (chosen > listed || chosen > choosable) break;
         const IndexRecord& record = records[static_cast<std::size_t>(chosen - 1)];
         if (!isPlainFloppyFileName(record.fileName)) {
             writeAt(19, 1, "地図ファイル名が正しくありません");
