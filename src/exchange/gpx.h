@@ -27,8 +27,8 @@ struct GpxRoute {
     std::vector<core::Position> points;
 };
 
-// The route of a GPX file (1.0 or 1.1): its first route; without one, its waypoints in their
-// order; without those, the first track's points. Its name is the route's or track's, else the
+// The route of a GPX file (1.0 or 1.1): its first route that has points; without one, its
+// waypoints in their order; without those, the points of its first track that has any. Its name is the route's or track's, else the
 // document's, else the file's name without its extension. Throws std::runtime_error with a message for
 // the user when the file cannot be read, is no GPX, or holds no point or a bad coordinate.
 GpxRoute routeOfGpx(const std::string& path);

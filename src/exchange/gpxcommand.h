@@ -15,8 +15,9 @@ constexpr const char* gpxUsageText =
     "          time, each destination MOKU1 to MOKU12 as a route; to standard output, or to\n"
     "          FILE (replaced whole, never left half written); a file that cannot be read is\n"
     "          named on standard error and left out, and the rest is exported\n"
-    "  import  writes the first route of FILE.gpx (without one, its waypoints; without those,\n"
-    "          its first track) into the destination file A:MOKU<N> of slot N (1 to 12); a\n"
+    "  import  writes the first route of FILE.gpx that has points (without one, its waypoints;\n"
+    "          without those, its first track that has points) into the destination file\n"
+    "          A:MOKU<N> of slot N (1 to 12); a\n"
     "          route of more than 10 points is refused and nothing is written. Drive A: is DIR,\n"
     "          or the program's own ($XDG_DATA_HOME/navigator/A)\n";
 

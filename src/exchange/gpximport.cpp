@@ -171,17 +171,24 @@ GpxRoute routeOfGpx(const std::string& path) {
     const xmlNode* gpx = xmlDocGetRootElement(document.get());
     if (!gpx || !named(gpx, "gpx")) throw std::runtime_error(path + ": is no GPX file (its root element is not <gpx>)");
 
+    // The first route that has points; without one, the waypoints; without those, the first track
+    // that has points. An empty <rte> or <trk> (as some programs write for a route not yet planned)
+    // hides nothing after it.
     GpxRoute route;
-    if (const xmlNode* rte = firstChild(gpx, "rte")) {
-        route.name = textOf(firstChild(rte, "name"));
+    for (const xmlNode* rte = gpx->children; rte && route.points.empty(); rte = rte->next) {
+        if (!named(rte, "rte")) continue;
         addPoints(rte, "rtept", route, path);
-    } else if (firstChild(gpx, "wpt")) {
-        addPoints(gpx, "wpt", route, path);
-    } else if (const xmlNode* trk = firstChild(gpx, "trk")) {
-        route.name = textOf(firstChild(trk, "name"));
+        if (!route.points.empty()) route.name = textOf(firstChild(rte, "name"));
+    }
+    if (route.points.empty()) addPoints(gpx, "wpt", route, path);
+    for (const xmlNode* trk = gpx->children; trk && route.points.empty(); trk = trk->next) {
+        if (!named(trk, "trk")) continue;
         for (const xmlNode* segment = trk->children; segment; segment = segment->next)
             if (named(segment, "trkseg")) addPoints(segment, "trkpt", route, path);
+        if (!route.points.empty()) route.name = textOf(firstChild(trk, "name"));
     }
+    if (route.points.empty())
+        throw std::runtime_error(path + ": holds no route, waypoint or track point: nothing was written");
     if (route.name.empty()) {
         if (const xmlNode* metadata = firstChild(gpx, "metadata")) route.name = textOf(firstChild(metadata, "name"));
     }

@@ -99,6 +99,40 @@ TEST_F(Gpx, ImportTakesWaypointsOrATrackWithoutARoute) {
     EXPECT_EQ(track.points.size(), 2u);
 }
 
+// An empty route or track (a route not yet planned) hides nothing after it: the first route that
+// has points, else the waypoints, else the first track that has points.
+TEST_F(Gpx, ImportPassesOverEmptyRoutesAndTracks) {
+    const struct {
+        const char* name;
+        const char* body;
+        const char* routeName;
+        core::Position first;
+    } cases[] = {
+        {"an empty route before a route",
+         "<gpx><rte><name>Empty</name></rte><wpt lat=\"9\" lon=\"9\"/><rte><name>Second</name>"
+         "<rtept lat=\"1\" lon=\"2\"/></rte></gpx>", "Second", {2 * 3600, 3600}},
+        {"an empty route before waypoints",
+         "<gpx><rte><name>Empty</name></rte><wpt lat=\"3\" lon=\"4\"/></gpx>", "t", {4 * 3600, 3 * 3600}},
+        {"empty routes and an empty track before a track",
+         "<gpx><metadata><name>Doc</name></metadata><rte/><rte><name>E</name></rte><trk><name>E</name><trkseg/></trk>"
+         "<trk><trkseg><trkpt lat=\"5\" lon=\"6\"/></trkseg></trk></gpx>", "Doc", {6 * 3600, 5 * 3600}},
+    };
+    for (const auto& c : cases) {
+        exchange::GpxRoute route;
+        try {
+            route = exchange::routeOfGpx(gpxFile("t.gpx", c.body));
+        } catch (const std::runtime_error& error) {
+            ADD_FAILURE() << c.name << ": " << error.what();
+            continue;
+        }
+        EXPECT_EQ(route.name, c.routeName) << c.name;
+        ASSERT_EQ(route.points.size(), 1u) << c.name;
+        EXPECT_EQ(route.points[0], c.first) << c.name;
+    }
+    EXPECT_THROW(exchange::routeOfGpx(gpxFile("t.gpx", "<gpx><rte/><trk><trkseg/></trk></gpx>")), std::runtime_error)
+        << "a file of empty routes and tracks holds nothing to import";
+}
+
 TEST_F(Gpx, ImportRefusesWhatCannotBeADestinationAndWritesNothing) {
     std::string eleven;
     for (int i = 0; i < 11; ++i) eleven += "<rtept lat=\"1\" lon=\"" + std::to_string(i) + "\"/>";
