@@ -23,7 +23,9 @@
 #include "options/optiontable.h"
 #include "platform/backends.h"
 #include "platform/nmeaoutput.h"
+#include "top/additions.h"
 #include "top/navigator.h"
+#include "top/panelrefresh.h"
 
 namespace {
 
@@ -105,7 +107,7 @@ struct CommandLine {
     std::string configFile;  // named by --config
     bool noConfig = false;
     gps::ReadingRule readingRule = gps::ReadingRule::CueThenRmc;
-    core::ChartFollowing following = core::ChartFollowing::Off;
+    bool following = false;
     bool ais = false;
     std::optional<ais::Limits> aisLimits;
     std::string nmeaOut;
@@ -249,7 +251,7 @@ options::Table optionTable(CommandLine& l) {
      "the window's colours: day (as by default), dusk (the same, dimmed) or\n"
          "night (shades of red on black, for eyes used to the dark); f5 then\n"
          "cycles day, dusk and night"},
-    {"--follow", nullptr, [&l](const std::string&) { l.following = core::ChartFollowing::OwnShip; },
+    {"--follow", nullptr, [&l](const std::string&) { l.following = true; },
      "the chart follows the own ship: when the ship comes within a tenth of\n"
          "the chart's width or height of its edge, the chart is drawn again\n"
          "centred on it at the same span, with the coastline if it was drawn,\n"
@@ -356,6 +358,18 @@ void openSteeringOutput(const CommandLine& line) {
     if (!line.nmeaOutTalker.empty()) route::setSteeringTalker(line.nmeaOutTalker);
 }
 
+// The additions the options ask for, always in this order, which is the order of their hooks at
+// each moment: the AIS targets take a fix before the chart that follows the ship moves, and the
+// steering output sends last, after the route step.
+void installAdditions(const CommandLine& line) {
+    if (line.ais) {
+        ais::setLimits(line.aisLimits.value_or(ais::Limits{}));
+        core::installAddition(ais::watchAddition());
+    }
+    if (line.following) core::installAddition(follow::chartFollowing(core::refreshPanelNow));
+    if (!line.nmeaOut.empty()) core::installAddition(route::steeringOutput());
+}
+
 // The drives of the run: a fresh copy of the sample drives for a demo, else the ones named or the
 // default ones (filled with the sample files when first made). False, with a message, when a drive
 // directory is missing.
@@ -437,8 +451,6 @@ int main(int argc, char** argv) {
     platform::Options& options = line.options;
     options.simulatorStart = core::simulatorStart;
     gps::chooseReadingRule(line.readingRule);
-    core::chooseChartFollowing(line.following);
-    if (line.ais) core::watchAisTargets(line.aisLimits.value_or(ais::Limits{}));
 
     // Anything but the demo needs a window or a script.
     bool headlessDemo = line.headless && options.demo && options.script.empty();
@@ -458,6 +470,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "navigator: %s\nTry 'navigator --help'.\n", error.what());
         return 2;
     }
+    installAdditions(line);
     int status = headlessDemo    ? runHeadlessDemo(options, line.headless)
                  : line.headless ? platform::runHeadless(options, core::runNavigator)
                                  : platform::runDesktop(options, core::runNavigator);

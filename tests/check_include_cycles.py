@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Dependencies between the folders of src/ run one way: no folder includes a folder that includes
-it back, directly or through others. The top of core uses the subsystems, the subsystems use the
-leaf of core and the platform's interfaces, and each folder of the platform uses only those below
-it.
+it back, directly or through others. The top uses the additions and the subsystems, the additions
+use the subsystems, the subsystems use the leaf of core and the platform's interfaces, and each
+folder of the platform uses only those below it.
 
     check_include_cycles.py SRC_DIR
 

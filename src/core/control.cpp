@@ -29,7 +29,7 @@ Command commandOfKey(Bindings bindings, platform::EventKey key) {
     case EventKey::F3: return Command::DestinationMenu;
     case EventKey::F4: return Command::Cursor;
     case EventKey::F6: return Command::SelectTrack;
-    case EventKey::F7: return Command::TargetList;
+    case EventKey::F7: return Command::AdditionCommand;
     case EventKey::F9: return Command::Coastline;
     default: return Command::None;
     }

@@ -36,7 +36,8 @@ enum class Command {
     SelectTrack,        // f6
     SettingsMenu,       // f8
     Coastline,          // f9
-    TargetList,         // f7, whose event is on only while AIS targets are watched
+    AdditionCommand,    // f7, which the seed leaves unbound: the command an addition binds to it,
+                        // whose event is on only while one does
     NameTodaysTrack,    // f10 during navigation
     ClosingSequence,    // STOP, and f10 before navigation
 };

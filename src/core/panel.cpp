@@ -112,4 +112,6 @@ void drawPanelFrame(bool startFromHome, const std::string& distanceUnit, const s
     write(24, "画面縦ｽｹ-ﾙ");
 }
 
+void resetPanel() { separatorRulesShown = false; }
+
 }  // namespace core

@@ -17,5 +17,7 @@ void drawPanelFrame(bool startFromHome, const std::string& distanceUnit, const s
 // title screen rewrite it).
 void showClock();
 std::string timeOfDayText();
+// The panel as at program start (no frame's rules on the screen), for the tests.
+void resetPanel();
 
 }  // namespace core

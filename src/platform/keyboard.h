@@ -65,6 +65,11 @@ void holdEvent(EventKey key);
 bool eventEnabled(EventKey key);
 void disableAllEvents();
 
+// Keeps an event key for an action of its own instead of the program's events (f5 cycling the
+// window's palette, a key that an addition takes at once): its presses never join the queue and
+// run `action` at once, whatever the program is doing. A null action gives the key back.
+void keepKeyForHost(EventKey key, void (*action)());
+
 // A step boundary: takes a pending event (throws KeyEvent). Every platform operation starts with one.
 void stepBoundary();
 

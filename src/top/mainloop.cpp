@@ -4,9 +4,6 @@
 #include "../chart/ownship.h"
 #include "../core/control.h"
 #include "../core/panel.h"
-#include "../features/ais/watch.h"
-#include "../features/follow/follow.h"
-#include "../features/steering/output.h"
 #include "../gps/reader.h"
 #include "../platform/graphics.h"
 #include "../platform/keyboard.h"
@@ -14,8 +11,8 @@
 #include "../route/route.h"
 #include "../settings/settings.h"
 #include "../track/recording.h"
+#include "additions.h"
 #include "mainloop.h"
-#include "panelrefresh.h"
 #include "sequence.h"
 
 namespace core {
@@ -35,7 +32,7 @@ void restoreNavigationKeys() {
                          EventKey::F8, EventKey::F9, EventKey::F10})
         platform::enableEvent(key, platform::Switch::On);
     setKeyCaptions();
-    enableTargetListKey();
+    enableAdditionKeys();
 }
 
 void runResumePoint() {
@@ -64,14 +61,12 @@ void updateOwnShip() {
 }
 
 void afterOwnShipFix() {
-    takeFixForTargets();
+    using features::FixStage;
+    additionsAfterFix(FixStage::Taken);
     chart::showOwnShipAtFix(gps::currentFix(), state.lastKey);
-    followOwnShip(refreshPanelNow);
-    // The route as the step finds it, so that the steering output can tell the arrival it moves on
-    // from; the sentences go out at once after it, the new leg's with them.
-    const route::RouteSnapshot beforeStep = route::routeNow();
+    additionsAfterFix(FixStage::OwnShipShown);
     route::routeStep();
-    route::sendSteering(beforeStep, chart::ownShip().fixPosition);
+    additionsAfterFix(FixStage::RouteStepped);
     if (settings::trackIntervalValue() != 0) track::recordTrackPoint();
 }
 

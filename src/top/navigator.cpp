@@ -9,10 +9,7 @@
 #include "../chart/coastline.h"
 #include "../chart/commands.h"
 #include "../chart/overlay.h"
-#include "../chart/ownship.h"
 #include "../core/control.h"
-#include "../features/ais/targetlist.h"
-#include "../features/steering/output.h"
 #include "../gps/reader.h"
 #include "../platform/failure.h"
 #include "../platform/graphics.h"
@@ -23,6 +20,7 @@
 #include "../settings/settings.h"
 #include "../track/catalogue.h"
 #include "../track/recording.h"
+#include "additions.h"
 #include "exit.h"
 #include "mainloop.h"
 #include "panelrefresh.h"
@@ -67,10 +65,11 @@ Event::Kind runCommand(Command command, platform::EventKey key) {
     // every command starts on the visible page.
     platform::setDrawPage(0);
     platform::setShowPage(0);
-    // The page on view is the background again, without the AIS targets: every command draws on
-    // it, and what it holds at the end becomes the background. The target list draws nothing on
-    // the chart, so the targets stay on view beside it and the resume point takes them off.
-    if (command != Command::TargetList) chart::takeOverlayOff();
+    // The page on view is the background again, without what is drawn over the chart: every command
+    // draws on it, and what it holds at the end becomes the background. A command of an addition
+    // that leaves the chart alone keeps the overlay on view beside it; the resume point takes it off.
+    const features::KeyBinding* addition = command == Command::AdditionCommand ? additionCommandOfKey(key) : nullptr;
+    if (!addition || addition->chart == features::ChartUse::DrawsOnChart) chart::takeOverlayOff();
     switch (command) {
     case Command::Scale:
         chart::scaleCommand();
@@ -93,9 +92,10 @@ Event::Kind runCommand(Command command, platform::EventKey key) {
         settings::openSettingsMenu(mainLoopState().navigationRunning);
         return afterSettingsMenu();
     case Command::Coastline: chart::coastlineCommand();
-    case Command::TargetList:
-        chart::targetListCommand();
-        refreshPanelNow();
+    case Command::AdditionCommand:
+        if (!addition) break;
+        addition->command();
+        if (addition->panel == features::PanelUse::RefreshedAfter) refreshPanelNow();
         break;
     case Command::NameTodaysTrack:
         track::nameTodaysTrack();
@@ -112,10 +112,9 @@ Event::Kind runCommand(Command command, platform::EventKey key) {
     // A command abandoned by the failure kept its own key switched off, and so did an own-ship
     // update abandoned while it drew the symbol; the reader's wait gives them all back.
     if (bindings() == Bindings::Navigation) restoreNavigationKeys();
-    // A receiver gone quiet under way: the instruments hear at once that the last fix no longer
-    // holds, and again at every time-out until a fix comes.
-    if (showTimeoutMessage && readerCaller() == ReaderCaller::OwnShipUpdate)
-        route::sendSteeringWithoutFix(chart::ownShip().fixPosition);
+    // A receiver gone quiet under way is the additions' to hear of, at every time-out until a fix
+    // comes.
+    if (showTimeoutMessage && readerCaller() == ReaderCaller::OwnShipUpdate) additionsReaderTimedOut();
     gps::restartReadFix(showTimeoutMessage);
     switch (readerCaller()) {
     case ReaderCaller::StartSequence:

@@ -22,7 +22,8 @@ void restoreNavigationKeys();
 // The own-ship update of every pass of the main loop: the fix reader, then afterOwnShipFix.
 void updateOwnShip();
 // What every fix of the main loop leads to, in this order: the own ship at the fix (its position
-// rows, its symbol for a second, its track disc), the route step, the track record. A restarted
+// rows, its symbol for a second, its track disc), the route step, the track record; the installed
+// additions' hooks run before the own ship, after it and after the route step. A restarted
 // reader whose last caller was the own-ship update carries on here once its fix has come.
 void afterOwnShipFix();
 

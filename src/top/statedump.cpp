@@ -2,17 +2,11 @@
 // the program and UTF-8 in the dump.
 #include "statedump.h"
 
-#include <algorithm>
-#include <cmath>
-#include <cstdio>
-#include <optional>
-#include <vector>
-
 #include "../chart/chartview.h"
 #include "../chart/cursor.h"
 #include "../chart/ownship.h"
+#include "../core/jsontext.h"
 #include "../core/position.h"
-#include "../features/ais/watch.h"
 #include "../gps/reader.h"
 #include "../platform/program.h"
 #include "../platform/text.h"
@@ -20,51 +14,14 @@
 #include "../route/display.h"
 #include "../settings/settings.h"
 #include "../track/catalogue.h"
+#include "additions.h"
 #include "mainloop.h"
 
 namespace core {
 
 namespace {
 
-std::string quotedUtf8(const std::string& utf8) {
-    std::string out = "\"";
-    for (unsigned char c : utf8) {
-        switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        default:
-            if (c < 0x20 || c == 0x7F) {
-                char escaped[8];
-                std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
-                out += escaped;
-            } else {
-                out += static_cast<char>(c);
-            }
-        }
-    }
-    return out + "\"";
-}
-
-std::string text(const std::string& shiftJis) { return quotedUtf8(platform::utf8FromSjis(shiftJis)); }
-
-std::string number(double value) {
-    if (!std::isfinite(value)) return "null";
-    char out[32];
-    std::snprintf(out, sizeof out, "%.9g", value);
-    return out;
-}
-
-std::string number(long value) { return std::to_string(value); }
-
-std::string position(Position p) {
-    return "{\"longitude\": " + number(static_cast<long>(p.longitude)) +
-           ", \"latitude\": " + number(static_cast<long>(p.latitude)) + "}";
-}
-
-std::string field(const char* name, const std::string& json) { return std::string("\"") + name + "\": " + json; }
+using namespace json;
 
 std::string fixJson() {
     const gps::Fix& f = gps::currentFix();
@@ -137,47 +94,6 @@ std::string tracksJson() {
            field("trackEntries", "[" + entries + "]") + ", " + field("trackMarks", "[" + marks + "]") + "}";
 }
 
-template <typename Number>
-std::string orNull(const std::optional<Number>& value) {
-    return value ? number(static_cast<double>(*value)) : "null";
-}
-
-const char* className(ais::StationClass stationClass) {
-    switch (stationClass) {
-    case ais::StationClass::A: return "A";
-    case ais::StationClass::B: return "B";
-    case ais::StationClass::AidToNavigation: return "aid";
-    }
-    return "A";
-}
-
-// The values as the vessels sent them; "not available" is null.
-std::string aisJson() {
-    std::vector<const ais::Target*> targets;
-    for (const ais::Target& target : ais::targetTable()) targets.push_back(&target);
-    std::sort(targets.begin(), targets.end(), [](auto* a, auto* b) { return a->mmsi < b->mmsi; });
-    std::string list;
-    for (const ais::Target* t : targets) {
-        if (!list.empty()) list += ", ";
-        constexpr long perDegree = 600000;
-        const long longitude = t->position.longitude, latitude = t->position.latitude;
-        const bool longitudeKnown = longitude >= -180 * perDegree && longitude <= 180 * perDegree;
-        const bool latitudeKnown = latitude >= -90 * perDegree && latitude <= 90 * perDegree;
-        const std::optional<double> cpa = t->approach ? std::optional(t->approach->cpaNm) : std::nullopt;
-        const std::optional<double> tcpa = t->approach ? std::optional(t->approach->tcpaMinutes) : std::nullopt;
-        list += "{" + field("mmsi", number(long{t->mmsi})) + ", " + field("class", quotedUtf8(className(t->stationClass))) +
-                ", " + field("longitude", longitudeKnown ? number(longitude) : "null") + ", " +
-                field("latitude", latitudeKnown ? number(latitude) : "null") + ", " +
-                field("speed", ais::targetSpeedKnots(*t) ? number(long{t->movement.speed}) : "null") + ", " +
-                field("course", ais::targetCourseDegrees(*t) ? number(long{t->movement.course}) : "null") + ", " +
-                field("heading", orNull(ais::targetHeadingDegrees(*t))) + ", " +
-                field("name", quotedUtf8(t->particulars.name.value_or(""))) + ", " +
-                field("lost", t->lost ? "true" : "false") + ", " + field("cpaNm", orNull(cpa)) + ", " +
-                field("tcpaMinutes", orNull(tcpa)) + ", " + field("dangerous", t->dangerous ? "true" : "false") + "}";
-    }
-    return "{" + field("targets", "[" + list + "]") + "}";
-}
-
 }  // namespace
 
 std::string stateJson() {
@@ -196,7 +112,7 @@ std::string stateJson() {
                                  field("startFromHome", number(long{loop.startFromHome})) + ", " +
                                  field("startChoice", number(long{loop.startChoice})) + ", " +
                                  field("lastKey", text(loop.lastKey)) + "}") + ", " +
-           field("tracks", tracksJson()) + (aisTargetsWatched() ? ", " + field("ais", aisJson()) : "") + "}";
+           field("tracks", tracksJson()) + additionStateSections() + "}";
 }
 
 void registerStateDump() { platform::setStateReporter(stateJson); }

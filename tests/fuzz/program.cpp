@@ -10,6 +10,7 @@
 #include "platform/backends.h"
 #include "platform/headless/runner.h"
 #include "platform/headless/script.h"
+#include "top/additions.h"
 #include "top/navigator.h"
 
 namespace {
@@ -24,7 +25,8 @@ struct Setup {
         std::filesystem::copy(sample / "B", drives.b, std::filesystem::copy_options::recursive);
         // Every run watches the AIS targets (--ais), so that what the receiver sends reaches the
         // target table, the chart and the list of f7 too.
-        core::watchAisTargets(ais::Limits{});
+        ais::setLimits(ais::Limits{});
+        core::installAddition(ais::watchAddition());
     }
 
     // libFuzzer's alarm for time-outs interrupts system calls once a second, and the library's

@@ -55,8 +55,8 @@ TEST(Decide, KeysStartTheirCommandsWhateverHandlingIsInForce) {
         {"f6 track selection only in navigation", EventKey::F6, restart, run(Command::SelectTrack)},
         {"f9 coastline only in navigation", EventKey::F9, restart, run(Command::Coastline)},
         {"f5 has no command", EventKey::F5, restart, resume},
-        {"f7 lists the AIS targets only in navigation (its event is on only with --ais)", EventKey::F7, restart,
-         run(Command::TargetList)},
+        {"f7 runs an addition's command only in navigation (its event is on only while one binds it)",
+         EventKey::F7, restart, run(Command::AdditionCommand)},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(core::commandOfKey(Bindings::StartUp, c.key), c.atStartUp.command) << c.name;

@@ -16,7 +16,7 @@ TEST(FollowOwnShip, ATenthOfTheWindowsWidthOrHeightFromItsEdgeIsNearIt) {
         {250, 40, false},  {250, 39, true},   {250, 359, false}, {250, 360, true},  {-3, 200, true},
         {700, 200, true},  {250, -1000, true}, {50, 40, false},  {450, 359, false},
     };
-    for (const Case& c : cases) EXPECT_EQ(core::nearChartEdge(c.x, c.y), c.near) << "(" << c.x << ", " << c.y << ")";
+    for (const Case& c : cases) EXPECT_EQ(follow::nearChartEdge(c.x, c.y), c.near) << "(" << c.x << ", " << c.y << ")";
 }
 
 }  // namespace

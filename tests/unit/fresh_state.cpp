@@ -4,10 +4,14 @@
 
 #include "chart/chartview.h"
 #include "core/control.h"
-#include "features/ais/targets.h"
+#include "core/panel.h"
+#include "features/ais/watch.h"
+#include "features/follow/follow.h"
+#include "features/steering/output.h"
 #include "gps/reader.h"
 #include "route/route.h"
 #include "settings/settings.h"
+#include "top/additions.h"
 #include "top/mainloop.h"
 #include "track/catalogue.h"
 
@@ -15,8 +19,13 @@ namespace {
 
 class FreshState : public ::testing::EmptyTestEventListener {
     void OnTestStart(const ::testing::TestInfo&) override {
-        ais::resetState();
+        // No addition installed, and each one's own state as at program start.
+        core::removeAdditions();
+        for (const features::Addition& addition :
+             {ais::watchAddition(), follow::chartFollowing(nullptr), route::steeringOutput()})
+            addition.reset();
         core::resetState();
+        core::resetPanel();
         core::resetTopState();
         gps::resetState();
         chart::resetState();

@@ -198,4 +198,9 @@ void takeTargetsOffChart() {
     onVisiblePage = false;
 }
 
+void resetTargetDrawing() {
+    onVisiblePage = false;
+    figures = Figures{};
+}
+
 }  // namespace chart

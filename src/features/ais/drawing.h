@@ -20,5 +20,7 @@ void drawTargets(OverlayFigures figures);
 // The page on view becomes the background again when targets are on it; else nothing happens, so
 // a command's drawing that the targets never touched is kept.
 void takeTargetsOffChart();
+// No targets on the page on view and no figures kept, as at program start; for the tests.
+void resetTargetDrawing();
 
 }  // namespace chart

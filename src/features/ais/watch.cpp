@@ -1,57 +1,101 @@
 // The AIS targets in the running program.
 #include "watch.h"
 
+#include <algorithm>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
+#include "../../core/jsontext.h"
 #include "../../core/position.h"
 #include "../../gps/reader.h"
 #include "../../platform/clock.h"
 #include "../../platform/keyboard.h"
-#include "../../platform/text.h"
 #include "drawing.h"
+#include "targetlist.h"
+#include "targets.h"
 
-namespace core {
+namespace ais {
 
 namespace {
 
 constexpr int warningStrokes = 3;
-constexpr int targetListKey = 7;
-
-bool watched = false;
 
 // Every line the reader takes, stamped with the clock the fixes are stamped with.
-void takeLine(std::string_view line) { ais::takeSentence(line, platform::steadySeconds()); }
+void takeLine(std::string_view line) { takeSentence(line, platform::steadySeconds()); }
 
-}  // namespace
-
-void watchAisTargets(const ais::Limits& limits) {
-    watched = true;
-    ais::setLimits(limits);
-    gps::observeLines(takeLine);
-    chart::setOverlay({chart::drawTargets, chart::takeTargetsOffChart});
-}
-
-bool aisTargetsWatched() { return watched; }
-
-void takeFixForTargets() {
-    if (!watched) return;
-    const Position position = gps::positionOfFix(gps::currentFix());
+// At every fix of the main loop, before the own ship is drawn: the own ship at the fix to the
+// target table, then the bell, three strokes, when a target has become dangerous.
+void takeFix(features::FixStage stage) {
+    if (stage != features::FixStage::Taken) return;
+    const core::Position position = gps::positionOfFix(gps::currentFix());
     const gps::FixDetails& details = gps::currentFixDetails();
-    ais::OwnShip ownShip;
+    OwnShip ownShip;
     ownShip.point = {position.latitude / 3600.0, position.longitude / 3600.0};
     ownShip.speedKnots = details.receivedSpeedKnots;
     if (details.courseDegrees) ownShip.courseDegrees = *details.courseDegrees;
     ownShip.fixSeconds = platform::steadySeconds() - gps::secondsSinceFix();
-    ais::takeOwnShipFix(ownShip);
-    if (ais::takeWarning())
+    takeOwnShipFix(ownShip);
+    if (takeWarning())
         for (int stroke = 0; stroke < warningStrokes; ++stroke) platform::bell();
 }
 
-void enableTargetListKey() {
-    if (!watched) return;
-    platform::setKeyCaption(targetListKey, platform::sjis("他船"));
-    platform::enableEvent(platform::EventKey::F7, platform::Switch::On);
+const char* className(StationClass stationClass) {
+    switch (stationClass) {
+    case StationClass::A: return "A";
+    case StationClass::B: return "B";
+    case StationClass::AidToNavigation: return "aid";
+    }
+    return "A";
 }
 
-}  // namespace core
+// The values as the vessels sent them; "not available" is null.
+std::string stateSection() {
+    using namespace core::json;
+    std::vector<const Target*> targets;
+    for (const Target& target : targetTable()) targets.push_back(&target);
+    std::sort(targets.begin(), targets.end(), [](auto* a, auto* b) { return a->mmsi < b->mmsi; });
+    std::string list;
+    for (const Target* t : targets) {
+        if (!list.empty()) list += ", ";
+        constexpr long perDegree = 600000;
+        const long longitude = t->position.longitude, latitude = t->position.latitude;
+        const bool longitudeKnown = longitude >= -180 * perDegree && longitude <= 180 * perDegree;
+        const bool latitudeKnown = latitude >= -90 * perDegree && latitude <= 90 * perDegree;
+        const std::optional<double> cpa = t->approach ? std::optional(t->approach->cpaNm) : std::nullopt;
+        const std::optional<double> tcpa = t->approach ? std::optional(t->approach->tcpaMinutes) : std::nullopt;
+        list += "{" + field("mmsi", number(long{t->mmsi})) + ", " + field("class", quotedUtf8(className(t->stationClass))) +
+                ", " + field("longitude", longitudeKnown ? number(longitude) : "null") + ", " +
+                field("latitude", latitudeKnown ? number(latitude) : "null") + ", " +
+                field("speed", targetSpeedKnots(*t) ? number(long{t->movement.speed}) : "null") + ", " +
+                field("course", targetCourseDegrees(*t) ? number(long{t->movement.course}) : "null") + ", " +
+                field("heading", orNull(targetHeadingDegrees(*t))) + ", " +
+                field("name", quotedUtf8(t->particulars.name.value_or(""))) + ", " +
+                field("lost", t->lost ? "true" : "false") + ", " + field("cpaNm", orNull(cpa)) + ", " +
+                field("tcpaMinutes", orNull(tcpa)) + ", " + field("dangerous", t->dangerous ? "true" : "false") + "}";
+    }
+    return "{" + field("targets", "[" + list + "]") + "}";
+}
+
+}  // namespace
+
+features::Addition watchAddition() {
+    features::Addition addition;
+    addition.name = "ais";
+    addition.takeLine = takeLine;
+    addition.afterFix = takeFix;
+    addition.overlay = {chart::drawTargets, chart::takeTargetsOffChart};
+    // The list draws nothing on the chart, so the targets stay on view beside it and the resume
+    // point takes them off.
+    addition.keys[0] = {platform::EventKey::F7, "他船", chart::targetListCommand, features::KeyTaking::Command,
+                        features::ChartUse::LeavesChart, features::PanelUse::RefreshedAfter};
+    addition.stateSection = stateSection;
+    addition.reset = [] {
+        resetState();
+        chart::resetTargetDrawing();
+    };
+    return addition;
+}
+
+}  // namespace ais

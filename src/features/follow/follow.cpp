@@ -15,11 +15,11 @@
 #include "../../route/route.h"
 #include "../../track/catalogue.h"
 
-namespace core {
+namespace follow {
 
 namespace {
 
-ChartFollowing chosen = ChartFollowing::Off;
+void (*panelRefresh)() = nullptr;
 
 // The chart window, dots 0 to 500 across and 0 to 399 down, and a tenth of each.
 constexpr int chartWidth = 500;
@@ -29,20 +29,21 @@ constexpr int marginY = chartHeight / 10;
 
 }  // namespace
 
-void chooseChartFollowing(ChartFollowing following) { chosen = following; }
-
 bool nearChartEdge(int x, int y) {
     return x < marginX || x > chartWidth - marginX || y < marginY || y >= chartHeight - marginY;
 }
 
-void followOwnShip(void (*refreshPanel)()) {
-    if (chosen != ChartFollowing::OwnShip) return;
-    const Position fix = chart::ownShip().fixPosition;
+namespace {
+
+void followOwnShip(features::FixStage stage) {
+    if (stage != features::FixStage::OwnShipShown) return;
+    const core::Position fix = chart::ownShip().fixPosition;
     const chart::ChartView& view = chart::chartView();
     if (!nearChartEdge(chart::chartX32(view, fix.longitude), chart::chartY32(view, fix.latitude))) return;
 
     const bool coastline = chart::coastlineShown();
-    // The new chart becomes the background: the AIS targets go first and come back over it.
+    // The new chart becomes the background: what is drawn over the chart goes first and comes
+    // back over it.
     chart::takeOverlayOff();
     chart::setCentre(fix);
     platform::setDrawPage(chart::visiblePage);
@@ -54,9 +55,20 @@ void followOwnShip(void (*refreshPanel)()) {
     route::drawRouteInUse();
     track::drawShownTracks();
     // The panel draws the start point's mark on the chart, as after f1 and f2.
-    refreshPanel();
+    panelRefresh();
     platform::copyPage(chart::visiblePage, chart::backgroundPage);
     chart::drawOverlay(chart::OverlayFigures::Afresh);
 }
 
-}  // namespace core
+}  // namespace
+
+features::Addition chartFollowing(void (*refreshPanel)()) {
+    panelRefresh = refreshPanel;
+    features::Addition addition;
+    addition.name = "follow";
+    addition.afterFix = followOwnShip;
+    addition.reset = [] { panelRefresh = nullptr; };
+    return addition;
+}
+
+}  // namespace follow

@@ -2,19 +2,16 @@
 // what it showed, when the ship comes near the chart window's edge.
 #pragma once
 
-namespace core {
+#include "../addition.h"
 
-enum class ChartFollowing { Off, OwnShip };
+namespace follow {
 
-// Chosen once at start, from the command line.
-void chooseChartFollowing(ChartFollowing following);
-
-// After the own ship has been shown at a fix: the chart drawn again centred on the fix when the
-// fix lies within a tenth of the window's width or height of its edge (or beyond it); refreshPanel
-// draws the panel anew, with the start point's mark on the new chart.
-void followOwnShip(void (*refreshPanel)());
+// The addition's record. After the own ship has been shown at a fix, the chart is drawn again
+// centred on the fix when the fix lies within a tenth of the window's width or height of its edge
+// (or beyond it); refreshPanel draws the panel anew, with the start point's mark on the new chart.
+features::Addition chartFollowing(void (*refreshPanel)());
 
 // Whether a dot of the chart window lies that near its edge.
 bool nearChartEdge(int x, int y);
 
-}  // namespace core
+}  // namespace follow

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "../addition.h"
 #include "sentences.h"
 
 namespace route {
@@ -13,14 +14,11 @@ namespace route {
 void setSteeringTalker(const std::string& talker);
 bool isTalker(const std::string& text);
 
-// The route in use as it stands now, to be taken before the route step...
-RouteSnapshot routeNow();
-// ...and handed over after it with the position of the fix (the own ship's, as the route step
-// took it): the fix's sentences go out, with the arrival burst when the step has moved on to the
-// next waypoint. Nothing is made when no place is open.
-void sendSteering(const RouteSnapshot& beforeRouteStep, core::Position fixPosition);
-// The route's sentences with the last fix marked as no longer valid, for a receiver that has gone
-// quiet.
-void sendSteeringWithoutFix(core::Position fixPosition);
+// The addition's record. The route in use is taken as it stands before the route step and again
+// after it, with the position of the fix (the own ship's, as the route step took it): the fix's
+// sentences go out, with the arrival burst when the step has moved on to the next waypoint. A
+// receiver gone quiet under way sends the route's sentences with the last fix marked as no longer
+// valid. Nothing is made when no place is open.
+features::Addition steeringOutput();
 
 }  // namespace route

@@ -24,10 +24,6 @@ int keyArrivalDescriptor();
 // Moves the presses made on other threads into the queue now (every look at the queue does so
 // too); true when there were any. Costs nothing when there are none.
 bool takeKeysFromOtherThreads();
-// Keeps an event key for the host instead of the program (f5 cycling the window's palette): its
-// presses never join the queue and run `action` at once, whatever the program is doing. A null
-// action gives the key back to the program.
-void keepKeyForHost(EventKey key, void (*action)());
 bool keyQueueEmpty();
 void clearKeyQueue();
 

@@ -2,6 +2,7 @@
 #include "palette.h"
 
 #include "../common/keyqueue.h"
+#include "../keyboard.h"
 #include "render.h"
 #include "screenchanges.h"
 

@@ -1,0 +1,89 @@
+// The installed additions. The fix reader and the chart each call one hook of their own (the lines
+// observed, the overlay); here those hooks go round the additions that use them.
+#include "additions.h"
+
+#include <string_view>
+#include <vector>
+
+#include "../chart/overlay.h"
+#include "../gps/reader.h"
+#include "../platform/keyboard.h"
+#include "../platform/text.h"
+
+namespace core {
+
+namespace {
+
+std::vector<features::Addition> installed;
+
+void takeLineInEach(std::string_view line) {
+    for (const features::Addition& addition : installed)
+        if (addition.takeLine) addition.takeLine(line);
+}
+
+void drawEachOverlay(chart::OverlayFigures figures) {
+    for (const features::Addition& addition : installed)
+        if (addition.overlay.draw) addition.overlay.draw(figures);
+}
+
+// In the reverse order of the drawing, so that what was drawn last comes off first.
+void takeEachOverlayOff() {
+    for (auto addition = installed.rbegin(); addition != installed.rend(); ++addition)
+        if (addition->overlay.takeOff) addition->overlay.takeOff();
+}
+
+}  // namespace
+
+void installAddition(const features::Addition& addition) {
+    installed.push_back(addition);
+    if (addition.takeLine) gps::observeLines(takeLineInEach);
+    if (addition.overlay.draw || addition.overlay.takeOff) chart::setOverlay({drawEachOverlay, takeEachOverlayOff});
+    for (const features::KeyBinding& binding : addition.keys)
+        if (binding.command && binding.taking == features::KeyTaking::AtOnce)
+            platform::keepKeyForHost(binding.key, binding.command);
+}
+
+void removeAdditions() {
+    for (const features::Addition& addition : installed)
+        for (const features::KeyBinding& binding : addition.keys)
+            if (binding.command && binding.taking == features::KeyTaking::AtOnce)
+                platform::keepKeyForHost(binding.key, nullptr);
+    installed.clear();
+    gps::observeLines(nullptr);
+    chart::setOverlay({});
+}
+
+void additionsAfterFix(features::FixStage stage) {
+    for (const features::Addition& addition : installed)
+        if (addition.afterFix) addition.afterFix(stage);
+}
+
+void additionsReaderTimedOut() {
+    for (const features::Addition& addition : installed)
+        if (addition.readerTimedOut) addition.readerTimedOut();
+}
+
+void enableAdditionKeys() {
+    for (const features::Addition& addition : installed)
+        for (const features::KeyBinding& binding : addition.keys) {
+            if (!binding.command || binding.taking != features::KeyTaking::Command) continue;
+            if (binding.caption) platform::setKeyCaption(static_cast<int>(binding.key), platform::sjis(binding.caption));
+            platform::enableEvent(binding.key, platform::Switch::On);
+        }
+}
+
+const features::KeyBinding* additionCommandOfKey(platform::EventKey key) {
+    for (const features::Addition& addition : installed)
+        for (const features::KeyBinding& binding : addition.keys)
+            if (binding.command && binding.taking == features::KeyTaking::Command && binding.key == key) return &binding;
+    return nullptr;
+}
+
+std::string additionStateSections() {
+    std::string sections;
+    for (const features::Addition& addition : installed)
+        if (addition.stateSection) sections += std::string(", \"") + addition.name + "\": " + addition.stateSection();
+    return sections;
+}
+
+}  // namespace core

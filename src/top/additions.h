@@ -1,0 +1,29 @@
+// The additions installed in this run, and the top's calls of their hooks. main.cpp installs them
+// once before the program starts, in a fixed order; the top calls them at their moments and names
+// none of them. With none installed every call here does nothing.
+#pragma once
+
+#include <string>
+
+#include "../features/addition.h"
+#include "../platform/failure.h"
+
+namespace core {
+
+// Adds an addition after those installed; its lines, its overlay and its keys taken at once are
+// hooked up at once.
+void installAddition(const features::Addition& addition);
+// No addition installed any more, the state of program start (the tests').
+void removeAdditions();
+
+void additionsAfterFix(features::FixStage stage);
+void additionsReaderTimedOut();
+// Part of switching the navigation keys on: the keys whose commands the additions bind, with their
+// captions.
+void enableAdditionKeys();
+// The command an addition binds to an event key, or none.
+const features::KeyBinding* additionCommandOfKey(platform::EventKey key);
+// The installed additions' sections of the state dump, each as ", \"name\": VALUE".
+std::string additionStateSections();
+
+}  // namespace core
