@@ -21,13 +21,6 @@ std::int64_t digitsValue(std::string_view digits) {
     return value;
 }
 
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
-
 std::vector<std::string_view> fieldsOf(std::string_view body) {
     std::vector<std::string_view> fields;
     for (;;) {
@@ -62,20 +55,8 @@ std::optional<std::int32_t> angleSeconds(std::string_view item, std::size_t degr
     return static_cast<std::int32_t>(seconds);
 }
 
-// The sentence from its '$' on, without its checksum, when the checksum (if any) is right.
-std::optional<std::string_view> checkedBody(std::string_view line) {
-    const std::size_t dollar = line.rfind('$');
-    if (dollar == std::string_view::npos) return std::nullopt;
-    std::string_view sentence = line.substr(dollar + 1);
-    while (!sentence.empty() && (sentence.back() == ' ' || sentence.back() == '\t')) sentence.remove_suffix(1);
-    const std::size_t star = sentence.find('*');
-    if (star == std::string_view::npos) return sentence;
-    const std::string_view sum = sentence.substr(star + 1);
-    if (sum.size() != 2 || hexDigit(sum[0]) < 0 || hexDigit(sum[1]) < 0) return std::nullopt;
-    const std::string_view body = sentence.substr(0, star);
-    if (sentenceChecksum(body) != hexDigit(sum[0]) * 16 + hexDigit(sum[1])) return std::nullopt;
-    return body;
-}
+// A receiver's sentence: '$', a checksum where it has one, and blanks after it at most.
+constexpr platform::EnvelopeRules receiverSentence{'$', false, false};
 
 // A talker's two letters and RMC. A P in front makes a proprietary sentence instead ($PGRMC is a
 // receiver's configuration).
@@ -134,14 +115,8 @@ std::optional<platform::ClockReading> utcOf(std::string_view time, std::string_v
     return utc;
 }
 
-unsigned char sentenceChecksum(std::string_view body) {
-    unsigned char sum = 0;
-    for (char c : body) sum ^= static_cast<unsigned char>(c);
-    return sum;
-}
-
 std::optional<RmcReport> rmcReport(std::string_view line) {
-    const std::optional<std::string_view> body = checkedBody(line);
+    const std::optional<std::string_view> body = platform::checkedBody(line, receiverSentence);
     if (!body) return std::nullopt;
     const std::vector<std::string_view> fields = fieldsOf(*body);
     if (fields.size() <= Speed || !isRmcAddress(fields[Address]) || fields[Status] != "A") return std::nullopt;

@@ -9,12 +9,14 @@
 #include <vector>
 
 #include "../platform/clock.h"
+#include "../platform/nmea.h"
 
 namespace gps {
 
-// A line longer than this is no sentence of any receiver (they are 82 characters at most, a few
-// receivers go a little beyond): it is dropped whole rather than cut into something that parses.
-constexpr std::size_t maxSentenceBytes = 255;
+// The envelope of a sentence, its checksum and the longest line that can be one, as
+// platform/nmea.h has them for every reader.
+using platform::maxSentenceBytes;
+using platform::sentenceChecksum;
 
 // Splits a byte stream into lines at CR, LF or CR LF. What has come of an unfinished line waits
 // here for the rest.
@@ -50,8 +52,5 @@ std::optional<float> courseOf(std::string_view item);
 // RMC's time "hhmmss" or "hhmmss.ss" and date "ddmmyy" as a moment in UTC (years 80 to 99 in the
 // 1900s, the others in the 2000s); nothing unless both are well formed.
 std::optional<platform::ClockReading> utcOf(std::string_view time, std::string_view date);
-
-// The checksum of the characters between '$' and '*': all of them XOR-ed together.
-unsigned char sentenceChecksum(std::string_view body);
 
 }  // namespace gps

@@ -3,18 +3,13 @@
 
 #include <algorithm>
 
+#include "../../platform/nmea.h"
+
 namespace ais {
 
 namespace {
 
 enum Field { Address = 0, FragmentCount, FragmentNumber, Sequence, Channel, Armoured, FillBits, FieldCount };
-
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
 
 // The six bits a payload character stands for: '0' to 'W' are 0 to 39, '`' to 'w' are 40 to 63;
 // any other character is none.
@@ -24,25 +19,9 @@ int sixBitValue(char c) {
     return -1;
 }
 
-// The sentence between '!' and '*' when its checksum is there and right. Some receivers add
-// fields of their own after the checksum (signal strength, a time): they are left out.
-std::optional<std::string_view> checkedBody(std::string_view line) {
-    const std::size_t bang = line.rfind('!');
-    if (bang == std::string_view::npos) return std::nullopt;
-    const std::string_view sentence = line.substr(bang + 1);
-    const std::size_t star = sentence.find('*');
-    if (star == std::string_view::npos || sentence.size() < star + 3) return std::nullopt;
-    const int high = hexDigit(sentence[star + 1]), low = hexDigit(sentence[star + 2]);
-    if (high < 0 || low < 0) return std::nullopt;
-    const std::string_view after = sentence.substr(star + 3);
-    if (!after.empty() && after.find_first_not_of(" \t") != std::string_view::npos && after[0] != ',')
-        return std::nullopt;
-    const std::string_view body = sentence.substr(0, star);
-    unsigned char sum = 0;
-    for (char c : body) sum ^= static_cast<unsigned char>(c);
-    if (sum != high * 16 + low) return std::nullopt;
-    return body;
-}
+// An AIS sentence: '!', the checksum always. Some receivers add fields of their own after the
+// checksum (signal strength, a time): they are left out.
+constexpr platform::EnvelopeRules aisSentence{'!', true, true};
 
 // Splits the body into its seven fields; false when it has fewer. Some receivers send an eighth
 // of their own, which is left out.
@@ -75,8 +54,8 @@ struct Fragment {
 };
 
 std::optional<Fragment> fragmentOf(std::string_view line) {
-    if (line.size() > maxSentenceBytes) return std::nullopt;
-    const std::optional<std::string_view> body = checkedBody(line);
+    if (line.size() > platform::maxSentenceBytes) return std::nullopt;
+    const std::optional<std::string_view> body = platform::checkedBody(line, aisSentence);
     if (!body) return std::nullopt;
     std::array<std::string_view, FieldCount> fields;
     if (!splitFields(*body, fields)) return std::nullopt;

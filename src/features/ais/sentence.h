@@ -9,9 +9,8 @@
 
 namespace ais {
 
-// A line longer than this is no AIS sentence (the standard allows 82 characters): it is dropped
-// without being looked at, however long it is.
-constexpr std::size_t maxSentenceBytes = 255;
+// A line longer than platform::maxSentenceBytes is no AIS sentence: it is dropped without being
+// looked at, however long it is.
 // The longest AIS message is five slots of 168 bits with their stuffing taken out, 1008 bits; a
 // message that would grow beyond this is dropped.
 constexpr unsigned maxMessageBits = 1024;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <numbers>
 
+#include "../nmea.h"
 #include "gpssource.h"
 #include "pacing.h"
 
@@ -65,13 +66,7 @@ private:
     SteadyClock::time_point lastEmpty_{};
 };
 
-std::string withChecksum(const std::string& body) {
-    unsigned char sum = 0;
-    for (char c : body) sum ^= static_cast<unsigned char>(c);
-    char tail[8];
-    std::snprintf(tail, sizeof tail, "*%02X\r\n", sum);
-    return "$" + body + tail;
-}
+std::string withChecksum(const std::string& body) { return sentenceLine('$', body); }
 
 // The simulated voyage: legs of five minutes, each with its own course and speed, that head out
 // to the south-west on the whole and repeat after the last.
