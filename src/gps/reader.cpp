@@ -10,6 +10,7 @@
 #include <string>
 
 #include "../core/control.h"
+#include "../core/number.h"
 #include "../core/panel.h"
 #include "../core/position.h"
 #include "../platform/clock.h"
@@ -45,7 +46,7 @@ std::string characters(const std::string& text, std::size_t first, std::size_t c
 }
 
 std::int16_t wholeNumberOf(const std::string& text) {
-    const double value = std::nearbyint(settings::numericValue(text));
+    const double value = std::nearbyint(core::numericValue(text));
     return static_cast<std::int16_t>(std::clamp(value, -32768.0, 32767.0));
 }
 
@@ -63,7 +64,7 @@ void takeCuedFix() {
     fix.latHundredths = wholeNumberOf(characters(latitude, 6, 2));
     fix.latSeconds = secondsOf(fix.latHundredths);
     // No receiver reports a speed beyond what a float holds; a garbled one is held at the limit.
-    float speed = static_cast<float>(std::clamp(settings::numericValue(items[Speed]), -1e30, 1e30));
+    float speed = static_cast<float>(std::clamp(core::numericValue(items[Speed]), -1e30, 1e30));
     fix.speedKnots = speed <= 1.0f ? 0.0f : speed;
     // The old receivers' sentence ends before NMEA 2.3's mode letter.
     details = {courseOf(items[Course]), utcOf(items[Time], items[Date]), 0, speed};

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "../settings/settings.h"
+#include "../core/number.h"
 
 namespace gps {
 
@@ -88,7 +88,7 @@ std::optional<float> courseOf(std::string_view item) {
     const std::string_view whole = item.substr(0, point);
     const std::string_view decimals = point == std::string_view::npos ? std::string_view{} : item.substr(point + 1);
     if (whole.empty() || whole.size() > 3 || !allDigits(whole) || !allDigits(decimals)) return std::nullopt;
-    const double degrees = settings::numericValue(std::string(item));
+    const double degrees = core::numericValue(std::string(item));
     if (degrees >= 360) return std::nullopt;
     return static_cast<float>(degrees);
 }
@@ -132,7 +132,7 @@ std::optional<RmcReport> rmcReport(std::string_view line) {
     report.longitudeSeconds = east == "W" ? -*longitude : *longitude;
     // No receiver reports a speed beyond what a float holds; a garbled one is held at the limit.
     report.speedKnots =
-        static_cast<float>(std::clamp(settings::numericValue(std::string(fields[Speed])), -1e30, 1e30));
+        static_cast<float>(std::clamp(core::numericValue(std::string(fields[Speed])), -1e30, 1e30));
     if (fields.size() > Course) report.courseDegrees = courseOf(fields[Course]);
     if (fields.size() > Date) report.utc = utcOf(fields[Time], fields[Date]);
     if (fields.size() > Mode && fields[Mode].size() == 1) report.modeLetter = fields[Mode][0];

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "../core/number.h"
 #include "../core/position.h"
 
 namespace settings {
@@ -29,9 +30,8 @@ void resetState();
 void loadSettings();
 void saveSettings();
 
-// The numeric value of a text the way a number is read from text (leading blanks skipped, the
-// number at the start, 0 when there is none).
-double numericValue(const std::string& text);
+// The numeric value of a text, as the core reads every number (core/number.h).
+using core::numericValue;
 double trackIntervalValue();
 
 // The home harbour of the settings.

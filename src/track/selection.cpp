@@ -6,13 +6,13 @@
 
 #include "../chart/chartview.h"
 #include "../core/control.h"
+#include "../core/number.h"
 #include "../core/panel.h"
 #include "../platform/failure.h"
 #include "../platform/files.h"
 #include "../platform/graphics.h"
 #include "../platform/keyboard.h"
 #include "../platform/text.h"
-#include "../settings/settings.h"
 #include "catalogue.h"
 
 namespace track {
@@ -104,7 +104,7 @@ int cellOf(int dot, int cellSize) { return dot >= 0 ? dot / cellSize : -((-dot +
 // A coordinate of a track or mark record, in seconds of arc; a number too large for one is held
 // at the edge of the range (it lies far off the chart either way).
 std::int32_t coordinate(const std::string& item) {
-    return static_cast<std::int32_t>(std::clamp(settings::numericValue(item), -2147483648.0, 2147483647.0));
+    return static_cast<std::int32_t>(std::clamp(core::numericValue(item), -2147483648.0, 2147483647.0));
 }
 
 // The listed name is blank-padded to eight places; the padding is no part of the file's name.

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "../core/number.h"
 #include "../platform/failure.h"
 #include "../platform/files.h"
-#include "../settings/settings.h"
 
 namespace track {
 
@@ -17,7 +17,7 @@ constexpr int readChannel = 2;
 
 // A coordinate in seconds of arc; a number too large for one is held at the edge of the range.
 std::int32_t coordinate(const std::string& item) {
-    return static_cast<std::int32_t>(std::clamp(settings::numericValue(item), -2147483648.0, 2147483647.0));
+    return static_cast<std::int32_t>(std::clamp(core::numericValue(item), -2147483648.0, 2147483647.0));
 }
 
 // Reads records of `items` items until the end of the file; `take` gets each whole record.

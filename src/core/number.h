@@ -1,0 +1,13 @@
+// Numbers read from text, as every subsystem reads them: the items of the receiver's sentences,
+// of the track and mark files and of the settings file.
+#pragma once
+
+#include <string>
+
+namespace core {
+
+// The numeric value of a text the way a number is read from text (leading blanks skipped, the
+// number at the start, 0 when there is none).
+double numericValue(const std::string& text);
+
+}  // namespace core
