@@ -5,6 +5,8 @@
 set -eu
 top=$(cd "$(dirname "$0")" && pwd)
 "$top/scripts/deps.sh"
-"$top/scripts/build.sh" navigator
+# The program with all that `cmake --install build` puts in place (its web view's server, icon and
+# manual page), so that an install right after this finds everything.
+"$top/scripts/build.sh" installable
 if [ $# -eq 0 ]; then set -- --demo; fi
-exec "$top/build/navigator" "$@"
+exec "${NAVIGATOR_BUILD_DIR:-$top/build}/navigator" "$@"

@@ -3,6 +3,6 @@
 set -eu
 top=$(cd "$(dirname "$0")" && pwd)
 "$top/scripts/deps.sh" --tests
-"$top/scripts/build.sh"
+NAVIGATOR_WERROR=ON "$top/scripts/build.sh"
 cd "$top/build"
 ctest --output-on-failure -j "$(nproc)" "$@"

@@ -20,6 +20,11 @@ if [ "${1:-}" = "--tests" ]; then
   # crude, low and intermediate resolutions).
   packages+=(gmt gmt-gshhg-low)
 fi
+# The Debian package's build, lint and install in a throw-away root (scripts/package-test.sh); its
+# build dependencies come from debian/control.
+if [ "${1:-}" = "--package" ]; then
+  packages+=(dpkg-dev debhelper fakeroot lintian devscripts debootstrap)
+fi
 # The benchmark's anchors and probes (tools/bench/compare.sh); neither the build nor the tests need them.
 if [ "${1:-}" = "--bench" ]; then
   packages+=(xvfb xdotool gpsd gpsd-clients libx11-dev libxdamage-dev gmt gmt-gshhg-full)
