@@ -9,6 +9,7 @@
 #include <iterator>
 
 #include "../core/panel.h"
+#include "../core/position.h"
 #include "../platform/failure.h"
 #include "../platform/graphics.h"
 #include "../platform/keyboard.h"
@@ -87,13 +88,51 @@ constexpr HomeField longitudeFields[] = {
 };
 constexpr int fieldBoxWidth = 16;
 
+// Where positions show their hemispheres (the reader for receivers of today), the home harbour
+// may lie anywhere: each row shows its parts without their signs and, in column 77, the letter of
+// the hemisphere, a fourth field of the editor. A harbour south or west is held as parts that
+// all carry the minus sign, as the settings file then stores them.
+constexpr int hemisphereColumn = 77, hemisphereBoxLeft = 607, hemisphereBoxWidth = 8;
+constexpr std::int16_t mostLatitudeDegrees = 89, mostLongitudeDegrees = 179;
+
+core::Axis axisOf(const HomeField (&fields)[3]) {
+    return &fields == &latitudeFields ? core::Axis::Latitude : core::Axis::Longitude;
+}
+
+bool southOrWest(const HomeField (&fields)[3]) {
+    const Settings& s = current();
+    return std::any_of(std::begin(fields), std::end(fields), [&](const HomeField& f) { return s.*f.value < 0; });
+}
+
+// The range of a field: with hemispheres, of its magnitude, from 0 to the pole or the 180th
+// meridian.
+std::int16_t fieldMinimum(const HomeField& field, bool degrees) {
+    return core::hemispheresShown() && degrees ? 0 : field.minimum;
+}
+std::int16_t fieldMaximum(const HomeField& field, bool degrees, core::Axis axis) {
+    if (!core::hemispheresShown() || !degrees) return field.maximum;
+    return axis == core::Axis::Latitude ? mostLatitudeDegrees : mostLongitudeDegrees;
+}
+
 void showHomeRow(int row, const HomeField (&fields)[3]) {
     const Settings& s = current();
-    for (const HomeField& field : fields)
-        platform::textWrite(row, field.column, platform::formatUsing(field.format, s.*field.value));
+    const bool shown = core::hemispheresShown();
+    for (const HomeField& field : fields) {
+        const int value = s.*field.value;
+        platform::textWrite(row, field.column, platform::formatUsing(field.format, shown ? std::abs(value) : value));
+    }
     writeAt(row, 71, "ﾟ");
     writeAt(row, 74, ".");
-    writeAt(row, 77, " ");
+    if (shown) platform::textWrite(row, hemisphereColumn, core::hemisphereLetter(axisOf(fields), southOrWest(fields)));
+    else writeAt(row, hemisphereColumn, " ");
+}
+
+// Every part takes the sign of the hemisphere.
+void setHemisphere(const HomeField (&fields)[3], bool negative) {
+    for (const HomeField& field : fields) {
+        std::int16_t& value = edit().*field.value;
+        value = static_cast<std::int16_t>(negative ? -std::abs(value) : std::abs(value));
+    }
 }
 
 void showMenu() {
@@ -128,31 +167,49 @@ void showMenu() {
         platform::line(panelLeft, y, panelRight, y, platform::colourWhite);
 }
 
-void highlightField(int itemTop, const HomeField& field) {
-    platform::fillBox(542, itemTop + 16, 606, itemTop + 31, platform::colourBlack);
-    platform::fillBox(field.boxLeft, itemTop + 16, field.boxLeft + fieldBoxWidth, itemTop + 31, platform::colourBlue);
+void highlightField(int itemTop, const HomeField* field) {
+    const int right = core::hemispheresShown() ? hemisphereBoxLeft + hemisphereBoxWidth : 606;
+    platform::fillBox(542, itemTop + 16, right, itemTop + 31, platform::colourBlack);
+    if (field)
+        platform::fillBox(field->boxLeft, itemTop + 16, field->boxLeft + fieldBoxWidth, itemTop + 31, platform::colourBlue);
+    else
+        platform::fillBox(hemisphereBoxLeft, itemTop + 16, hemisphereBoxLeft + hemisphereBoxWidth, itemTop + 31,
+                          platform::colourBlue);
 }
 
 // Items 2 and 3: the degrees, minutes and hundredths of the home harbour, one field at a time.
 void editHomeHarbour(int item, int& itemTop) {
     const HomeField (&fields)[3] = item == 2 ? latitudeFields : longitudeFields;
     const int row = item == 2 ? 7 : 9;
+    const core::Axis axis = axisOf(fields);
+    // The hemisphere is the fourth field, where hemispheres are shown.
+    const int lastField = core::hemispheresShown() ? 3 : 2;
     removeFill(itemTop);
     int selected = 0;
-    highlightField(itemTop, fields[selected]);
+    highlightField(itemTop, &fields[selected]);
     writePanel(19, "↑↓ｷｰで数値変更");
     writePanel(20, "←→ｷｰで単位変更");
     writePanel(21, "後ﾘﾀｰﾝして下さい");
     for (;;) {
         const Key key = pollKey();
-        const HomeField& field = fields[selected];
-        std::int16_t& value = edit().*field.value;
         if (key == Key::Up || key == Key::Down) {
-            value = key == Key::Up ? fieldAfterUp(value, field.maximum) : fieldAfterDown(value, field.minimum);
-            platform::textWrite(row, field.column, platform::formatUsing(field.format, value));
+            if (selected == 3) {
+                setHemisphere(fields, !southOrWest(fields));
+            } else {
+                const HomeField& field = fields[selected];
+                std::int16_t& value = edit().*field.value;
+                const bool negative = core::hemispheresShown() && southOrWest(fields);
+                std::int16_t magnitude = static_cast<std::int16_t>(negative ? -value : value);
+                magnitude = key == Key::Up ? fieldAfterUp(magnitude, fieldMaximum(field, selected == 0, axis))
+                                           : fieldAfterDown(magnitude, fieldMinimum(field, selected == 0));
+                value = static_cast<std::int16_t>(negative ? -magnitude : magnitude);
+                // A harbour at 0 degrees 0 minutes 0 keeps its hemisphere only while a part holds it.
+                if (negative && !southOrWest(fields)) setHemisphere(fields, false);
+            }
+            showHomeRow(row, fields);
         } else if (key == Key::Left || key == Key::Right) {
-            selected = key == Key::Right ? std::min(selected + 1, 2) : std::max(selected - 1, 0);
-            highlightField(itemTop, fields[selected]);
+            selected = key == Key::Right ? std::min(selected + 1, lastField) : std::max(selected - 1, 0);
+            highlightField(itemTop, selected == 3 ? nullptr : &fields[selected]);
         } else if (key == Key::Return) {
             break;
         }
