@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,6 +24,8 @@
 #include "options/optiontable.h"
 #include "platform/backends.h"
 #include "platform/nmeaoutput.h"
+#include "platform/screen/viewers.h"
+#include "platform/web/webview.h"
 #include "top/additions.h"
 #include "top/navigator.h"
 #include "top/panelrefresh.h"
@@ -370,6 +373,21 @@ void installAdditions(const CommandLine& line) {
     if (!line.nmeaOut.empty()) core::installAddition(route::steeringOutput());
 }
 
+// The web view (--web) beside whichever backend runs, which hands it the screen as one of its
+// viewers: started before the backend, so that an address that cannot be listened on is told
+// before anything shows. None, with a message, when it cannot start.
+std::unique_ptr<platform::web::WebView> startWebView(const platform::Options& options) {
+    std::unique_ptr<platform::web::WebView> webView;
+    try {
+        webView = std::make_unique<platform::web::WebView>(options.web, options.webToken);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "navigator: %s\n", error.what());
+        return nullptr;
+    }
+    platform::addScreenViewer(platform::web::showOnWebPage);
+    return webView;
+}
+
 // The drives of the run: a fresh copy of the sample drives for a demo, else the ones named or the
 // default ones (filled with the sample files when first made). False, with a message, when a drive
 // directory is missing.
@@ -471,6 +489,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     installAdditions(line);
+    std::unique_ptr<platform::web::WebView> webView;
+    if (!options.web.empty() && !(webView = startWebView(options))) return 2;
     int status = headlessDemo    ? runHeadlessDemo(options, line.headless)
                  : line.headless ? platform::runHeadless(options, core::runNavigator)
                                  : platform::runDesktop(options, core::runNavigator);

@@ -29,8 +29,7 @@
 #include "../screen/palette.h"
 #include "../screen/render.h"
 #include "../screen/screenchanges.h"
-#include "../web/screenfeed.h"
-#include "../web/webview.h"
+#include "../screen/viewers.h"
 #include "beep.h"
 #include "signals.h"
 #include "window.h"
@@ -94,7 +93,7 @@ public:
         xConnection_ = desktop::x11ConnectionOf(window_);
         xDisplay_ = desktop::x11DisplayOf(window_);
         signals_ = desktop::installStopSignals();
-        if (web::webViewServing()) pageKeys_ = keyArrivalDescriptor();
+        if (screenViewed()) pageKeys_ = keyArrivalDescriptor();
     }
 
     ~DesktopBackend() override {
@@ -209,7 +208,7 @@ private:
         keyDown_ = true;
     }
 
-    // The keys of the web page are keys of the window's own.
+    // The keys of the other views of the screen (the web page) are keys of the window's own.
     void takeKeysOfThePage() {
         if (!takeKeysFromOtherThreads()) return;
         keyDown_ = true;
@@ -335,8 +334,9 @@ private:
             shownGeneration_ = update.generation;
             pumpAfterFrame_ = pumpAfterFrameNeeded(now);
             const double cost = threadCpuSeconds() - cpuBefore;
-            // The web page shows each picture of the window, as soon as the window does.
-            if (web::webViewServing()) web::publishScreen(update.colours->data(), paletteColours(shownPalette()));
+            // The other views (the web page) show each picture of the window, as soon as the window
+            // does.
+            showToViewers(update);
             nextFrame_ = pointAfter(now, std::clamp(cost / drawingShareOfCore, ownPaceFrameSeconds, longestFrameSeconds));
             if (newFix) {
                 fixesShown_ = fixesReturned();
@@ -375,7 +375,7 @@ private:
             }
             // SDL's own wait cannot watch the signals' descriptor: it is looked at between slices.
             SDL_Event event;
-            // Nor the web page's keys, which are looked at more often while a page is served.
+            // Nor the other views' keys, which are looked at more often while one watches.
             const int slice = pageKeys_ >= 0 ? pageKeySliceMilliseconds : signalSliceMilliseconds;
             if (SDL_WaitEventTimeout(&event, std::clamp(milliseconds, 1, slice))) {
                 take(event);
@@ -410,7 +410,7 @@ private:
     SteadyClock::time_point eventfulUntil_ = SteadyClock::now();
     SteadyClock::time_point nextUpkeepPump_ = SteadyClock::now();
     int signals_ = -1;
-    int pageKeys_ = -1;  // readable while keys of the web page wait
+    int pageKeys_ = -1;  // readable while keys of the other views wait
     bool pumpAfterFrame_ = true;
     std::time_t localSecond_ = -1;
     std::tm local_{};
@@ -454,18 +454,6 @@ int runDesktop(const Options& options, Entry entry) {
     } catch (const std::exception& error) {
         std::fprintf(stderr, "navigator: --gps: %s\n", error.what());
         return 2;
-    }
-
-    // The web page before the window, so that an address that cannot be listened on is told
-    // before anything shows.
-    std::unique_ptr<web::WebView> webView;
-    if (!options.web.empty()) {
-        try {
-            webView = std::make_unique<web::WebView>(options.web, options.webToken);
-        } catch (const std::exception& error) {
-            std::fprintf(stderr, "navigator: %s\n", error.what());
-            return 2;
-        }
     }
 
     useUtf8Locale();

@@ -21,11 +21,10 @@
 #include "../common/keyqueue.h"
 #include "../screen/palette.h"
 #include "../screen/render.h"
+#include "../screen/viewers.h"
 #include "../keyboard.h"
 #include "../program.h"
 #include "../text.h"
-#include "../web/screenfeed.h"
-#include "../web/webview.h"
 #include "checks.h"
 #include "receiver.h"
 
@@ -57,7 +56,6 @@ public:
 
     Receiver receiver;
     std::unique_ptr<platform::GpsSource> device;
-    std::unique_ptr<platform::web::WebView> webView;
     Observed observed;
     bool expectationFailed = false;
     bool unhandled = false;
@@ -230,24 +228,23 @@ private:
         }
     }
 
-    // The web page is handed the screen at waits, at most this often in real time: virtual time
-    // may run far faster than any page can follow.
+    // The other views of the screen (the web page) are handed it at waits, at most this often in
+    // real time: virtual time may run far faster than any page can follow.
     static constexpr std::chrono::milliseconds publishEvery{50};
 
     void publishNow() {
-        const platform::ScreenUpdate update = platform::updateScreen(0);
-        platform::web::publishScreen(update.colours->data(), platform::paletteColours(platform::shownPalette()));
+        platform::showToViewers(platform::updateScreen(0));
         nextPublish_ = std::chrono::steady_clock::now() + publishEvery;
     }
 
     void publishIfDue() {
-        if (webView && std::chrono::steady_clock::now() >= nextPublish_) publishNow();
+        if (platform::screenViewed() && std::chrono::steady_clock::now() >= nextPublish_) publishNow();
     }
 
     // The program stays at its wait while the page is served the screen as it stands, until the
     // time has passed in real time or a key of the page is waiting.
     void serveWeb(const Command& c) {
-        if (!webView) stop(c, "serve-web needs --web (the address to serve the page at)");
+        if (!platform::screenViewed()) stop(c, "serve-web needs --web (the address to serve the page at)");
         publishNow();
         const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(c.seconds);
         pollfd keys{platform::keyArrivalDescriptor(), POLLIN, 0};
@@ -417,15 +414,6 @@ int runScript(const platform::Options& options, const Script& script, platform::
     } catch (const platform::Failure& failure) {
         std::fprintf(stderr, "navigator: %s\n", platform::failureReport(failure).c_str());
         return 2;
-    }
-
-    if (!options.web.empty()) {
-        try {
-            harness.webView = std::make_unique<platform::web::WebView>(options.web, options.webToken);
-        } catch (const std::runtime_error& error) {
-            std::fprintf(stderr, "navigator: %s\n", error.what());
-            return 2;
-        }
     }
 
     platform::clearKeyQueue();

@@ -19,6 +19,7 @@
 #include <netinet/in.h>
 
 #include "../common/keyqueue.h"
+#include "../screen/palette.h"
 #include "screenfeed.h"
 #include "webaccess.h"
 #include "webserver.h"
@@ -147,5 +148,9 @@ WebView::~WebView() {
 int WebView::port() const { return port_; }
 
 bool webViewServing() { return serving.load(std::memory_order_relaxed); }
+
+void showOnWebPage(const ScreenUpdate& update) {
+    if (webViewServing()) publishScreen(update.colours->data(), paletteColours(shownPalette()));
+}
 
 }  // namespace platform::web

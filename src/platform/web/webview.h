@@ -1,10 +1,13 @@
 // The screen on a web page, for a phone or a tablet on the boat's network: served on threads of
 // its own from a copy of the screen (screenfeed.h), with buttons whose presses join the key queue
-// as the window's do. Started by either backend with --web, never without it; its server is a
+// as the window's do. Started by main.cpp with --web beside whichever backend runs, never without
+// it, and fed by that backend as one of the screen's viewers (screen/viewers.h); its server is a
 // module that only then is loaded (webserver.h).
 #pragma once
 
 #include <string>
+
+#include "../screen/render.h"
 
 namespace platform::web {
 
@@ -33,5 +36,8 @@ private:
 
 // Whether a web view is serving: only then is the screen handed over (screenfeed.h).
 bool webViewServing();
+// A picture of the screen for the page, in the palette shown: the viewer that main.cpp adds
+// beside the backend while a web view serves.
+void showOnWebPage(const ScreenUpdate& update);
 
 }  // namespace platform::web
