@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 #include <string>
 #include <thread>
 #include <vector>
@@ -48,6 +49,26 @@ route::RouteSnapshot rio(int nextIndex) {
     return route;
 }
 
+// A route of `count` waypoints from a start point, as whole seconds of arc.
+route::RouteSnapshot legs(core::Position start, std::initializer_list<core::Position> waypoints, int nextIndex) {
+    route::RouteSnapshot route;
+    route.startPoint = start;
+    for (core::Position waypoint : waypoints) route.waypoints[++route.count] = waypoint;
+    route.nextIndex = nextIndex;
+    route.nextTarget = route.waypoints[nextIndex < 1 ? 1 : nextIndex];
+    return route;
+}
+
+// Off Kii at 34.7° N: a leg whose seconds run as far north as east, 045.0 in the plane arithmetic
+// and 039.4 on the earth.
+route::RouteSnapshot kii(int nextIndex) { return legs({486000, 124920}, {{486600, 125520}, {487800, 125520}}, nextIndex); }
+// The German Bight at 54° N: a leg of 17 NM east-north-east, then a long one of 120 NM.
+route::RouteSnapshot bight(int nextIndex) { return legs({28800, 194400}, {{30600, 195000}, {37800, 198000}}, nextIndex); }
+// West of Shetland at 60° N: west-north-west.
+route::RouteSnapshot shetland(int nextIndex) { return legs({-3600, 216000}, {{-6000, 216900}, {-6600, 218400}}, nextIndex); }
+// South of Tasmania, south and east.
+route::RouteSnapshot tasmania(int nextIndex) { return legs({531000, -155520}, {{532800, -156600}}, nextIndex); }
+
 route::OwnShipReport ship(core::Position position, float speed, float course) {
     route::OwnShipReport report;
     report.position = position;
@@ -78,6 +99,16 @@ std::vector<Situation> situations() {
         {"south and west, first leg", rio(1), rio(1), ship({-155500, -81950}, 7, 90)},
         {"south and west, arrival at WP1", rio(1), rio(2), ship({-155010, -82005}, 7, 90)},
         {"south and west, second leg", rio(2), rio(2), ship({-154600, -82700}, 7, 150)},
+        {"35 N, a north-east leg, right of it", kii(1), kii(1), ship({486400, 125250}, 6, 40)},
+        {"35 N, left of it", kii(1), kii(1), ship({486250, 125260}, 6, 40)},
+        {"35 N, arrival and the leg east", kii(1), kii(2), ship({486590, 125515}, 6, 40)},
+        {"54 N, first leg", bight(1), bight(1), ship({29700, 194800}, 7, 65)},
+        {"54 N, the long leg, far off it", bight(2), bight(2), ship({33000, 196000}, 7, 65)},
+        {"54 N, the long leg, near it", bight(2), bight(2), ship({34200, 196600}, 7, 65)},
+        {"60 N west, first leg", shetland(1), shetland(1), ship({-4800, 216500}, 5, 290)},
+        {"60 N west, past the first waypoint", shetland(1), shetland(1), ship({-6100, 216950}, 5, 290)},
+        {"60 N west, second leg", shetland(2), shetland(2), ship({-6250, 217500}, 5, 340)},
+        {"south and east, off the leg", tasmania(1), tasmania(1), ship({531900, -156000}, 6, 120)},
     };
 }
 

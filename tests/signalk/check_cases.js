@@ -1,56 +1,26 @@
 #!/usr/bin/env node
 // Checks what Signal K's NMEA 0183 parser made of the steering output (the JSON lines of
 // deltas.js) against the situations the sentences were made for (the JSON lines of
-// steering_cases), with the figures worked out here anew from the positions: every sentence must
-// arrive in order and parse, and its cross-track error, bearing and distance to the next point,
-// the next point's position and the arrival must agree with the situation.
+// steering_cases) and GeographicLib's GeodSolve's figures of their legs on WGS-84 (the JSON lines
+// of tests/geodesy/check_steering.py --reference): every sentence must arrive in order and parse,
+// and its cross-track error, bearing and distance to the next point, the next point's position and
+// the arrival must agree with the situation and GeodSolve.
 //
-//   node check_cases.js SITUATIONS DELTAS
+//   node check_cases.js SITUATIONS REFERENCE DELTAS
 'use strict';
 
 const fs = require('fs');
 
 const lines = (file) => fs.readFileSync(file, 'latin1').split('\n').filter((l) => l.trim()).map((l) => JSON.parse(l));
 const situations = lines(process.argv[2]);
-const deltas = lines(process.argv[3]);
+const references = lines(process.argv[3]);
+const deltas = lines(process.argv[4]);
 
 const metresPerNm = 1852;
 const degrees = (radians) => (radians * 180) / Math.PI;
 const radians = (deg) => (deg * Math.PI) / 180;
 const angleOff = (a, b) => Math.abs(((a - b + 540) % 360) - 180);
 const deg = (seconds) => seconds / 3600;
-
-// The navigator's plane arithmetic of seconds of arc: a minute is a nautical mile either way.
-function planeFigures(origin, destination, ship) {
-  const tx = destination.longitude - origin.longitude, ty = destination.latitude - origin.latitude;
-  const sx = ship.longitude - origin.longitude, sy = ship.latitude - origin.latitude;
-  const dx = destination.longitude - ship.longitude, dy = destination.latitude - ship.latitude;
-  const length = Math.hypot(tx, ty);
-  const cross = tx * sy - ty * sx;
-  // Signal K counts the error positive when the way back is to the left.
-  const xteNm = length > 0 ? -cross / length / 60 : 0;
-  // In single precision, as the route step decides its arrival.
-  const f = Math.fround;
-  const km = f(f(f(Math.hypot(dx, dy)) * f(1.852)) / 60);
-  return {
-    xteNm: Math.sign(xteNm) * Math.min(Math.abs(xteNm), 9.99),
-    rangeNm: Math.hypot(dx, dy) / 60,
-    bearing: (degrees(Math.atan2(dx, dy)) + 360) % 360,
-    track: (degrees(Math.atan2(tx, ty)) + 360) % 360,
-    inCircle: km <= 0.5,
-    perpendicular: length > 0 && -(dx * tx + dy * ty) >= 0,
-  };
-}
-
-function greatCircle(from, to) {
-  const p1 = radians(deg(from.latitude)), p2 = radians(deg(to.latitude));
-  const dl = radians(deg(to.longitude) - deg(from.longitude));
-  const h = Math.sin((p2 - p1) / 2) ** 2 + Math.cos(p1) * Math.cos(p2) * Math.sin(dl / 2) ** 2;
-  const rangeNm = 2 * Math.asin(Math.sqrt(h)) * (10800 / Math.PI);
-  const bearing = (degrees(Math.atan2(Math.sin(dl) * Math.cos(p2),
-    Math.cos(p1) * Math.sin(p2) - Math.sin(p1) * Math.cos(p2) * Math.cos(dl))) + 360) % 360;
-  return { rangeNm, bearing };
-}
 
 const failures = [];
 const worst = {};
@@ -73,9 +43,20 @@ function nearPoint(what, got, expected, where) {
   near(`${what} longitude`, got.longitude, deg(expected.longitude), 1e-6, where);
 }
 
+// Ranges within 0.1 % or 0.01 NM, whichever is more, in metres.
+const rangeTolerance = (rangeNm) => Math.max(0.01, 0.001 * rangeNm) * metresPerNm;
+
+// The arrival circle is the route step's own test, in single precision.
+function inCircle(destination, ship) {
+  const f = Math.fround;
+  const dx = destination.longitude - ship.longitude, dy = destination.latitude - ship.latitude;
+  return f(f(f(Math.hypot(dx, dy)) * f(1.852)) / 60) <= 0.5;
+}
+
 let index = 0;
 let sentencesChecked = 0;
-for (const s of situations) {
+situations.forEach((s, situation) => {
+  const reference = references[situation];
   const ship = s.position;
   const stale = s.fixAgeSeconds > 3;
   s.sentences.forEach((sentence, i) => {
@@ -105,15 +86,21 @@ for (const s of situations) {
     }
     const reached = s.reached && i < 4;
     const leg = reached ? s.reached : s.leg;
-    const f = planeFigures(leg.origin, leg.destination, ship);
-    const arrived = reached || f.inCircle;
+    const g = reached ? reference.reached : reference.leg;
+    const f = {
+      bearing: g.bearing, track: g.track, rangeNm: g.rangeNm, perpendicular: g.perpendicularPassed,
+      // Signal K counts the error positive when the way back is to the left, as GeodSolve's
+      // figure is when the ship lies to the right of the leg.
+      xteNm: Math.sign(g.xteNm) * Math.min(Math.abs(g.xteNm), 9.99),
+    };
+    const arrived = reached || inCircle(leg.destination, ship);
     const xteMetres = f.xteNm * metresPerNm;
     // Two decimals of a nautical mile: 9.26 m either way.
     const xteTolerance = 0.0051 * metresPerNm;
     if (type === 'RMB') {
       nearPoint('next point', v['navigation.courseRhumbline.nextPoint.position'], leg.destination, where);
       near('bearing to the next point', v['navigation.courseRhumbline.nextPoint.bearingTrue'], f.bearing, 0.051, where);
-      near('distance to the next point', v['navigation.courseRhumbline.nextPoint.distance'], f.rangeNm * metresPerNm, 0.051 * metresPerNm, where);
+      near('distance to the next point', v['navigation.courseRhumbline.nextPoint.distance'], f.rangeNm * metresPerNm, rangeTolerance(f.rangeNm), where);
       near('cross-track error', v['navigation.courseRhumbline.crossTrackError'], xteMetres, xteTolerance, where);
       same('next point id', v['navigation.courseRhumbline.nextPoint.ID'], leg.destinationId, where);
       same('previous point id', v['navigation.courseRhumbline.previousPoint.ID'], leg.originId, where);
@@ -132,9 +119,9 @@ for (const s of situations) {
     } else if (type === 'XTE') {
       near('cross-track error', v['navigation.courseRhumbline.crossTrackError'], xteMetres, xteTolerance, where);
     } else if (type === 'BWC') {
-      const gc = greatCircle(ship, leg.destination);
+      const gc = { rangeNm: g.rangeNm, bearing: g.bearing };
       nearPoint('next point', v['navigation.courseGreatCircle.nextPoint.position'], leg.destination, where);
-      near('great-circle distance', v['navigation.courseGreatCircle.nextPoint.distance'], gc.rangeNm * metresPerNm, 0.051 * metresPerNm, where);
+      near('great-circle distance', v['navigation.courseGreatCircle.nextPoint.distance'], gc.rangeNm * metresPerNm, rangeTolerance(gc.rangeNm), where);
       near('great-circle bearing', v['navigation.courseGreatCircle.bearingTrackTrue'], gc.bearing, 0.051, where);
       // BWC has a time without a date: the parser gives it today's.
       same('time', (heard.delta.updates[0].timestamp || '').slice(11), '00:05:07.000Z', where);
@@ -142,7 +129,7 @@ for (const s of situations) {
       failures.push(`${where}: a sentence of an unexpected type`);
     }
   });
-}
+});
 if (index !== deltas.length) failures.push(`${deltas.length - index} sentences more than were sent`);
 
 const figures = Object.entries(worst).map(([what, off]) => `${what} ${off.toPrecision(3)}`).join(', ');

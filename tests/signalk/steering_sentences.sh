@@ -12,11 +12,13 @@ pids=()
 trap 'for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; rm -rf "$work"' EXIT
 
 "$cases" > "$work/situations.json"
+# GeodSolve's figures for every leg of them, which the parser's figures must agree with.
+python3 "$here/../geodesy/check_steering.py" "$work/situations.json" --reference "$work/reference.json" > /dev/null
 count=$(python3 -c "import json,sys; print(sum(len(json.loads(l)['sentences']) for l in open(sys.argv[1])))" "$work/situations.json")
 
 check() {  # NAME DELTAS
   echo "$1:"
-  node "$here/check_cases.js" "$work/situations.json" "$2" || { echo "$1: the check failed"; exit 1; }
+  node "$here/check_cases.js" "$work/situations.json" "$work/reference.json" "$2" || { echo "$1: the check failed"; exit 1; }
 }
 
 # A pipe.

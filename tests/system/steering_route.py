@@ -7,8 +7,9 @@ listens on, and the state is dumped after every fix. Then:
 - the sentences come as one group a fix, in their order, with the arrival burst at exactly the
   two fixes where the route step moved on, and the arrival flags at the final destination;
 - Signal K's NMEA 0183 parser reads every sentence, and its cross-track error, bearing and
-  distance to the next point, the next point's position and the arrival agree with the
-  navigator's own state dump for the same fix;
+  distance to the next point agree with GeographicLib's GeodSolve on WGS-84 for the positions of
+  the navigator's own state dump at the same fix, and the next point's position and the arrival
+  with the state dump itself;
 - when the receiver then falls silent, its time-out sends the route's sentences again with status
   V and mode N, which Signal K's parser takes as void;
 - a second navigator, with the old receivers' reader, takes the first one's output sent as
@@ -26,6 +27,9 @@ import sys
 import tempfile
 import threading
 from functools import reduce
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "geodesy"))
+import geodsolve  # noqa: E402
 
 navigator, source_dir = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
 modules = os.path.join(os.path.dirname(os.path.abspath(navigator)), "signalk", "node_modules")
@@ -168,9 +172,15 @@ def fields(s):
     return s.split("*")[0].split(",")
 
 
+def degrees(p):
+    """(longitude, latitude) in seconds of arc as (latitude, longitude) in degrees."""
+    return (p[1] / 3600, p[0] / 3600)
+
+
 def side_to_steer(origin, destination, ship):
-    cross = (destination[0] - origin[0]) * (ship[1] - origin[1]) - (destination[1] - origin[1]) * (ship[0] - origin[0])
-    return "R" if cross > 0 else "L"
+    # To the right of the leg's great circle the way back is to the left.
+    xte, _ = geodsolve.cross_track(degrees(origin), degrees(destination), degrees(ship))
+    return "L" if xte > 0 else "R"
 
 
 def point(p):
@@ -306,30 +316,28 @@ def check_with_signalk(groups, states):
         worst["next point deg"] = max(worst["next point deg"], off)
         if off > 1e-6:
             fail("fix %d: next point %s, the state says %s" % (n, position, target))
+        # Distance, bearings and cross-track error: GeodSolve's for the state's positions.
+        g = geodsolve.leg_figures(degrees(origin), degrees(target), degrees(ship))
         distance = rmb["navigation.courseRhumbline.nextPoint.distance"]
-        off = abs(distance - leg["legDistance"] * 1000)
+        off = abs(distance - g["rangeNm"] * 1852)
         worst["distance m"] = max(worst["distance m"], off)
-        # Range to a tenth of a nautical mile: 92.6 m either way.
-        if off > 0.051 * 1852:
-            fail("fix %d: distance %.1f m, the state says %.1f m" % (n, distance, leg["legDistance"] * 1000))
+        if off > max(0.01, 0.001 * g["rangeNm"]) * 1852:
+            fail("fix %d: distance %.1f m, GeodSolve says %.1f m" % (n, distance, g["rangeNm"] * 1852))
         for name, figures in (("RMB", rmb), ("APB", apb)):
             bearing = math.degrees(figures["navigation.courseRhumbline.nextPoint.bearingTrue"])
-            off = abs((bearing - leg["legBearing"] + 540) % 360 - 180)
+            off = abs((bearing - g["bearing"] + 540) % 360 - 180)
             worst["bearing deg"] = max(worst["bearing deg"], off)
-            # The state's bearing is in whole degrees (the panel's), the sentence's to a tenth.
-            if off > 0.6:
-                fail("fix %d: %s bearing %.1f, the state says %d" % (n, name, bearing, leg["legBearing"]))
-        # The cross-track error from the state's positions; Signal K counts it positive when the
-        # way back is to the left.
-        tx, ty = target[0] - origin[0], target[1] - origin[1]
-        cross = tx * (ship[1] - origin[1]) - ty * (ship[0] - origin[0])
-        expected = -cross / math.hypot(tx, ty) / 60 * 1852
+            if off > 0.051:
+                fail("fix %d: %s bearing %.1f, GeodSolve says %.3f" % (n, name, bearing, g["bearing"]))
+        # Signal K counts the error positive when the way back is to the left, as GeodSolve's
+        # figure is when the ship lies to the right of the leg.
+        expected = g["xteNm"] * 1852
         for name, figures in (("RMB", rmb), ("APB", apb), ("XTE", xte)):
             got = figures["navigation.courseRhumbline.crossTrackError"]
             off = abs(got - expected)
             worst["cross-track error m"] = max(worst["cross-track error m"], off)
             if off > 0.0051 * 1852:
-                fail("fix %d: %s cross-track error %.1f m, from the state %.1f m" % (n, name, got, expected))
+                fail("fix %d: %s cross-track error %.1f m, GeodSolve says %.1f m" % (n, name, got, expected))
         arrived = leg["legDistance"] <= ARRIVAL_KM
         if (apb["notifications.arrivalCircleEntered"] is not None) != arrived:
             fail("fix %d: arrival circle %s at %.3f km" % (n, apb["notifications.arrivalCircleEntered"], leg["legDistance"]))
@@ -337,7 +345,7 @@ def check_with_signalk(groups, states):
             reached = values(mine[1]["delta"])
             if reached["notifications.arrivalCircleEntered"] is None:
                 fail("fix %d: the reached waypoint's APB has no arrival" % n)
-    print("Signal K against the state dump: %d sentences of %d fixes; largest differences: %s" % (
+    print("Signal K against GeodSolve and the state dump: %d sentences of %d fixes; largest differences: %s" % (
         len(every), len(groups), ", ".join("%s %.3g" % item for item in worst.items())))
 
 

@@ -1,10 +1,11 @@
-// The closest point of approach on the own ship's local plane: the textbook encounters, the other
+// The closest point of approach on the own ship's plane of the ellipsoid: the textbook encounters, the other
 // vessel reckoned to the own ship's instant, and the plane's scale away from the equator.
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "../../src/features/ais/approach.h"
+#include "../../src/platform/geodesy.h"
 
 namespace {
 
@@ -15,11 +16,10 @@ constexpr double nmPerDegree = 60;
 constexpr double pi = 3.14159265358979323846;
 
 double degrees(double radians) { return radians * 180 / pi; }
-double cosine(double degrees) { return std::cos(degrees * pi / 180); }
 
-// A point `north` and `east` nautical miles from 50° N 0°, on the plane of that latitude.
+// A point `north` and `east` nautical miles from 50° N 0°, on the own ship's plane there.
 GeoPoint near(double north, double east, double latitude = 50) {
-    return {latitude + north / nmPerDegree, east / (nmPerDegree * cosine(latitude))};
+    return platform::offLocalPlane({latitude, 0}, {east, north});
 }
 
 Track moving(GeoPoint point, double knots, double course, double atSeconds = 0) { return {point, knots, course, atSeconds}; }
@@ -71,20 +71,21 @@ TEST(AisApproach, RangesAwayFromTheEquatorAndAcrossTheDateLine) {
         GeoPoint from, to;
         double rangeNm, bearing;
     } cases[] = {
-        {"a minute of longitude at 60° N is half a mile", {60, 10}, {60, 10 + 1.0 / 60}, 0.5, 90},
-        {"a minute of latitude is a mile anywhere", {60, 10}, {60 - 1.0 / 60, 10}, 1, 180},
-        {"across the date line the short way", {-17, 179.99}, {-17, -179.99}, 0.02 * 60 * cosine(17),
-         90},
-        {"and back", {-17, -179.99}, {-17, 179.99}, 0.02 * 60 * cosine(17), 270},
+        // GeodSolve's figures (geographiclib-tools, `GeodSolve -i`) on WGS-84.
+        {"a minute of longitude at 60° N is about half a mile", {60, 10}, {60, 10 + 1.0 / 60}, 0.502160, 89.992783},
+        {"a minute of latitude there is a little more than a mile", {60, 10}, {60 - 1.0 / 60, 10}, 1.002629, 180},
+        {"across the date line the short way", {-17, 179.99}, {-17, -179.99}, 1.149955, 90.002924},
+        {"and back", {-17, -179.99}, {-17, 179.99}, 1.149955, 269.997076},
     };
     for (const Case& c : cases) {
         const ais::RangeAndBearing result = ais::rangeAndBearing(c.from, c.to);
         EXPECT_NEAR(result.rangeNm, c.rangeNm, 1e-6) << c.name;
         EXPECT_NEAR(result.bearingDegrees, c.bearing, 1e-6) << c.name;
     }
-    // Reckoned across the date line, the longitude stays in -180 to 180.
+    // Reckoned across the date line, the longitude stays in -180 to 180: 12 NM east along the
+    // equator are 0.20036° (GeodSolve: `echo "0 179.9 90 22224" | GeodSolve`).
     const GeoPoint east = ais::reckonedPoint(moving({0, 179.9}, 60, 90), 3600 * 0.2);
-    EXPECT_NEAR(east.longitudeDegrees, -179.9, 1e-9);
+    EXPECT_NEAR(east.longitudeDegrees, -179.900358411, 1e-9);
 }
 
 // How far the plane may be from the sphere at the ranges AIS reaches: the great-circle distance

@@ -6,18 +6,23 @@
 #include <string>
 
 #include "../../src/features/ais/targets.h"
+#include "../../src/platform/geodesy.h"
 #include "ais_test_support.h"
 
 namespace {
 
 constexpr double latitude = 50;
-constexpr double pi = 3.14159265358979323846;
+
+// The point `north` and `east` nautical miles from 50° N 0° on the plane the approaches are worked
+// out on.
+platform::EarthPoint offOrigin(double north, double east) { return platform::offLocalPlane({latitude, 0}, {east, north}); }
 
 // A position `north` and `east` nautical miles from 50° N 0°, in 1/10000 minute.
 ais::ReportedPosition near(double north, double east) {
+    const platform::EarthPoint point = offOrigin(north, east);
     ais::ReportedPosition position;
-    position.latitude = static_cast<std::int32_t>(std::lround((latitude + north / 60) * 600000));
-    position.longitude = static_cast<std::int32_t>(std::lround(east / std::cos(latitude * pi / 180) * 10000));
+    position.latitude = static_cast<std::int32_t>(std::lround(point.latitudeDegrees * 600000));
+    position.longitude = static_cast<std::int32_t>(std::lround(point.longitudeDegrees * 600000));
     return position;
 }
 
@@ -43,7 +48,7 @@ ais::Message named(int type, std::uint32_t mmsi, const std::string& name) {
 
 // The own ship at 50° N 0°, north at `knots`.
 void ownShipFix(double seconds, double knots = 10, double north = 0) {
-    ais::takeOwnShipFix({{latitude + north / 60, 0}, knots, 0.0, seconds});
+    ais::takeOwnShipFix({offOrigin(north, 0), knots, 0.0, seconds});
 }
 
 class AisTargets : public ::testing::Test {

@@ -92,8 +92,11 @@ TEST(SteeringLeg, FromTheWaypointBeforeTheNextTargetOrTheStartPoint) {
     EXPECT_EQ(route::legInUse(ten)->destinationId, "WP10");
 }
 
+// The figures below are GeographicLib's GeodSolve's (geographiclib-tools) for the same points on
+// WGS-84: ranges and bearings from `GeodSolve -i`, cross-track errors as the least distance to
+// the line sampled by `GeodSolve -L` (tests/geodesy/geodsolve.py).
 TEST(SteeringFigures, CrossTrackErrorSideArrivalAndPerpendicular) {
-    // A leg due east of 600 seconds (10 NM in the plane arithmetic).
+    // A leg due east along the equator of 600 seconds (10.02 NM).
     const route::SteeringLeg east{{0, 0}, {600, 0}, "START", "WP1"};
     // A leg due north.
     const route::SteeringLeg north{{0, 0}, {0, 600}, "START", "WP1"};
@@ -106,28 +109,29 @@ TEST(SteeringFigures, CrossTrackErrorSideArrivalAndPerpendicular) {
         bool circle, perpendicular;
         double bearing, rangeNm;
     } cases[] = {
-        {"north of an eastbound leg: steer right", east, {300, 60}, 1.0, Steer::Right, false, false, 101.31, 5.099},
-        {"south of it: steer left", east, {300, -60}, 1.0, Steer::Left, false, false, 78.69, 5.099},
-        {"on the line", east, {300, 0}, 0.0, Steer::Left, false, false, 90, 5.0},
-        {"east of a northbound leg: steer left", north, {30, 300}, 0.5, Steer::Left, false, false, 354.29, 5.025},
-        {"west of it: steer right", north, {-30, 300}, 0.5, Steer::Right, false, false, 5.71, 5.025},
-        // 16 seconds are 0.494 km, inside the route step's 0.5 km; 17 seconds are 0.525 km.
-        {"16 s short: in the circle", east, {584, 0}, 0.0, Steer::Left, true, false, 90, 0.267},
-        {"17 s short: not yet", east, {583, 0}, 0.0, Steer::Left, false, false, 90, 0.283},
-        {"beyond the destination, off the circle", east, {640, 30}, 0.5, Steer::Right, false, true, 233.13, 0.833},
-        {"on the destination's perpendicular", east, {600, 120}, 2.0, Steer::Right, false, true, 180, 2.0},
-        {"behind the origin", east, {-60, 0}, 0.0, Steer::Left, false, false, 90, 11.0},
+        {"north of an eastbound leg: steer right", east, {300, 60}, 0.995089, Steer::Right, false, false, 101.236144, 5.106863},
+        {"south of it: steer left", east, {300, -60}, 0.995089, Steer::Left, false, false, 78.763856, 5.106863},
+        {"on the line", east, {300, 0}, 0.0, Steer::Left, false, false, 90, 5.008976},
+        {"east of a northbound leg: steer left", north, {30, 300}, 0.500897, Steer::Left, false, false, 354.251200, 5.000595},
+        {"west of it: steer right", north, {-30, 300}, 0.500897, Steer::Right, false, false, 5.748800, 5.000595},
+        // The arrival circle is the route step's own: 16 seconds are 0.494 km in its
+        // arithmetic, inside its 0.5 km; 17 seconds are 0.525 km.
+        {"16 s short: in the circle", east, {584, 0}, 0.0, Steer::Left, true, false, 90, 0.267145},
+        {"17 s short: not yet", east, {583, 0}, 0.0, Steer::Left, false, false, 90, 0.283842},
+        {"beyond the destination, off the circle", east, {640, 30}, 0.497544, Steer::Right, false, true, 233.314656, 0.832822},
+        {"on the destination's perpendicular", east, {600, 120}, 1.990178, Steer::Right, false, true, 180, 1.990178},
+        {"behind the origin", east, {-60, 0}, 0.0, Steer::Left, false, false, 90, 11.019748},
     };
     for (const auto& c : cases) {
         const route::LegFigures f = route::legFigures(c.leg, c.ship, 0, std::nullopt);
-        EXPECT_NEAR(f.crossTrackNm, c.crossTrackNm, 1e-9) << c.name;
+        EXPECT_NEAR(f.crossTrackNm, c.crossTrackNm, 1e-6) << c.name;
         if (c.crossTrackNm > 0) {
             EXPECT_EQ(f.steer, c.steer) << c.name;
         }
         EXPECT_EQ(f.arrivalCircleEntered, c.circle) << c.name;
         EXPECT_EQ(f.perpendicularPassed, c.perpendicular) << c.name;
-        EXPECT_NEAR(f.bearingToDestination, c.bearing, 0.01) << c.name;
-        EXPECT_NEAR(f.rangeNm, c.rangeNm, 0.001) << c.name;
+        EXPECT_NEAR(f.bearingToDestination, c.bearing, 1e-5) << c.name;
+        EXPECT_NEAR(f.rangeNm, c.rangeNm, 1e-6) << c.name;
         EXPECT_FALSE(f.closingKnots) << c.name;
     }
     EXPECT_NEAR(route::legFigures(east, {0, 0}, 0, {}).trackBearing, 90, 1e-9);
@@ -141,29 +145,30 @@ TEST(SteeringFigures, ALegOfNoLengthIsSteeredAsAPoint) {
     EXPECT_FALSE(f.perpendicularPassed);
     EXPECT_NEAR(f.trackBearing, 0, 1e-9);
     EXPECT_NEAR(f.bearingToDestination, 0, 1e-9);
-    EXPECT_NEAR(f.rangeNm, 1, 1e-9);
+    EXPECT_NEAR(f.rangeNm, 0.995089, 1e-6);
 }
 
-TEST(SteeringFigures, GreatCircleBearingAndRange) {
+TEST(SteeringFigures, GeodesicBearingAndRange) {
     const struct {
         const char* name;
         core::Position from, to;
         double bearing, rangeNm;
     } cases[] = {
-        {"a degree north on the equator's meridian", {0, 0}, {0, 3600}, 0, 60},
-        {"a degree east along the equator", {0, 0}, {3600, 0}, 90, 60},
-        {"a degree west", {0, 0}, {-3600, 0}, 270, 60},
-        {"a degree south", {0, 0}, {0, -3600}, 180, 60},
-        // At 60 degrees north a degree of longitude is half as long; the great circle leaves a
-        // little north of east.
-        {"a degree east at 60 N", {0, 216000}, {3600, 216000}, 89.567, 29.999},
-        {"across the antimeridian", {648000 - 1800, 0}, {-648000 + 1800, 0}, 90, 60},
-        {"south-west, south of the equator", {-140000, -120000}, {-143600, -123600}, 219.438, 78.0},
+        {"a degree north on the equator's meridian", {0, 0}, {0, 3600}, 0, 59.705393},
+        {"a degree east along the equator", {0, 0}, {3600, 0}, 90, 60.107716},
+        {"a degree west", {0, 0}, {-3600, 0}, 270, 60.107716},
+        {"a degree south", {0, 0}, {0, -3600}, 180, 59.705393},
+        // At 60 degrees north a degree of longitude is about half as long; the great circle
+        // leaves a little north of east.
+        {"a degree east at 60 N", {0, 216000}, {3600, 216000}, 89.566985, 30.129304},
+        {"across the antimeridian", {648000 - 1800, 0}, {-648000 + 1800, 0}, 90, 60.107716},
+        {"south-west, south of the equator", {-140000, -120000}, {-143600, -123600}, 219.568450, 78.006061},
     };
     for (const auto& c : cases) {
         const route::LegFigures f = route::legFigures({c.from, c.to, "START", "WP1"}, c.from, 0, {});
-        EXPECT_NEAR(f.greatCircleBearing, c.bearing, 0.01) << c.name;
-        EXPECT_NEAR(f.greatCircleRangeNm, c.rangeNm, 0.1) << c.name;
+        EXPECT_NEAR(f.bearingToDestination, c.bearing, 1e-5) << c.name;
+        EXPECT_NEAR(f.trackBearing, c.bearing, 1e-5) << c.name;
+        EXPECT_NEAR(f.rangeNm, c.rangeNm, 1e-6) << c.name;
     }
 }
 
@@ -194,12 +199,12 @@ TEST(SteeringSentences, TheFieldsOfEachSentence) {
     const route::LegFigures f = route::legFigures(leg, report.position, report.speedKnots, report.courseDegrees);
     const std::string talker(route::chartTalker);
     EXPECT_EQ(route::rmbSentence(talker, leg, f, report, Arrival::AsFigured),
-              "$ECRMB,A,0.50,R,WP1,WP2,3426.6667,N,13526.6667,E,5.0,095.7,6.0,V,A*5A");
+              "$ECRMB,A,0.50,R,WP1,WP2,3426.6667,N,13526.6667,E,4.17,096.9,6.0,V,A*60");
     EXPECT_EQ(route::apbSentence(talker, leg, f, report, Arrival::AsFigured),
-              "$ECAPB,A,A,0.50,R,N,V,V,090.0,T,WP2,095.7,T,095.7,T,A*79");
+              "$ECAPB,A,A,0.50,R,N,V,V,090.0,T,WP2,096.9,T,096.9,T,A*79");
     EXPECT_EQ(route::xteSentence(talker, f, report), "$ECXTE,A,A,0.50,R,N,A*09");
     EXPECT_EQ(route::bwcSentence(talker, leg, f, report),
-              "$ECBWC,000507.25,3426.6667,N,13526.6667,E,096.9,T,,M,4.2,N,WP2,A*4F");
+              "$ECBWC,000507.25,3426.6667,N,13526.6667,E,096.9,T,,M,4.17,N,WP2,A*7B");
     EXPECT_EQ(route::rmcSentence(talker, report), "$ECRMC,000507.25,A,3427.1667,N,13521.6667,E,6.0,090.0,201226,,,A*41");
     // Each of them parses as what it is.
     for (const std::string& s : route::steeringSentences(route, route, report)) fieldsOf(s);
@@ -215,11 +220,13 @@ TEST(SteeringSentences, FiguresRoundedAndHeldAsTheFieldsExpect) {
     } cases[] = {
         // The leg runs east from (0, 0) to (600, 0).
         {"a cross-track error past 9.99 NM is sent as 9.99", {300, 740}, 90, 2, "9.99"},
-        {"10.00 NM too", {300, 600}, 90, 2, "9.99"},
-        {"rounded to the hundredth", {300, 599}, 90, 2, "9.98"},
+        // A second of latitude on the equator is 0.016585 NM.
+        {"10.00 NM too", {300, 603}, 90, 2, "9.99"},
+        {"rounded to the hundredth", {300, 602}, 90, 2, "9.98"},
         {"two decimals", {300, -1}, 90, 2, "0.02"},
         {"a bearing of 359.96 is 000.0", {601, -1432}, 90, 11, "000.0"},
-        {"a range of 0.0 NM on the point", {600, 0}, 90, 10, "0.0"},
+        {"a range of 0.00 NM on the point", {600, 0}, 90, 10, "0.00"},
+        {"a range to the hundredth", {300, 0}, 90, 10, "5.01"},
         {"no negative zero for a closing speed", {300, 0}, 0, 12, "0.0"},
         {"a negative closing speed when sailing away", {300, 0}, 270, 12, "-6.0"},
     };

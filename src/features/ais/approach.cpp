@@ -1,48 +1,21 @@
-// Relative motion on the own ship's local plane.
+// Relative motion on the own ship's local plane of the earth's ellipsoid.
 #include "approach.h"
 
-#include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace ais {
 
 namespace {
 
-constexpr double pi = 3.14159265358979323846;
-constexpr double minutesPerDegree = 60;  // a nautical mile is a minute of latitude
-// Near a pole the east-west scale would vanish; no vessel the program serves sails there.
-constexpr double leastCosine = 0.01;
+double radians(double degrees) { return degrees * std::numbers::pi / 180; }
 
-double radians(double degrees) { return degrees * pi / 180; }
+// The own ship's plane of the earth's ellipsoid, in nautical miles east and north.
+using PlanePoint = platform::LocalPlanePoint;
 
-// A point on the plane around an origin, in nautical miles east and north.
-struct PlanePoint {
-    double east = 0, north = 0;
-};
+PlanePoint onPlane(GeoPoint origin, GeoPoint point) { return platform::onLocalPlane(origin, point); }
 
-// The difference of two longitudes the short way round, -180 to 180.
-double longitudeDifference(double to, double from) {
-    double difference = std::fmod(to - from, 360.0);
-    if (difference > 180) difference -= 360;
-    if (difference < -180) difference += 360;
-    return difference;
-}
-
-double normalLongitude(double longitude) { return longitudeDifference(longitude, 0); }
-
-double eastWestScale(double latitudeDegrees) { return std::max(std::cos(radians(latitudeDegrees)), leastCosine); }
-
-PlanePoint onPlane(GeoPoint origin, GeoPoint point) {
-    return {longitudeDifference(point.longitudeDegrees, origin.longitudeDegrees) * minutesPerDegree *
-                eastWestScale(origin.latitudeDegrees),
-            (point.latitudeDegrees - origin.latitudeDegrees) * minutesPerDegree};
-}
-
-GeoPoint offPlane(GeoPoint origin, PlanePoint point) {
-    return {std::clamp(origin.latitudeDegrees + point.north / minutesPerDegree, -90.0, 90.0),
-            normalLongitude(origin.longitudeDegrees +
-                            point.east / (minutesPerDegree * eastWestScale(origin.latitudeDegrees)))};
-}
+GeoPoint offPlane(GeoPoint origin, PlanePoint point) { return platform::offLocalPlane(origin, point); }
 
 // Knots east and north.
 PlanePoint velocity(const Track& track) {
@@ -52,13 +25,13 @@ PlanePoint velocity(const Track& track) {
 }
 
 PlanePoint moved(PlanePoint point, PlanePoint knots, double hours) {
-    return {point.east + knots.east * hours, point.north + knots.north * hours};
+    return {point.eastNm + knots.eastNm * hours, point.northNm + knots.northNm * hours};
 }
 
 RangeAndBearing polar(PlanePoint point) {
-    double bearing = std::atan2(point.east, point.north) * 180 / pi;
+    double bearing = std::atan2(point.eastNm, point.northNm) * 180 / std::numbers::pi;
     if (bearing < 0) bearing += 360;
-    return {std::hypot(point.east, point.north), bearing};
+    return {std::hypot(point.eastNm, point.northNm), bearing};
 }
 
 }  // namespace
@@ -67,7 +40,10 @@ GeoPoint reckonedPoint(const Track& track, double seconds) {
     return offPlane(track.point, moved({}, velocity(track), seconds / 3600));
 }
 
-RangeAndBearing rangeAndBearing(GeoPoint from, GeoPoint to) { return polar(onPlane(from, to)); }
+RangeAndBearing rangeAndBearing(GeoPoint from, GeoPoint to) {
+    const platform::Geodesic way = platform::geodesicBetween(from, to);
+    return {way.rangeNm, way.initialBearingDegrees};
+}
 
 Approach closestApproach(const Track& ownShip, const Track& other) {
     const GeoPoint origin = ownShip.point;
@@ -75,12 +51,12 @@ Approach closestApproach(const Track& ownShip, const Track& other) {
     // The other vessel where it is at the own ship's instant.
     const PlanePoint otherNow =
         moved(onPlane(origin, other.point), otherVelocity, (ownShip.atSeconds - other.atSeconds) / 3600);
-    const PlanePoint relativeVelocity{otherVelocity.east - ownVelocity.east, otherVelocity.north - ownVelocity.north};
+    const PlanePoint relativeVelocity{otherVelocity.eastNm - ownVelocity.eastNm, otherVelocity.northNm - ownVelocity.northNm};
     const double relativeSpeedSquared =
-        relativeVelocity.east * relativeVelocity.east + relativeVelocity.north * relativeVelocity.north;
+        relativeVelocity.eastNm * relativeVelocity.eastNm + relativeVelocity.northNm * relativeVelocity.northNm;
     double hours = 0;
     if (relativeSpeedSquared > 1e-12)
-        hours = -(otherNow.east * relativeVelocity.east + otherNow.north * relativeVelocity.north) / relativeSpeedSquared;
+        hours = -(otherNow.eastNm * relativeVelocity.eastNm + otherNow.northNm * relativeVelocity.northNm) / relativeSpeedSquared;
     Approach approach;
     approach.now = polar(otherNow);
     approach.cpaNm = polar(moved(otherNow, relativeVelocity, hours)).rangeNm;

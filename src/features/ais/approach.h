@@ -1,16 +1,17 @@
-// The closest point of approach between the own ship and another vessel, on a local plane
-// around the own ship: east-west distances scaled by the cosine of the own ship's latitude, which
-// at the ranges that AIS reaches (a few tens of nautical miles) errs by far less than a cable.
+// The closest point of approach between the own ship and another vessel, on a local plane of the
+// earth's ellipsoid around the own ship (the azimuthal equidistant projection, on which every
+// point keeps its true range and bearing from the own ship): at the ranges that AIS reaches (a
+// few tens of nautical miles) its straight courses stray from the geodesics by far less than a
+// cable.
 #pragma once
 
 #include <optional>
 
+#include "../../platform/geodesy.h"
+
 namespace ais {
 
-struct GeoPoint {
-    double latitudeDegrees = 0;
-    double longitudeDegrees = 0;  // east positive, -180 to 180
-};
+using GeoPoint = platform::EarthPoint;
 
 // A vessel at an instant, moving on a straight course at a steady speed. Without both a speed
 // and a course it is taken as still.

@@ -2,10 +2,11 @@
 // it and to which side, whether the ship has arrived at its end or passed it, and the bearing and
 // range to that end.
 //
-// Range, bearings and the cross-track error are worked out in the navigator's own plane
-// arithmetic of seconds of arc (a minute of arc is a nautical mile either way), so that what an
-// instrument shows agrees with the panel's distance and bearing and with the route step's
-// arrival; the great-circle bearing and range are worked out on the sphere.
+// Range, bearings and the cross-track error are worked out on the earth's ellipsoid along great
+// circles (the ellipsoid's geodesics): an autopilot steers by them, and the plane arithmetic of
+// the panel is degrees off at the latitudes boats sail. The cross-track error is the distance from
+// the leg's whole line through its origin and destination. Only the arrival circle is the
+// route step's own test, so that the sentences say "arrived" at the fix where the panel moves on.
 #pragma once
 
 #include <array>
@@ -44,15 +45,13 @@ std::optional<SteeringLeg> legInUse(const RouteSnapshot& route);
 enum class Steer { Left, Right };
 
 struct LegFigures {
-    double crossTrackNm = 0;  // distance from the line origin -> destination, never negative
+    double crossTrackNm = 0;  // distance from the great circle through origin and destination, never negative
     Steer steer = Steer::Right;
     bool arrivalCircleEntered = false;  // within the route step's arrival distance
-    bool perpendicularPassed = false;   // across the line through the destination square to the leg
-    double trackBearing = 0;            // origin -> destination, degrees true, 0 to below 360
-    double bearingToDestination = 0;    // own ship -> destination
+    bool perpendicularPassed = false;   // across the great circle through the destination square to the leg
+    double trackBearing = 0;            // origin -> destination, as it leaves the origin, degrees true, 0 to below 360
+    double bearingToDestination = 0;    // own ship -> destination, as it leaves the own ship
     double rangeNm = 0;
-    double greatCircleBearing = 0;
-    double greatCircleRangeNm = 0;
     std::optional<double> closingKnots;  // speed made good towards the destination, when the course is known
 };
 

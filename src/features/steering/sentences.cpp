@@ -11,13 +11,13 @@ namespace route {
 
 namespace {
 
-// NMEA's widest figures: a cross-track error of 9.99 NM, a range of 999.9 NM, a speed of
-// 999.9 knots. A larger figure is sent as the largest the field holds.
+// NMEA's widest figures: a cross-track error of 9.99 NM, a range of 999.99 NM in RMB, a speed
+// of 999.9 knots. A larger figure is sent as the largest the field holds.
 constexpr double maxCrossTrackNm = 9.99;
-constexpr double maxRangeNm = 999.9;
+constexpr double maxRangeNm = 999.99;
 constexpr double maxSpeedKnots = 999.9;
 // No two points of the earth are farther apart along a great circle.
-constexpr double maxGreatCircleNm = 10800;
+constexpr double maxGreatCircleNm = 10820;
 
 // A figure with `decimals` decimals, held within ±maxMagnitude; never "-0.0".
 std::string decimal(double value, int decimals, double maxMagnitude) {
@@ -120,7 +120,7 @@ std::string rmbSentence(std::string_view talker, const SteeringLeg& leg, const L
     return sentence(talker, "RMB",
                     statusField(report) + "," + crossTrackFields(figures) + "," + leg.originId + "," +
                         leg.destinationId + "," + positionFields(leg.destination) + "," +
-                        decimal(figures.rangeNm, 1, maxRangeNm) + "," + bearing(figures.bearingToDestination) + "," +
+                        decimal(figures.rangeNm, 2, maxRangeNm) + "," + bearing(figures.bearingToDestination) + "," +
                         closing + "," + flag(arrived) + "," + modeField(report));
 }
 
@@ -146,8 +146,8 @@ std::string bwcSentence(std::string_view talker, const SteeringLeg& leg, const L
                         const OwnShipReport& report) {
     return sentence(talker, "BWC",
                     timeField(report.utc) + "," + positionFields(leg.destination) + "," +
-                        bearing(figures.greatCircleBearing) + ",T,,M," +
-                        decimal(figures.greatCircleRangeNm, 1, maxGreatCircleNm) + ",N," + leg.destinationId + "," +
+                        bearing(figures.bearingToDestination) + ",T,,M," +
+                        decimal(figures.rangeNm, 2, maxGreatCircleNm) + ",N," + leg.destinationId + "," +
                         modeField(report));
 }
 
