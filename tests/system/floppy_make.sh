@@ -2,7 +2,8 @@
 # navigator floppy make: coastline floppies for three waters far apart (the Solent, Chesapeake Bay,
 # the Bay of Islands) and for the English Channel of a recorded log, made from GSHHG's
 # intermediate resolution (of gmt-gshhg-low) through Debian's GMT; each file draws whole at every span the splitting rule tries,
-# the navigator draws each coast and plots the log's track over its own coast; bad input is
+# the navigator draws each coast and plots the logs' tracks over their own coasts (the Channel's,
+# and Taiohae's south and west); bad input is
 # refused with status 2 and nothing written.
 #
 #   floppy_make.sh NAVIGATOR SOURCE_DIR     (coastimport is built beside the navigator)
@@ -181,6 +182,30 @@ import sys
 points = [tuple(map(int, line.split(","))) for line in open(sys.argv[1]) if line.strip()]
 assert len(points) > 5, len(points)
 assert all(-3.9 * 3600 < lon < -2.3 * 3600 and 49.3 * 3600 < lat < 50.4 * 3600 for lon, lat in points), points[:3]
+EOF
+# --- south and west: the log of a boat swinging in Taiohae Bay, Nuku Hiva (8°55' S, 140°06' W,
+# talker II), replayed whole at wire speed over the island's floppy at a span of 5 km.
+"$navigator" floppy make --region -140.3/-139.9/-9.0/-8.75 --name "Nuku Hiva" --drive-b nukuhiva --resolution i \
+  2>err.txt || fail "Nuku Hiva: refused: $(cat err.txt)"
+mkdir -p taiohae/A && cp nukuhiva/NUKUHI01.HEX taiohae/A/MAP.HEX
+printf '"NUKUHI01.HEX","Nuku Hiva",%s,%s," 1","Km(ｷﾛﾒ-ﾄﾙ)","Kt(ﾉｯﾄ)"\r\n' "$(home -8.9166667)" "$(home -140.1)" |
+  iconv -f UTF-8 -t CP932 >taiohae/A/KANKYO.DAT
+{ echo "key DOWN RETURN"; echo "run 1"
+  printf 'key F1'; for ((i = 50; i > 5; --i)); do printf ' DOWN'; done; printf ' RETURN\nrun 1\n'
+  echo "dump-page 0 grid.png"; echo "key F9"; echo "run 2"; echo "dump-page 0 coast.png"
+  echo "run 800"; echo "dump-page 0 track.png"; echo "screenshot taiohae.png"
+} >taiohae/replay.nav
+"$navigator" --headless --nmea any --gps "file:$source_dir/tests/data/nmea/rob__2010-11-03.Taiohae.nmea" \
+  --script taiohae/replay.nav --drive-a taiohae/A --drive-b nukuhiva 2>err.txt || fail "Taiohae: the navigator: $(cat err.txt)"
+grid=$(white_dots taiohae/grid.png) coast=$(white_dots taiohae/coast.png) track=$(white_dots taiohae/track.png)
+[ "$((coast - grid))" -gt 100 ] || fail "Taiohae: the coast draws $((coast - grid)) dots"
+[ "$track" -gt "$((coast + 50))" ] || fail "Taiohae: the track adds $((track - coast)) white dots"
+python3 - taiohae/A/D261220 <<'EOF' || fail "Taiohae: track file $(head -n 3 taiohae/A/D261220)"
+import sys
+points = [tuple(map(int, line.split(","))) for line in open(sys.argv[1]) if line.strip()]
+assert len(points) > 5, len(points)
+# 8°54.9' to 8°55.2' S, 140°05.8' to 140°06.2' W
+assert all(-504372 <= lon <= -504348 and -32112 <= lat <= -32094 for lon, lat in points), points[:3]
 EOF
 end_test
 echo "floppy_make: all checks passed"
