@@ -51,6 +51,11 @@ if [ -f "$manual" ]; then
   for words in 'navigator - GPS navigation plotter' '--gps SOURCE' '--palette NAME' '--no-config' 'navigator.conf' 'FILES'; do
     grep -qF -- "$words" "$work/manual.txt" || fail "the manual page does not say '$words'"
   done
+  # The manual tells the receiver's search as --help and the README do: no fallback on the simulator.
+  tr -s ' \n' '  ' <"$work/manual.txt" >"$work/manual.flat"
+  grep -qF 'when neither is plugged in' "$work/manual.flat" && fail "the manual page claims a fallback on the simulator"
+  grep -qF 'It never falls back on the' "$work/manual.flat" && grep -qF 'runs only when asked for' "$work/manual.flat" ||
+    fail "the manual page does not say that the simulator runs only when asked for"
   # man finds the page by name in the prefix's manual folder, as `man navigator` does in /usr/local.
   [ "$(MANPATH=$root/share/man man -w navigator 2>/dev/null)" = "$manual" ] || fail "man -w navigator does not find the installed page"
 else
