@@ -452,9 +452,13 @@ int runHeadlessDemo(platform::Options& options, bool headless) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc > 1 && std::string_view(argv[1]) == "gpx")
-        return exchange::runGpxCommand(std::vector<std::string>(argv + 2, argv + argc),
-                                       (std::filesystem::path(dataHome()) / "navigator" / "A").string());
+    if (argc > 1 && std::string_view(argv[1]) == "gpx") {
+        const std::filesystem::path drives = std::filesystem::path(dataHome()) / "navigator";
+        return exchange::runGpxCommand(std::vector<std::string>(argv + 2, argv + argc), (drives / "A").string(), [&] {
+            seedDrive(drives / "A", sampleDataDir() / "A");
+            seedDrive(drives / "B", sampleDataDir() / "B");
+        });
+    }
     if (argc > 1 && std::string_view(argv[1]) == "floppy")
         return exchange::runFloppyCommand(std::vector<std::string>(argv + 2, argv + argc),
                                           (std::filesystem::path(dataHome()) / "navigator" / "B").string(),

@@ -95,7 +95,8 @@ int exportCommand(const std::vector<std::string>& arguments) {
     return 0;
 }
 
-int importCommand(const std::vector<std::string>& arguments, const std::string& defaultDriveA) {
+int importCommand(const std::vector<std::string>& arguments, const std::string& defaultDriveA,
+                  const std::function<void()>& makeDefaultDrives) {
     std::string directory = defaultDriveA;
     int slot = 0;
     const options::Table table = {
@@ -112,6 +113,9 @@ int importCommand(const std::vector<std::string>& arguments, const std::string& 
     if (operands.empty()) throw UsageError{"gpx import needs the GPX file"};
     const std::string& file = operands[0];
     if (slot == 0) throw UsageError{"gpx import needs --slot N (the destination slot, 1 to 12)"};
+    // A route imported before the program's first start goes into the drives that start would
+    // have made, samples and all, so that the first start finds them as it would have.
+    if (directory == defaultDriveA && makeDefaultDrives) makeDefaultDrives();
     requireDirectory(directory);
     platform::useDriveA(directory);
     const GpxRoute route = routeOfGpx(file);
@@ -122,7 +126,8 @@ int importCommand(const std::vector<std::string>& arguments, const std::string& 
 
 }  // namespace
 
-int runGpxCommand(const std::vector<std::string>& arguments, const std::string& defaultDriveA) {
+int runGpxCommand(const std::vector<std::string>& arguments, const std::string& defaultDriveA,
+                  const std::function<void()>& makeDefaultDrives) {
     try {
         if (arguments.empty() || arguments[0] == "--help" || arguments[0] == "-h") {
             std::fputs(gpxUsageText, arguments.empty() ? stderr : stdout);
@@ -130,7 +135,7 @@ int runGpxCommand(const std::vector<std::string>& arguments, const std::string& 
         }
         const std::vector<std::string> rest(arguments.begin() + 1, arguments.end());
         if (arguments[0] == "export") return exportCommand(rest);
-        if (arguments[0] == "import") return importCommand(rest, defaultDriveA);
+        if (arguments[0] == "import") return importCommand(rest, defaultDriveA, makeDefaultDrives);
         throw UsageError{"gpx takes export or import, not '" + arguments[0] + "'"};
     } catch (const UsageError& error) {
         std::fprintf(stderr, "navigator: %s\n%s", error.message.c_str(), gpxUsageText);

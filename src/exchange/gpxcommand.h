@@ -2,6 +2,7 @@
 // "navigator gpx import FILE.gpx --slot N [--drive-a DIR]".
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,10 +20,14 @@ constexpr const char* gpxUsageText =
     "          without those, its first track that has points) into the destination file\n"
     "          A:MOKU<N> of slot N (1 to 12); a\n"
     "          route of more than 10 points is refused and nothing is written. Drive A: is DIR,\n"
-    "          or the program's own ($XDG_DATA_HOME/navigator/A)\n";
+    "          or the program's own ($XDG_DATA_HOME/navigator/A, filled with the sample files\n"
+    "          when it is first made, as at the program's first start)\n";
 
 // Runs the mode with the arguments after "gpx"; returns the exit status (0 done, 1 failed, 2 a
-// bad command line). Messages go to standard error.
-int runGpxCommand(const std::vector<std::string>& arguments, const std::string& defaultDriveA);
+// bad command line). Messages go to standard error. An import into the program's own drive A:
+// first calls makeDefaultDrives, which makes the drives as the program's first start does when
+// they are not there yet.
+int runGpxCommand(const std::vector<std::string>& arguments, const std::string& defaultDriveA,
+                  const std::function<void()>& makeDefaultDrives);
 
 }  // namespace exchange

@@ -100,5 +100,15 @@ fi
 "$navigator" gpx export "$work/nowhere" 2>"$work/err"
 [ "$?" = 1 ] && grep -q "nowhere" "$work/err" || fail "an export of a missing drive: $(cat "$work/err")"
 
+# Before the program's first start its drives are not there yet: an import into its own drive
+# A: makes them as that start would, with the sample files, and the route stands beside them.
+mkdir -p "$work/fresh"
+XDG_DATA_HOME=$work/fresh/data HOME=$work/fresh "$navigator" gpx import "$work/route.gpx" --slot 2 2>"$work/err" ||
+  fail "an import before the first start fails: $(cat "$work/err")"
+cmp -s "$work/fresh/data/navigator/A/MOKU2" "$work/A/MOKU5" || fail "the import before the first start wrote no A:MOKU2"
+cmp -s "$work/fresh/data/navigator/A/KANKYO.DAT" "$source_dir/data/A/KANKYO.DAT" ||
+  fail "the import before the first start did not fill drive A: with the sample files"
+[ -f "$work/fresh/data/navigator/B/MAPINX.DAT" ] || fail "the import before the first start did not fill drive B:"
+
 end_test
 echo "gpx: gpsbabel reads the export back to the second, and its route imports byte for byte"
