@@ -30,7 +30,12 @@
 namespace {
 
 namespace fs = std::filesystem;
-using platform::simulatedSecond;
+// The simulator's bytes at a clock that stands still: its sentences' time and date come from
+// the clock, the rest from the second of its run.
+constexpr platform::ClockReading simulatorClock{2026, 12, 20, 9, 0, 0, 0};
+std::string simulatedSecond(long second, long lon, long lat) {
+    return platform::simulatedSecond(second, lon, lat, simulatorClock);
+}
 
 using receivertest::Pty;
 using receivertest::TempDir;
@@ -102,6 +107,28 @@ TEST(SimulatedSecond, SentencesAreFramedWithRightChecksumsAndStatusVBeforeTheFir
         EXPECT_EQ(rmc.at(2), c.status);
         // Sent at 4800 baud, a second's sentences must fit in one second.
         EXPECT_LT(simulatedSecond(c.second, osakaLon, osakaLat).size(), 480u);
+    }
+}
+
+TEST(SimulatedSecond, RmcCarriesTheClocksTimeAndDateInUtc) {
+    struct Case {
+        const char* name;
+        long second;
+        platform::ClockReading utc;
+        const char* time;
+        const char* date;
+    } cases[] = {
+        {"before the first fix", 1, {2027, 1, 4, 14, 5, 30, 0}, "140530", "040127"},
+        {"a fix", 100, {2027, 1, 4, 14, 7, 9, 0}, "140709.00", "040127"},
+        {"the last second of a year", 3600, {2026, 12, 31, 23, 59, 59, 0}, "235959.00", "311226"},
+        {"the first of the next", 3601, {2027, 1, 1, 0, 0, 0, 0}, "000000.00", "010127"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> rmc =
+            split(sentencesOf(platform::simulatedSecond(c.second, osakaLon, osakaLat, c.utc)).at(1), ',');
+        EXPECT_EQ(rmc.at(1), c.time);
+        EXPECT_EQ(rmc.at(9), c.date);
     }
 }
 

@@ -180,7 +180,7 @@ Tick nextArrival(const Receiver& receiver) {
     return next;
 }
 
-void advanceReceiver(Receiver& receiver, Tick until, std::string (*simulatedSecond)(long, long, long)) {
+void advanceReceiver(Receiver& receiver, Tick until, const SimulatedSecond& simulatedSecond) {
     for (;;) {
         refill(receiver);
         if (receiver.sending && receiver.queue.empty()) receiver.sending = false;

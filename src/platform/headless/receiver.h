@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <deque>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -85,7 +86,8 @@ void takeArrivalsBeforeLineEnd(Receiver& receiver, Tick& now, Tick wait, Tick la
 // The tick of the next thing the receiver does (a byte arrives, a simulated second begins).
 Tick nextArrival(const Receiver& receiver);
 // Lets time pass up to `until`: every byte that arrives by then is delivered (or lost).
-// `simulatedSecond` gives the simulator's bytes for a second.
-void advanceReceiver(Receiver& receiver, Tick until, std::string (*simulatedSecond)(long, long, long));
+// `simulatedSecond` gives the simulator's bytes for a second of its run, from its start position.
+using SimulatedSecond = std::function<std::string(long second, long startLongitude, long startLatitude)>;
+void advanceReceiver(Receiver& receiver, Tick until, const SimulatedSecond& simulatedSecond);
 
 }  // namespace headless

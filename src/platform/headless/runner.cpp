@@ -72,8 +72,11 @@ public:
         while (next_ < script_.commands.size()) execute(script_.commands[next_++]);
     }
 
-    platform::ClockReading clockNow() override {
-        long long hundredths = (now_ - baseTick_) * 100 / ticksPerSecond;
+    platform::ClockReading clockNow() override { return clockAt(now_); }
+
+    // The virtual clock at a tick (the tick it was last set at, for one before).
+    platform::ClockReading clockAt(Tick tick) const {
+        long long hundredths = (std::max(tick, baseTick_) - baseTick_) * 100 / ticksPerSecond;
         return clockReadingAt(baseSeconds_ + hundredths / 100, static_cast<int>(hundredths % 100));
     }
 
@@ -153,7 +156,11 @@ private:
     }
 
     void advance(Tick until) {
-        advanceReceiver(receiver, until, platform::simulatedSecond);
+        // The simulator's RMC carries the virtual clock at the top of each second, as a receiver
+        // carries the time it has from its satellites.
+        advanceReceiver(receiver, until, [this](long second, long longitude, long latitude) {
+            return platform::simulatedSecond(second, longitude, latitude, clockAt(second * ticksPerSecond));
+        });
         now_ = until;
     }
 

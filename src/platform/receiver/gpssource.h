@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "../backends.h"
+#include "../clock.h"
 
 namespace platform {
 
@@ -69,7 +70,9 @@ std::FILE* openRecordedLog(const std::string& path);
 std::unique_ptr<GpsSource> makeSimSource(SimulatorStart start);
 
 // The simulator's bytes for second `second` of its run (a $GPRMB and a $GPRMC, or status V for
-// the first few seconds), for a start position in seconds of arc. Pure, for both backends.
-std::string simulatedSecond(long second, long startLongitude, long startLatitude);
+// the first few seconds), for a start position in seconds of arc. `utc` is the clock at the top
+// of that second, whose time and date the RMC carries as a receiver's would. Pure, for both
+// backends.
+std::string simulatedSecond(long second, long startLongitude, long startLatitude, const ClockReading& utc);
 
 }  // namespace platform

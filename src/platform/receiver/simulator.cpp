@@ -1,7 +1,9 @@
 // The simulated receiver: a vessel sailing out of a start position, its sentences paced in real
 // time like a 4800-baud line.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <numbers>
 
 #include "../nmea.h"
@@ -18,7 +20,8 @@ double secondsSince(SteadyClock::time_point start) { return secondsBetween(start
 // wire speed; the rest of the second is quiet, as with a real receiver.
 class SimSource final : public GpsSource {
 public:
-    SimSource(long longitude, long latitude) : longitude_(longitude), latitude_(latitude), start_(SteadyClock::now()) {}
+    SimSource(long longitude, long latitude)
+        : longitude_(longitude), latitude_(latitude), start_(SteadyClock::now()), startUtc_(std::time(nullptr)) {}
 
     void open() override {
         double now = secondsSince(start_);
@@ -50,15 +53,24 @@ private:
 
     void load(long second) {
         if (second != loaded_) {
-            text_ = simulatedSecond(second, longitude_, latitude_);
+            text_ = simulatedSecond(second, longitude_, latitude_, utcAt(second));
             loaded_ = second;
         }
         if (second != second_) index_ = 0;
         second_ = second;
     }
 
+    // The clock in UTC at the top of a second of the run, as a receiver reports it.
+    ClockReading utcAt(long second) const {
+        const std::time_t moment = startUtc_ + second;
+        std::tm utc{};
+        gmtime_r(&moment, &utc);
+        return {utc.tm_year + 1900, utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, std::min(utc.tm_sec, 59), 0};
+    }
+
     long longitude_, latitude_;
     SteadyClock::time_point start_;
+    std::time_t startUtc_;
     long second_ = 0;
     long loaded_ = -1;
     std::size_t index_ = 0;
@@ -104,12 +116,12 @@ std::unique_ptr<GpsSource> makeSimSource(SimulatorStart start) {
     return std::make_unique<SimSource>(start.longitude, start.latitude);
 }
 
-std::string simulatedSecond(long second, long startLongitude, long startLatitude) {
+std::string simulatedSecond(long second, long startLongitude, long startLatitude, const ClockReading& utc) {
     if (second < 0) second = 0;
-    long daySecond = second % 86400;
-    char time[16];
-    std::snprintf(time, sizeof time, "%02ld%02ld%02ld", daySecond / 3600, daySecond / 60 % 60, daySecond % 60);
-    const std::string date = "201226";
+    char time[40], dateText[40];
+    std::snprintf(time, sizeof time, "%02d%02d%02d", utc.hour, utc.minute, utc.second);
+    std::snprintf(dateText, sizeof dateText, "%02d%02d%02d", utc.day, utc.month, utc.year % 100);
+    const std::string date = dateText;
     if (second < warmUpSeconds) {
         return withChecksum("GPRMB,V,,,,,,,,,,,,V,N") + withChecksum("GPRMC," + std::string(time) + ",V,,,,,,," + date + ",,");
     }
