@@ -11,6 +11,10 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <thread>
+#include <cerrno>
 #include <cstdlib>
 #include <memory>
 #include <stdexcept>
@@ -129,18 +133,73 @@ TEST(TcpOutput, FiftyClientsAtOnce) {
     }
 }
 
-TEST(TcpOutput, MoreClientsThanItTakesAreRefusedAndTold) {
+// Clients that connect and never read cannot keep the autopilot out: a new client takes the
+// place of the one that has read least recently, and the drops are told once, not once each.
+TEST(TcpOutput, ClientsThatNeverReadCannotKeepANewClientOut) {
     const int port = freePort(SOCK_STREAM);
     auto server = platform::makeTcpServer("127.0.0.1", port);
-    std::vector<int> clients;
-    for (int i = 0; i <= platform::maxTcpClients; ++i) clients.push_back(connectTo(port));
-    testing::internal::CaptureStderr();
+    std::vector<int> silent;
+    for (int i = 0; i < platform::maxTcpClients; ++i) silent.push_back(connectTo(port));
     server->send(twoSentences);
+    testing::internal::CaptureStderr();
+    const int autopilot = connectTo(port);
+    server->send({"$ECXTE,C"});
+    // More of them, in waves between the fixes: the autopilot, which reads, keeps its place.
+    for (int wave = 0; wave < 4; ++wave) {
+        for (int i = 0; i < 20; ++i) silent.push_back(connectTo(port));
+        server->send({"$ECAPB,D"});
+    }
     const std::string told = testing::internal::GetCapturedStderr();
-    EXPECT_NE(told.find("refused"), std::string::npos) << told;
-    EXPECT_EQ(readWaiting(clients.front(), 20), "$ECRMB,A\r\n$ECRMC,B\r\n");
-    EXPECT_EQ(readWaiting(clients.back()), "");
-    for (int fd : clients) ::close(fd);
+    EXPECT_EQ(readWaiting(autopilot, 50), "$ECXTE,C\r\n$ECAPB,D\r\n$ECAPB,D\r\n$ECAPB,D\r\n$ECAPB,D\r\n");
+    EXPECT_NE(told.find("dropped"), std::string::npos) << told;
+    EXPECT_EQ(std::count(told.begin(), told.end(), '\n'), 1) << "one notice a minute at most:\n" << told;
+    // The first of the silent ones made room and has its stream ended; the last is still served.
+    EXPECT_EQ(readWaiting(silent.front(), 20), "$ECRMB,A\r\n$ECRMC,B\r\n");
+    char byte;
+    EXPECT_EQ(::recv(silent.front(), &byte, 1, MSG_DONTWAIT), 0) << "the stream of the dropped client is not ended";
+    EXPECT_EQ(readWaiting(silent.back(), 10), "$ECAPB,D\r\n");
+    ::close(autopilot);
+    for (int fd : silent) ::close(fd);
+}
+
+// A client whose output waits unread is dropped once it has waited for the stale limit, long
+// before its own buffer limit, however little is sent.
+TEST(TcpOutput, AClientWhoseOutputWaitsUnreadIsDroppedAfterTheStaleLimit) {
+    const int port = freePort(SOCK_STREAM);
+    auto server = platform::makeTcpServer("127.0.0.1", port, 0.3);
+    const int stuck = connectTo(port, 2048);
+    const int reader = connectTo(port);
+    const std::vector<std::string> fix(5, std::string(70, 'x'));
+    std::size_t sent = 0, heard = 0;
+    testing::internal::CaptureStderr();
+    const auto start = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() - start < std::chrono::seconds(2)) {
+        server->send(fix);
+        sent += platform::sentenceLines(fix).size();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        char buffer[65536];
+        ssize_t n;
+        while ((n = ::recv(reader, buffer, sizeof buffer, MSG_DONTWAIT)) > 0) heard += static_cast<std::size_t>(n);
+    }
+    const std::string told = testing::internal::GetCapturedStderr();
+    // Its stream was ended: reading now, it comes to the end.
+    bool ended = false;
+    for (;;) {
+        pollfd poller{stuck, POLLIN, 0};
+        if (::poll(&poller, 1, 1000) <= 0) break;
+        char buffer[65536];
+        const ssize_t n = ::recv(stuck, buffer, sizeof buffer, 0);
+        if (n <= 0) {
+            ended = true;
+            break;
+        }
+    }
+    EXPECT_NE(told.find("has read nothing"), std::string::npos) << told;
+    EXPECT_TRUE(ended) << "the client that reads nothing was not dropped after " << sent << " bytes";
+    EXPECT_LT(sent, platform::maxPendingBytes) << "too little was sent to reach the buffer limit";
+    EXPECT_EQ(heard, sent) << "the reader missed output";
+    ::close(stuck);
+    ::close(reader);
 }
 
 TEST(TcpOutput, AClientThatNeverReadsIsDroppedAndTheOthersGoOn) {

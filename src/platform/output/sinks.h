@@ -21,14 +21,21 @@ public:
 // What a TCP client or a serial line may fall behind by before it is dropped (TCP) or loses
 // sentences (serial): some minutes of sentences at one fix a second.
 constexpr std::size_t maxPendingBytes = 64 * 1024;
-// More clients than this at once are refused, so that they cannot use up the files the
-// navigator needs for its drives.
+// More clients than this are never kept at once, so that they cannot use up the files the
+// navigator needs for its drives: a new client takes the place of the one that has read least
+// recently.
 constexpr int maxTcpClients = 128;
+// A TCP client for which output has waited this long without being read is dropped: it is not
+// reading, and it would keep its place from one that does.
+constexpr double tcpStaleSeconds = 5;
+// The TCP server's notices of the clients it drops are said this seldom at most.
+constexpr double tcpNoticeSeconds = 60;
 // A serial device that has gone away is looked for again this often.
 constexpr double deviceRetrySeconds = 3;
 
-// A non-blocking server on ADDRESS:PORT that every client connecting to it hears from.
-std::unique_ptr<OutputSink> makeTcpServer(const std::string& address, int port);
+// A non-blocking server on ADDRESS:PORT that every client connecting to it hears from; a client
+// whose output waits unread for staleSeconds is dropped.
+std::unique_ptr<OutputSink> makeTcpServer(const std::string& address, int port, double staleSeconds = tcpStaleSeconds);
 // Datagrams, one sentence each, to ADDRESS:PORT; a broadcast address is allowed to broadcast.
 std::unique_ptr<OutputSink> makeUdpSender(const std::string& address, int port);
 // A serial device (a tty: raw 8N1 at `baud`).

@@ -1,14 +1,20 @@
 // The steering output's TCP server: clients are taken in as they come, each hears every sentence
-// from then on, and none of them can hold the navigator up.
+// from then on, and none of them can hold the navigator up or keep another client out.
 #include <arpa/inet.h>
+#include <linux/tcp.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <stdexcept>
 
 #include "../net/netnames.h"
@@ -29,15 +35,51 @@ std::string addressText(const sockaddr_storage& address) {
     return std::string(host) + " port " + port;
 }
 
+using Clock = std::chrono::steady_clock;
+
 struct Client {
     int fd = -1;
     std::string name;
-    std::string pending;
+    std::string pending;  // what the kernel did not take yet
+    Clock::time_point connected;
+    // The last time the client was seen keeping up with what it was sent; none before that.
+    std::optional<Clock::time_point> keptUp;
+    // Since when output has waited for it, unread.
+    std::optional<Clock::time_point> waitingSince;
+    std::uint32_t largestWindow = 0;
 };
+
+// What TCP tells of a client's reading. The kernel hands the sentences to the client's own
+// kernel, which takes them whether the program there reads them or not, until its buffer is full:
+// only then do they wait on this side (not sent, for want of the client's window). A window below
+// the largest the client has offered says its buffer holds what it has not read.
+struct Reading {
+    bool waiting = false;  // output waits on this side, unread
+    bool behind = false;   // the client's buffer holds output it has not read
+};
+
+Reading readingOf(Client& client) {
+    Reading reading;
+    reading.waiting = !client.pending.empty();
+    tcp_info info{};
+    socklen_t length = sizeof info;
+    if (::getsockopt(client.fd, IPPROTO_TCP, TCP_INFO, &info, &length) != 0) return reading;
+    // An older kernel fills fewer of the fields: what it leaves out is not known.
+    auto known = [&](std::size_t offset, std::size_t size) { return length >= offset + size; };
+    if (known(offsetof(tcp_info, tcpi_notsent_bytes), sizeof info.tcpi_notsent_bytes) && info.tcpi_notsent_bytes > 0)
+        reading.waiting = true;
+    if (known(offsetof(tcp_info, tcpi_snd_wnd), sizeof info.tcpi_snd_wnd)) {
+        client.largestWindow = std::max(client.largestWindow, info.tcpi_snd_wnd);
+        reading.behind = info.tcpi_snd_wnd < client.largestWindow;
+    }
+    reading.behind = reading.behind || reading.waiting;
+    return reading;
+}
 
 class TcpServer final : public OutputSink {
 public:
-    TcpServer(const std::string& address, int port) {
+    TcpServer(const std::string& address, int port, double staleSeconds)
+        : stale_(std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(staleSeconds))) {
         socklen_t length = 0;
         const sockaddr_storage local = resolved(address, port, SOCK_STREAM, AI_PASSIVE, length);
         listener_ = ::socket(local.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
@@ -57,20 +99,64 @@ public:
     }
 
     void send(const std::vector<std::string>& sentences) override {
-        takeNewClients();
+        const Clock::time_point now = Clock::now();
+        dropStaleClients(now);
+        takeNewClients(now);
         const std::string bytes = sentenceLines(sentences);
         for (std::size_t i = 0; i < clients_.size();) {
-            if (deliver(clients_[i], bytes)) {
-                ++i;
-            } else {
-                ::close(clients_[i].fd);
-                clients_.erase(clients_.begin() + static_cast<std::ptrdiff_t>(i));
+            switch (deliver(clients_[i], bytes, now)) {
+            case Delivery::Kept: ++i; break;
+            case Delivery::Gone: drop(i, false); break;
+            case Delivery::TooSlow: drop(i); break;
             }
         }
     }
 
 private:
-    void takeNewClients() {
+    // A client that does not read is reset rather than closed: a close would leave its unread
+    // output to the kernel, which would keep trying to hand it over long after.
+    void drop(std::size_t i, bool reset = true) {
+        if (reset) {
+            const linger abort{1, 0};
+            ::setsockopt(clients_[i].fd, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+        }
+        ::close(clients_[i].fd);
+        clients_.erase(clients_.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+
+    // A client for which output has waited unread since before the stale limit goes; the others
+    // note whether they keep up.
+    void dropStaleClients(Clock::time_point now) {
+        for (std::size_t i = 0; i < clients_.size();) {
+            Client& client = clients_[i];
+            const Reading reading = readingOf(client);
+            if (!reading.behind) client.keptUp = now;
+            if (!reading.waiting) {
+                client.waitingSince.reset();
+            } else if (!client.waitingSince) {
+                client.waitingSince = now;
+            } else if (now - *client.waitingSince >= stale_) {
+                tell(client.name + " dropped, it has read nothing of what waits for it for " +
+                     std::to_string(std::chrono::duration_cast<std::chrono::seconds>(now - *client.waitingSince).count()) +
+                     " s");
+                drop(i);
+                continue;
+            }
+            ++i;
+        }
+    }
+
+    // The client that has read least recently: one never seen keeping up before one that was,
+    // and of those alike the one connected longest.
+    std::size_t leastRecentReader() const {
+        auto earlier = [](const Client& a, const Client& b) {
+            if (a.keptUp != b.keptUp) return !a.keptUp || (b.keptUp && *a.keptUp < *b.keptUp);
+            return a.connected < b.connected;
+        };
+        return static_cast<std::size_t>(std::min_element(clients_.begin(), clients_.end(), earlier) - clients_.begin());
+    }
+
+    void takeNewClients(Clock::time_point now) {
         for (;;) {
             sockaddr_storage peer{};
             socklen_t length = sizeof peer;
@@ -80,23 +166,45 @@ private:
                 // EAGAIN: nobody else is waiting. Out of files or memory: the others wait for the next fix.
                 return;
             }
+            // Clients that connect and never read must not keep the autopilot out: a new client
+            // takes the place of the one that has read least recently.
             if (clients_.size() >= static_cast<std::size_t>(maxTcpClients)) {
-                std::fprintf(stderr, "navigator: steering output: %s refused, %d clients are already connected\n",
-                             addressText(peer).c_str(), maxTcpClients);
-                ::close(fd);
-                continue;
+                const std::size_t least = leastRecentReader();
+                tell(clients_[least].name + " dropped for " + addressText(peer) + ", " + std::to_string(maxTcpClients) +
+                     " clients are connected and it has read least recently");
+                drop(least);
             }
             ::setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &clientSendBufferBytes, sizeof clientSendBufferBytes);
-            clients_.push_back({fd, addressText(peer), {}});
+            Client client;
+            client.fd = fd;
+            client.name = addressText(peer);
+            client.connected = now;
+            clients_.push_back(std::move(client));
         }
     }
 
-    // False when the client is to go: it has disconnected, or it reads too slowly.
-    bool deliver(Client& client, const std::string& bytes) {
+    // A notice on standard error, once a minute at most: clients that come and go by the hundred
+    // must not fill the program's log.
+    void tell(const std::string& notice) {
+        const Clock::time_point now = Clock::now();
+        if (lastNotice_ && now - *lastNotice_ < std::chrono::duration<double>(tcpNoticeSeconds)) {
+            ++untold_;
+            return;
+        }
+        std::string more = untold_ ? " (and " + std::to_string(untold_) + " more since the last notice)" : "";
+        std::fprintf(stderr, "navigator: steering output: %s%s\n", notice.c_str(), more.c_str());
+        lastNotice_ = now;
+        untold_ = 0;
+    }
+
+    enum class Delivery { Kept, Gone, TooSlow };
+
+    // Whether the client stays, has disconnected or reads too slowly.
+    Delivery deliver(Client& client, const std::string& bytes, Clock::time_point now) {
         if (client.pending.size() + bytes.size() > maxPendingBytes) {
-            std::fprintf(stderr, "navigator: steering output: %s dropped, it has not read the last %zu bytes sent to it\n",
-                         client.name.c_str(), client.pending.size());
-            return false;
+            tell(client.name + " dropped, it has not read the last " + std::to_string(client.pending.size()) +
+                 " bytes sent to it");
+            return Delivery::TooSlow;
         }
         client.pending += bytes;
         while (!client.pending.empty()) {
@@ -107,21 +215,27 @@ private:
             }
             if (sent < 0 && errno == EINTR) continue;
             // Full for now: the rest waits, whole, for the next fix.
-            if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;
+            if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+                if (!client.waitingSince) client.waitingSince = now;
+                return Delivery::Kept;
+            }
             // A client that has gone (EPIPE, ECONNRESET) goes without a word: that is what clients do.
-            return false;
+            return Delivery::Gone;
         }
-        return true;
+        return Delivery::Kept;
     }
 
+    Clock::duration stale_;
     int listener_ = -1;
     std::vector<Client> clients_;
+    std::optional<Clock::time_point> lastNotice_;
+    int untold_ = 0;
 };
 
 }  // namespace
 
-std::unique_ptr<OutputSink> makeTcpServer(const std::string& address, int port) {
-    return std::make_unique<TcpServer>(address, port);
+std::unique_ptr<OutputSink> makeTcpServer(const std::string& address, int port, double staleSeconds) {
+    return std::make_unique<TcpServer>(address, port, staleSeconds);
 }
 
 }  // namespace platform
