@@ -28,6 +28,7 @@
 #include "platform/web/webview.h"
 #include "top/additions.h"
 #include "top/navigator.h"
+#include "top/startup.h"
 #include "top/panelrefresh.h"
 
 namespace {
@@ -367,10 +368,10 @@ void openSteeringOutput(const CommandLine& line) {
 void installAdditions(const CommandLine& line) {
     if (line.ais) {
         ais::setLimits(line.aisLimits.value_or(ais::Limits{}));
-        core::installAddition(ais::watchAddition());
+        top::installAddition(ais::watchAddition());
     }
-    if (line.following) core::installAddition(follow::chartFollowing(core::refreshPanelNow));
-    if (!line.nmeaOut.empty()) core::installAddition(route::steeringOutput());
+    if (line.following) top::installAddition(follow::chartFollowing(top::refreshPanelNow));
+    if (!line.nmeaOut.empty()) top::installAddition(route::steeringOutput());
 }
 
 // The web view (--web) beside whichever backend runs, which hands it the screen as one of its
@@ -441,7 +442,7 @@ int runHeadlessDemo(platform::Options& options, bool headless) {
     options.demoSeconds = 60;
     options.demoScreenshot = (fs::temp_directory_path() / ("navigator-demo-" + std::to_string(::getpid()) + ".png")).string();
     if (!headless) std::fprintf(stderr, "navigator: no display, so the demo runs for a minute without a window\n");
-    int status = platform::runHeadless(options, core::runNavigator);
+    int status = platform::runHeadless(options, top::runNavigator);
     if (fs::exists(options.demoScreenshot))
         std::printf("navigator: the demo's screen after a minute: %s\n", options.demoScreenshot.c_str());
     else
@@ -471,7 +472,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     platform::Options& options = line.options;
-    options.simulatorStart = core::simulatorStart;
+    options.simulatorStart = top::simulatorStart;
     gps::chooseReadingRule(line.readingRule);
 
     // Anything but the demo needs a window or a script.
@@ -496,8 +497,8 @@ int main(int argc, char** argv) {
     std::unique_ptr<platform::web::WebView> webView;
     if (!options.web.empty() && !(webView = startWebView(options))) return 2;
     int status = headlessDemo    ? runHeadlessDemo(options, line.headless)
-                 : line.headless ? platform::runHeadless(options, core::runNavigator)
-                                 : platform::runDesktop(options, core::runNavigator);
+                 : line.headless ? platform::runHeadless(options, top::runNavigator)
+                                 : platform::runDesktop(options, top::runNavigator);
     if (options.demo)
         std::printf("navigator: the demo's drives, with what it recorded, are in %s (made afresh at the next demo)\n",
                     demoDrivesRoot().c_str());

@@ -10,7 +10,7 @@
 #include "../platform/keyboard.h"
 #include "../platform/text.h"
 
-namespace core {
+namespace top {
 
 namespace {
 
@@ -86,4 +86,4 @@ std::string additionStateSections() {
     return sections;
 }
 
-}  // namespace core
+}  // namespace top

@@ -8,7 +8,7 @@
 #include "../features/addition.h"
 #include "../platform/failure.h"
 
-namespace core {
+namespace top {
 
 // Adds an addition after those installed; its lines, its overlay and its keys taken at once are
 // hooked up at once.
@@ -26,4 +26,4 @@ const features::KeyBinding* additionCommandOfKey(platform::EventKey key);
 // The installed additions' sections of the state dump, each as ", \"name\": VALUE".
 std::string additionStateSections();
 
-}  // namespace core
+}  // namespace top

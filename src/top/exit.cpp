@@ -8,7 +8,7 @@
 #include "../platform/program.h"
 #include "../platform/text.h"
 
-namespace core {
+namespace top {
 
 void closingSequence() {
     // Once the program is ending no other command may start and abandon the goodbye half-way.
@@ -21,9 +21,9 @@ void closingSequence() {
     platform::textNewLine();
     platform::textWrite(17, 1, platform::sjis("９８ＮＯＴＥメニューでＲＡＭドライブ→ＦＤコピーを行なって下さい。"));
     platform::fileCloseAll();
-    setHandling(Handling::None);
+    core::setHandling(core::Handling::None);
     platform::disableAllEvents();
     platform::endProgram(0);
 }
 
-}  // namespace core
+}  // namespace top

@@ -1,9 +1,9 @@
 // The orderly end of the program.
 #pragma once
 
-namespace core {
+namespace top {
 
 // Says goodbye with the backup notice, closes every file and the serial port, ends the program.
 [[noreturn]] void closingSequence();
 
-}  // namespace core
+}  // namespace top

@@ -13,9 +13,8 @@
 #include "../track/recording.h"
 #include "additions.h"
 #include "mainloop.h"
-#include "sequence.h"
 
-namespace core {
+namespace top {
 
 namespace {
 
@@ -31,14 +30,14 @@ void restoreNavigationKeys() {
     for (EventKey key : {EventKey::F1, EventKey::F2, EventKey::F3, EventKey::F4, EventKey::F6,
                          EventKey::F8, EventKey::F9, EventKey::F10})
         platform::enableEvent(key, platform::Switch::On);
-    setKeyCaptions();
+    core::setKeyCaptions();
     enableAdditionKeys();
 }
 
 void runResumePoint() {
     chart::takeOverlayOff();
     platform::copyPage(0, 1);
-    setBindings(Bindings::Navigation);
+    core::setBindings(core::Bindings::Navigation);
     restoreNavigationKeys();
     runMainLoop();
 }
@@ -55,7 +54,7 @@ void runMainLoop() {
 }
 
 void updateOwnShip() {
-    setReaderCaller(ReaderCaller::OwnShipUpdate);
+    core::setReaderCaller(core::ReaderCaller::OwnShipUpdate);
     gps::readFix();
     afterOwnShipFix();
 }
@@ -70,4 +69,4 @@ void afterOwnShipFix() {
     if (settings::trackIntervalValue() != 0) track::recordTrackPoint();
 }
 
-}  // namespace core
+}  // namespace top

@@ -1,11 +1,10 @@
-// Start-up and the main loop: the program's spine, and the main-loop state.
+// The main loop: the resume point, the loop itself, the own-ship update with the work of every fix,
+// and the main-loop state. The steps that the run loop enters never return (startup.h says why).
 #pragma once
 
 #include <string>
 
-#include "../settings/settings.h"
-
-namespace core {
+namespace top {
 
 struct MainLoopState {
     bool navigationRunning = false;  // 1 from the first pass of the main loop on
@@ -15,22 +14,22 @@ struct MainLoopState {
 };
 
 const MainLoopState& mainLoopState();
-// The main-loop state, the start point parts and the title screen's choice as they are at program
-// start, for the tests.
-void resetTopState();
 // For the start sequence and the main loop, which own it.
 MainLoopState& editMainLoopState();
 
-// The start point parts handed to the status panel: degrees, minutes, seconds of latitude, then
-// of longitude.
-struct StartPointParts {
-    float latDegrees = 0, latMinutes = 0, latSeconds = 0;
-    float lonDegrees = 0, lonMinutes = 0, lonSeconds = 0;
-};
-const StartPointParts& startPointParts();
-// Set after the settings menu from the (possibly changed) home harbour.
-void setStartPointParts(const StartPointParts& parts);
-// The home harbour of the settings as start point parts (its hundredths of a minute as seconds).
-StartPointParts startPointPartsOfHome(const settings::Settings& settings);
+// Page 0 copied to page 1, the navigation keys bound and enabled, then the main loop.
+[[noreturn]] void runResumePoint();
+// Switches on every key that the navigation table binds to a command, and puts back the
+// function-key captions that a command abandoned half way may have left changed.
+void restoreNavigationKeys();
+// The main loop from its first step, without the resume point's page copy.
+[[noreturn]] void runMainLoop();
+// The own-ship update of every pass of the main loop: the fix reader, then afterOwnShipFix.
+void updateOwnShip();
+// What every fix of the main loop leads to, in this order: the own ship at the fix (its position
+// rows, its symbol for a second, its track disc), the route step, the track record; the installed
+// additions' hooks run before the own ship, after it and after the route step. A restarted reader
+// whose last caller was the own-ship update carries on here once its fix has come.
+void afterOwnShipFix();
 
-}  // namespace core
+}  // namespace top

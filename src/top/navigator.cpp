@@ -24,10 +24,17 @@
 #include "exit.h"
 #include "mainloop.h"
 #include "panelrefresh.h"
-#include "sequence.h"
+#include "startup.h"
 #include "statedump.h"
 
-namespace core {
+namespace top {
+
+using core::Bindings;
+using core::Command;
+using core::Event;
+using core::Next;
+using core::NextStep;
+using core::ReaderCaller;
 
 namespace {
 
@@ -59,7 +66,7 @@ Event::Kind runCommand(Command command, platform::EventKey key) {
     // A running command has every key of the table but its own, also when it abandoned another
     // command that had switched its own key off or changed a caption; the resume point enables its
     // key again.
-    if (bindings() == Bindings::Navigation) restoreNavigationKeys();
+    if (core::bindings() == Bindings::Navigation) restoreNavigationKeys();
     platform::enableEvent(key, platform::Switch::Off);
     // A command abandoned while the cursor blinked left the background page drawn on and shown;
     // every command starts on the visible page.
@@ -111,12 +118,12 @@ Event::Kind runCommand(Command command, platform::EventKey key) {
 [[noreturn]] void restartReader(bool showTimeoutMessage) {
     // A command abandoned by the failure kept its own key switched off, and so did an own-ship
     // update abandoned while it drew the symbol; the reader's wait gives them all back.
-    if (bindings() == Bindings::Navigation) restoreNavigationKeys();
+    if (core::bindings() == Bindings::Navigation) restoreNavigationKeys();
     // A receiver gone quiet under way is the additions' to hear of, at every time-out until a fix
     // comes.
-    if (showTimeoutMessage && readerCaller() == ReaderCaller::OwnShipUpdate) additionsReaderTimedOut();
+    if (showTimeoutMessage && core::readerCaller() == ReaderCaller::OwnShipUpdate) additionsReaderTimedOut();
     gps::restartReadFix(showTimeoutMessage);
-    switch (readerCaller()) {
+    switch (core::readerCaller()) {
     case ReaderCaller::StartSequence:
         runStartAfterFirstFix();
     case ReaderCaller::OwnShipUpdate:
@@ -127,12 +134,17 @@ Event::Kind runCommand(Command command, platform::EventKey key) {
     runResumePoint();
 }
 
-FlowState flowState() { return {handling(), bindings()}; }
+core::FlowState flowState() { return {core::handling(), core::bindings()}; }
 
 Event keyEvent(platform::EventKey key) { return {Event::Kind::Key, key}; }
 Event failureEvent(int number) { return {Event::Kind::Failure, platform::EventKey::Stop, number}; }
 
 }  // namespace
+
+void resetTopState() {
+    editMainLoopState() = MainLoopState{};
+    resetStartState();
+}
 
 int runNavigator() {
     registerStateDump();
@@ -149,7 +161,7 @@ int runNavigator() {
             case NextStep::ResumePoint:
                 runResumePoint();
             case NextStep::RunCommand:
-                next = decide(flowState(), {runCommand(next.command, commandKey)});
+                next = core::decide(flowState(), {runCommand(next.command, commandKey)});
                 continue;
             case NextStep::RestartReader:
                 restartReader(next.showTimeoutMessage);
@@ -161,12 +173,12 @@ int runNavigator() {
             }
         } catch (const platform::KeyEvent& event) {
             commandKey = event.key;
-            next = decide(flowState(), keyEvent(event.key));
+            next = core::decide(flowState(), keyEvent(event.key));
         } catch (const platform::Failure& caught) {
             failure = caught;
-            next = decide(flowState(), failureEvent(caught.number));
-        } catch (const JumpToResume&) {
-            next = decide(flowState(), {Event::Kind::Resume});
+            next = core::decide(flowState(), failureEvent(caught.number));
+        } catch (const core::JumpToResume&) {
+            next = core::decide(flowState(), {Event::Kind::Resume});
         } catch (const platform::ProgramEnded& ended) {
             return ended.status;
         } catch (const std::exception& error) {
@@ -176,4 +188,4 @@ int runNavigator() {
     }
 }
 
-}  // namespace core
+}  // namespace top

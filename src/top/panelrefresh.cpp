@@ -9,18 +9,19 @@
 #include "../route/route.h"
 #include "../settings/settings.h"
 #include "mainloop.h"
+#include "startup.h"
 
-namespace core {
+namespace top {
 
 void refreshPanel(float latDegrees, float latMinutes, float latSeconds,
                   float lonDegrees, float lonMinutes, float lonSeconds, float spanKm) {
-    clearPanel();
+    core::clearPanel();
     const settings::Settings& s = settings::current();
     if (settings::distanceUnitIsKm())
         platform::textWrite(24, 74, platform::formatUsing("#,###", spanKm) + "Km");
     else
-        platform::textWrite(24, 74, platform::formatUsing("#,###", nauticalMilesFromKm(spanKm)) + "NM");
-    drawPanelFrame(mainLoopState().startFromHome, s.distanceUnit, s.speedUnit);
+        platform::textWrite(24, 74, platform::formatUsing("#,###", core::nauticalMilesFromKm(spanKm)) + "NM");
+    core::drawPanelFrame(mainLoopState().startFromHome, s.distanceUnit, s.speedUnit);
     route::showStartPoint(latDegrees, latMinutes, latSeconds, lonDegrees, lonMinutes, lonSeconds);
     route::showNextTarget();
     route::showFinalDestination();
@@ -33,4 +34,4 @@ void refreshPanelNow() {
                  chart::chartView().spanKm);
 }
 
-}  // namespace core
+}  // namespace top

@@ -1,4 +1,6 @@
 // The start sequence and the title screen with its start-point choice.
+#include "startup.h"
+
 #include <string>
 
 #include "../chart/chartview.h"
@@ -15,11 +17,9 @@
 #include "../settings/settings.h"
 #include "../track/catalogue.h"
 #include "mainloop.h"
-#include "navigator.h"
 #include "panelrefresh.h"
-#include "sequence.h"
 
-namespace core {
+namespace top {
 
 namespace {
 
@@ -92,7 +92,7 @@ void moveAnimation() {
 void runChoiceLoop() {
     const settings::Settings& s = settings::current();
     while (titleKey != "\r") {
-        showClock();
+        core::showClock();
         showRunningBar(2);
         showRunningBar(4);
         platform::enableEvent(platform::EventKey::F8, platform::Switch::On);
@@ -115,7 +115,7 @@ void runChoiceLoop() {
     }
 }
 
-[[noreturn]] void drawFirstChart(Position start) {
+[[noreturn]] void drawFirstChart(core::Position start) {
     chart::setCentre(start);
     chart::drawGrid(chart::chartView());
     refreshPanelNow();
@@ -128,12 +128,12 @@ void runChoiceLoop() {
     // The settings file has no handling of its own: a missing or short file ends the program with
     // the platform's report, also when it goes missing before a restart (the general restart would
     // otherwise read it again and again without end).
-    setHandling(Handling::None);
+    core::setHandling(core::Handling::None);
     settings::loadSettings();
-    setHandling(Handling::GeneralRestart);
+    core::setHandling(core::Handling::GeneralRestart);
     platform::clearView();
     const settings::Settings& s = settings::current();
-    drawPanelFrame(state.startFromHome, s.distanceUnit, s.speedUnit);
+    core::drawPanelFrame(state.startFromHome, s.distanceUnit, s.speedUnit);
     showTitleTexts();
     animationColumn = 1;
     animationRightwards = true;
@@ -146,19 +146,18 @@ void runChoiceLoop() {
     if (state.startChoice == 32) {
         state.startFromHome = true;
         parts = startPointPartsOfHome(s);
-        const Position home = settings::homeHarbour(s);
+        const core::Position home = settings::homeHarbour(s);
         chart::placeOwnShip(home);
         drawFirstChart(home);
     }
-    setReaderCaller(ReaderCaller::StartSequence);
+    core::setReaderCaller(core::ReaderCaller::StartSequence);
     gps::readFix();
     runStartAfterFirstFix();
 }
 
 }  // namespace
 
-void resetTopState() {
-    editMainLoopState() = MainLoopState{};
+void resetStartState() {
     parts = StartPointParts{};
     titleKey.clear();
     animationColumn = 1;
@@ -176,8 +175,8 @@ StartPointParts startPointPartsOfHome(const settings::Settings& s) {
 }
 
 void runStartSequence() {
-    setHandling(Handling::None);
-    setBindings(Bindings::StartUp);
+    core::setHandling(core::Handling::None);
+    core::setBindings(core::Bindings::StartUp);
     platform::disableAllEvents();
     platform::enableEvent(platform::EventKey::Stop, platform::Switch::On);
     platform::enableEvent(platform::EventKey::F10, platform::Switch::On);
@@ -187,7 +186,7 @@ void runStartSequence() {
     chart::setSpanKm(50);
     chart::resetOwnShip();
     platform::box(0, 0, 639, 399, platform::colourWhite);
-    setKeyCaptions();
+    core::setKeyCaptions();
     track::buildTrackCatalogue();
     fromRestartPoint();
 }
@@ -195,7 +194,7 @@ void runStartSequence() {
 void runRestartPoint() { fromRestartPoint(); }
 
 platform::SimulatorStart simulatorStart() {
-    Position start{135 * 3600 + 15 * 60, 34 * 3600 + 35 * 60};
+    core::Position start{135 * 3600 + 15 * 60, 34 * 3600 + 35 * 60};
     const settings::Settings inUse = settings::current();
     try {
         settings::loadSettings();
@@ -215,4 +214,4 @@ void runStartAfterFirstFix() {
     drawFirstChart(gps::positionOfFix(fix));
 }
 
-}  // namespace core
+}  // namespace top

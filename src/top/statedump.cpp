@@ -17,11 +17,11 @@
 #include "additions.h"
 #include "mainloop.h"
 
-namespace core {
+namespace top {
 
 namespace {
 
-using namespace json;
+using namespace core::json;
 
 std::string fixJson() {
     const gps::Fix& f = gps::currentFix();
@@ -117,4 +117,4 @@ std::string stateJson() {
 
 void registerStateDump() { platform::setStateReporter(stateJson); }
 
-}  // namespace core
+}  // namespace top

@@ -3,10 +3,10 @@
 
 #include <string>
 
-namespace core {
+namespace top {
 
 std::string stateJson();
 // Hands stateJson to the platform, which calls it when a dump is asked for.
 void registerStateDump();
 
-}  // namespace core
+}  // namespace top

@@ -26,7 +26,7 @@ struct Setup {
         // Every run watches the AIS targets (--ais), so that what the receiver sends reaches the
         // target table, the chart and the list of f7 too.
         ais::setLimits(ais::Limits{});
-        core::installAddition(ais::watchAddition());
+        top::installAddition(ais::watchAddition());
     }
 
     // libFuzzer's alarm for time-outs interrupts system calls once a second, and the library's
@@ -84,7 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     platform::Options options;
     options.driveA = setup.drives.a.string();
     options.driveB = setup.drives.b.string();
-    int status = headless::runScript(options, script, core::runNavigator);
+    int status = headless::runScript(options, script, top::runNavigator);
     if (status < 0 || status > 3) __builtin_trap();
     return 0;
 }

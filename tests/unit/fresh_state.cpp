@@ -12,7 +12,7 @@
 #include "route/route.h"
 #include "settings/settings.h"
 #include "top/additions.h"
-#include "top/mainloop.h"
+#include "top/navigator.h"
 #include "track/catalogue.h"
 
 namespace {
@@ -20,13 +20,13 @@ namespace {
 class FreshState : public ::testing::EmptyTestEventListener {
     void OnTestStart(const ::testing::TestInfo&) override {
         // No addition installed, and each one's own state as at program start.
-        core::removeAdditions();
+        top::removeAdditions();
         for (const features::Addition& addition :
              {ais::watchAddition(), follow::chartFollowing(nullptr), route::steeringOutput()})
             addition.reset();
         core::resetState();
         core::resetPanel();
-        core::resetTopState();
+        top::resetTopState();
         gps::resetState();
         chart::resetState();
         route::resetState();

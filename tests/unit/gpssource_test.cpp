@@ -25,7 +25,7 @@
 #include "platform/receiver/sourcechoice.h"
 #include "receiver_test_support.h"
 #include "settings/settings.h"
-#include "top/navigator.h"
+#include "top/startup.h"
 
 namespace {
 
@@ -182,7 +182,7 @@ TEST(SimulatorStart, ReadsTheHomeHarbourOfTheSettingsFile) {
         TempDir drive;
         drive.write(c.fileName, c.contents);
         platform::setDriveDirectory('A', drive.path.string());
-        platform::SimulatorStart start = core::simulatorStart();
+        platform::SimulatorStart start = top::simulatorStart();
         long longitude = start.longitude, latitude = start.latitude;
         EXPECT_EQ(longitude, c.longitude);
         EXPECT_EQ(latitude, c.latitude);
@@ -195,7 +195,7 @@ TEST(SimulatorStart, LeavesTheSettingsInUseAsTheyWere) {
     platform::setDriveDirectory('A', drive.path.string());
     settings::edit().chartAreaName = "in use";
     settings::edit().homeLatDegrees = 1;
-    platform::SimulatorStart start = core::simulatorStart();
+    platform::SimulatorStart start = top::simulatorStart();
     EXPECT_EQ(start.latitude, 35 * 3600 + 12 * 60 + 20);
     EXPECT_EQ(settings::current().chartAreaName, "in use");
     EXPECT_EQ(settings::current().homeLatDegrees, 1);

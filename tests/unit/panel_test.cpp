@@ -32,7 +32,7 @@ TEST(PanelScaleRow, ShowsTheSpanInTheDistanceUnit) {
         settings::edit().distanceUnit = platform::sjis(c.distanceUnit);
         settings::edit().speedUnit = platform::sjis("Kt(ﾉｯﾄ)");
         chart::setSpanKm(c.spanKm);
-        core::refreshPanel(34, 39, 30, 135, 25, 48, c.spanKm);
+        top::refreshPanel(34, 39, 30, 135, 25, 48, c.spanKm);
         EXPECT_EQ(platform::textRow(24), platform::sjis(std::string("画面縦ｽｹ-ﾙ").insert(0, 63, ' ') + c.shown))
             << c.name;
     }
