@@ -18,6 +18,8 @@
 #include "exchange/gpxcommand.h"
 #include "features/ais/targets.h"
 #include "features/ais/watch.h"
+#include "features/alarms/ringing.h"
+#include "route/display.h"
 #include "features/follow/follow.h"
 #include "features/steering/output.h"
 #include "gps/reader.h"
@@ -369,6 +371,13 @@ void installAdditions(const CommandLine& line) {
     if (line.ais) {
         ais::setLimits(line.aisLimits.value_or(ais::Limits{}));
         top::installAddition(ais::watchAddition());
+        // Every alarm rings through one service; the route's arrival is one of them then.
+        top::installAddition(alarms::alarmAddition());
+        alarms::ringAlarms();
+        alarms::doWhileWaiting(ais::ageWhileWaiting);
+        route::setArrivalAnnouncer([](int number, core::Position waypoint) {
+            alarms::announceArrival(number, waypoint.latitude / 3600.0, waypoint.longitude / 3600.0);
+        });
     }
     if (line.following) top::installAddition(follow::chartFollowing(top::refreshPanelNow));
     if (!line.nmeaOut.empty()) top::installAddition(route::steeringOutput());

@@ -15,5 +15,7 @@ double secondsSinceMidnight();
 // something took.
 double steadySeconds();
 void bell();
+// How many times the bell has sounded since the start.
+long bellsSounded();
 
 }  // namespace platform

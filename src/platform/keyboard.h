@@ -73,6 +73,18 @@ void keepKeyForHost(EventKey key, void (*action)());
 // A step boundary: takes a pending event (throws KeyEvent). Every platform operation starts with one.
 void stepBoundary();
 
+// Work done at every wait of the program, whatever it waits for (a poll that finds no key, a wait
+// for a key, a pause, each slice of a wait for the receiver): the alarms of the additions ring
+// from there. The watcher may sound the bell; it must not wait. None by default.
+void setWaitWatcher(void (*watcher)());
+// Runs the wait watcher; for the waits of the other platform units.
+void watchWhileWaiting();
+
+// Takes a press of an ordinary key (Escape) at once as it is made, wherever the program is: the
+// action runs, and the press joins the queue only when the action says it was no answer (false).
+// A null action gives the key back to the queue.
+void takeKeyAtOnce(char code, bool (*action)());
+
 // Waits `seconds`, ended early by a key press (the key stays queued). Events are taken while it
 // waits. Returns true when a key ended it.
 bool pauseSeconds(double seconds);

@@ -24,6 +24,7 @@ namespace {
 
 Leg theLeg;
 Dot lastDot;
+ArrivalAnnouncer arrivalAnnouncer = nullptr;
 
 constexpr int markRadius = 3;
 constexpr int ringRadius = 5;
@@ -257,14 +258,19 @@ void showLegFigures() {
         platform::textWrite(24, 74, platform::formatUsing("###.#", settings::distanceForDisplay(spanKm)) + "NM");
 }
 
+void setArrivalAnnouncer(ArrivalAnnouncer announcer) { arrivalAnnouncer = announcer; }
+
 void routeStep() {
     ActiveRoute& route = editActiveRoute();
     if (route.nextIndex == 0) return;
     computeLeg();
     showLegFigures();
     if (theLeg.legDistance > arrivalKm) return;
-    for (int i = 0; i < arrivalBells; ++i) platform::bell();
     const int reached = route.nextIndex;
+    if (arrivalAnnouncer)
+        arrivalAnnouncer(reached, route.nextTarget);
+    else
+        for (int i = 0; i < arrivalBells; ++i) platform::bell();
     if (reached >= 1 && reached <= MAX_WAYPOINTS) ringOnBothPages(route.waypoints[reached], Ink::Erase);
     if (reached < route.count) {
         route.nextIndex = reached + 1;

@@ -69,5 +69,9 @@ void computeLeg();
 
 // After every fix: the leg figures, and within 0.5 km the bell and the move to the next waypoint.
 void routeStep();
+// With an addition that raises alarms, the arrival at a waypoint is its alarm (the waypoint's
+// number and place) in place of the bell's ten strokes; none keeps the bell.
+using ArrivalAnnouncer = void (*)(int waypointNumber, core::Position waypoint);
+void setArrivalAnnouncer(ArrivalAnnouncer announcer);
 
 }  // namespace route

@@ -8,6 +8,7 @@
 #include "../core/jsontext.h"
 #include "../core/position.h"
 #include "../gps/reader.h"
+#include "../platform/clock.h"
 #include "../platform/program.h"
 #include "../platform/text.h"
 #include "../route/destination.h"
@@ -112,7 +113,8 @@ std::string stateJson() {
                                  field("startFromHome", number(long{loop.startFromHome})) + ", " +
                                  field("startChoice", number(long{loop.startChoice})) + ", " +
                                  field("lastKey", text(loop.lastKey)) + "}") + ", " +
-           field("tracks", tracksJson()) + additionStateSections() + "}";
+           field("tracks", tracksJson()) + ", " + field("bells", number(platform::bellsSounded())) +
+           additionStateSections() + "}";
 }
 
 void registerStateDump() { platform::setStateReporter(stateJson); }

@@ -6,7 +6,7 @@
 The recorded logs hold no extended class B reports (type 19), no aid to navigation with a name
 extension, few vessels west or south, and few names with the odd characters of the six-bit
 alphabet. These sentences have all of them, in every field's whole range (the "not available"
-values among them): messages of types 1, 2, 3, 4, 5, 18, 19, 21 and 24 (both parts, auxiliary
+values among them): messages of types 1, 2, 3, 4, 5, 9, 14, 18, 19, 21 and 24 (both parts, auxiliary
 craft too), in one sentence or, when long, in fragments of 40 characters.
 """
 import random
@@ -51,7 +51,7 @@ def messages(rng):
     """The bits of one message, or of the two parts of a class B static data report."""
     mmsi = rng.randint(1, (1 << 30) - 1)
     lon, lat = rng.randint(-(1 << 27), (1 << 27) - 1), rng.randint(-(1 << 26), (1 << 26) - 1)
-    kind = rng.choice([1, 2, 3, 4, 5, 18, 19, 21, 24])
+    kind = rng.choice([1, 2, 3, 4, 5, 9, 14, 18, 19, 21, 24])
     b = Bits()
 
     def movement_and_position():
@@ -64,6 +64,18 @@ def messages(rng):
         b.number(rng.randint(0, 255), 8)
         movement_and_position()
         b.number(rng.randint(0, (1 << 25) - 1), 25)
+    elif kind == 9:
+        # A search and rescue aircraft: altitude, speed in knots, no heading.
+        b.number(9, 6).number(0, 2).number(mmsi, 30).number(rng.randint(0, 4095), 12).number(rng.randint(0, 1023), 10)
+        b.number(rng.randint(0, 1), 1).number(lon, 28).number(lat, 27).number(rng.randint(0, 4095), 12)
+        b.number(rng.randint(0, 63), 6).number(0, 8).number(rng.randint(0, 1), 1).number(0, 3).number(0, 1)
+        b.number(0, 1).number(0, 20)
+    elif kind == 14:
+        # A safety-related broadcast, of a SART or of anyone.
+        if rng.random() < 0.5:
+            mmsi = rng.choice([970, 972, 974]) * 1000000 + rng.randint(0, 999999)
+        text = rng.choice(["SART ACTIVE", "SART TEST", "MOB ACTIVE", "EPIRB TEST", some_text(rng, 40)])
+        b.number(14, 6).number(0, 2).number(mmsi, 30).number(0, 2).text(text, len(text))
     elif kind == 18:
         b.number(18, 6).number(0, 2).number(mmsi, 30).number(0, 8)
         movement_and_position()

@@ -50,7 +50,8 @@ std::string json(const ais::Message& message) {
         if (movement.navigationStatus) appendNumber(out, "status", *movement.navigationStatus);
         appendNumber(out, "speed", movement.speed);
         appendNumber(out, "course", movement.course);
-        appendNumber(out, "heading", movement.heading);
+        // An aircraft sends no heading.
+        if (message.type != 9) appendNumber(out, "heading", movement.heading);
     }
     if (message.position) {
         const ais::ReportedPosition& position = *message.position;
@@ -60,6 +61,8 @@ std::string json(const ais::Message& message) {
         appendNumber(out, "second", position.second);
     }
     const ais::Particulars& particulars = message.particulars;
+    if (message.altitude) appendNumber(out, "alt", *message.altitude);
+    if (message.safetyText) appendText(out, "text", *message.safetyText);
     if (message.aidType) appendNumber(out, "aid_type", *message.aidType);
     if (particulars.name) appendText(out, message.type == 21 ? "name" : "shipname", *particulars.name);
     if (particulars.callSign) appendText(out, "callsign", *particulars.callSign);

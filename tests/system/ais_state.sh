@@ -38,7 +38,11 @@ with_ais, without_ais = (json.load(open(path)) for path in sys.argv[1:3])
 problems = []
 if "ais" in without_ais:
     problems.append("without --ais the dump has 'ais'")
-rest = {key: value for key, value in with_ais.items() if key != "ais"}
+# The alarms and the bell are the targets' own.
+rest = {key: value for key, value in with_ais.items() if key not in ("ais", "alarms", "bells")}
+without_ais = {key: value for key, value in without_ais.items() if key != "bells"}
+if "bells" not in with_ais or "alarms" not in with_ais:
+    problems.append("with --ais the dump lacks 'bells' or 'alarms'")
 if rest != without_ais:
     problems.append("--ais changed other keys: %s" % sorted(k for k in rest if rest[k] != without_ais.get(k)))
 fields = ["mmsi", "class", "longitude", "latitude", "speed", "course", "heading", "name", "lost", "cpaNm",

@@ -51,13 +51,23 @@ void ownShipFix(double seconds, double knots = 10, double north = 0) {
     ais::takeOwnShipFix({offOrigin(north, 0), knots, 0.0, seconds});
 }
 
+// A target reported 2 NM ahead of where the own ship is at `seconds` (north at 10 kn), `east` NM
+// to starboard, heading south at 10 kn: its CPA is `east` in 6 minutes.
+void aheadPassingAt(double east, double seconds, std::uint32_t mmsi = 211000001) {
+    ais::takeMessage(positionReport(mmsi, 2 + seconds / 3600 * 10, east, 10, 180), seconds);
+}
+
 class AisTargets : public ::testing::Test {
 protected:
     void SetUp() override {
         ais::clearTargets();
         ais::setLimits({});
+        alarms::resetState();
     }
-    void TearDown() override { ais::clearTargets(); }
+    void TearDown() override {
+        ais::clearTargets();
+        alarms::resetState();
+    }
 };
 
 TEST_F(AisTargets, WhatTheReportsLeave) {
@@ -128,23 +138,43 @@ TEST_F(AisTargets, PositionsNotAvailableOrOffTheEarthAreNoPositions) {
     EXPECT_NEAR(ais::findTarget(211000001)->approach->cpaNm, 0, 1e-3) << "straight ahead, still";
 }
 
-TEST_F(AisTargets, LostAfterSixMinutesDroppedAfterTwenty) {
-    ais::takeMessage(positionReport(211000001, 1, 0, 5, 0), 100);
-    struct Step {
-        double seconds;
-        bool kept, lost;
-    } steps[] = {{100 + 360, true, false}, {100 + 361, true, true}, {100 + 1200, true, true}, {100 + 1201, false, false}};
-    for (const Step& step : steps) {
-        ais::ageTargets(step.seconds);
-        const ais::Target* target = ais::findTarget(211000001);
-        ASSERT_EQ(target != nullptr, step.kept) << step.seconds;
-        if (target) {
-            EXPECT_EQ(target->lost, step.lost) << step.seconds;
-        }
+TEST_F(AisTargets, LostAfterAboutThreeMissedReportsDroppedAfterTwentyMinutes) {
+    // The seconds of silence after which a target is lost, by its class, speed and status.
+    struct Case {
+        const char* name;
+        int type;
+        double knots;
+        int status;  // -1: none sent
+        double lostAfter;
+    } cases[] = {
+        {"class A under way, 5 kn", 1, 5, 0, 35},
+        {"class A at 18 kn", 1, 18, 0, 21},
+        {"class A at 30 kn", 3, 30, 0, 7},
+        {"class A at anchor", 1, 0.2, 1, 360},
+        {"class A moored but making 8 kn", 1, 8, 5, 35},
+        {"class B at 6 kn", 18, 6, -1, 105},
+        {"class B slow", 18, 1, -1, 360},
+    };
+    for (const Case& c : cases) {
+        ais::clearTargets();
+        ais::Message message = positionReport(211000001, 1, 0, c.knots, 0, c.type);
+        if (c.status >= 0) message.movement->navigationStatus = c.status;
+        ais::takeMessage(message, 100);
+        EXPECT_EQ(ais::lostAfterSecondsOf(*ais::findTarget(211000001)), c.lostAfter) << c.name;
+        ais::ageTargets(100 + c.lostAfter);
+        EXPECT_FALSE(ais::findTarget(211000001)->lost) << c.name;
+        ais::ageTargets(100 + c.lostAfter + 1);
+        EXPECT_TRUE(ais::findTarget(211000001)->lost) << c.name;
     }
+    ais::takeMessage(positionReport(211000001, 1, 0, 0, 0, 21), 0);
+    ais::ageTargets(1200);
+    EXPECT_TRUE(ais::findTarget(211000001));
+    ais::ageTargets(1201);
+    EXPECT_FALSE(ais::findTarget(211000001)) << "dropped after 20 minutes";
     // A report brings a lost target back.
     ais::takeMessage(positionReport(211000002, 1, 0, 5, 0), 0);
     ais::ageTargets(400);
+    EXPECT_TRUE(ais::findTarget(211000002)->lost);
     ais::takeMessage(named(5, 211000002, "BACK"), 401);
     EXPECT_FALSE(ais::findTarget(211000002)->lost);
 }
@@ -153,7 +183,7 @@ TEST_F(AisTargets, AFullTableDropsTheTargetHeardLongestAgo) {
     for (std::uint32_t i = 0; i < ais::targetCapacity; ++i)
         ais::takeMessage(positionReport(200000000 + i, 1, 0, 5, 0), 0.1 * ((i + 7) % ais::targetCapacity));
     EXPECT_EQ(ais::targetTable().size(), ais::targetCapacity);
-    ais::takeMessage(positionReport(300000000, 1, 0, 5, 0), 1000);
+    ais::takeMessage(positionReport(300000000, 1, 0, 5, 0), 30);
     EXPECT_EQ(ais::targetTable().size(), ais::targetCapacity);
     EXPECT_FALSE(ais::findTarget(200000000 + ais::targetCapacity - 7)) << "heard at 0 s";
     EXPECT_TRUE(ais::findTarget(200000000));
@@ -162,10 +192,35 @@ TEST_F(AisTargets, AFullTableDropsTheTargetHeardLongestAgo) {
     for (const ais::Target& target : ais::targetTable()) EXPECT_EQ(ais::findTarget(target.mmsi), &target);
 }
 
-// A target reported 2 NM ahead of where the own ship is at `seconds` (north at 10 kn), `east` NM
-// to starboard, heading south at 10 kn: its CPA is `east` in 6 minutes.
-void aheadPassingAt(double east, double seconds, std::uint32_t mmsi = 211000001) {
-    ais::takeMessage(positionReport(mmsi, 2 + seconds / 3600 * 10, east, 10, 180), seconds);
+TEST_F(AisTargets, AFullTableKeepsTheDangerousAndTheNearForDistantNewcomers) {
+    ownShipFix(0);
+    aheadPassingAt(0.003, 0, 211000001);              // dangerous, CPA 0.003 NM
+    ais::takeMessage(positionReport(211000002, 1.5, 1, 0, 0), 0);  // near, still, within the alarm range
+    ais::takeMessage(positionReport(211000003, 40, 0, 5, 0), 0);   // far, heard at once
+    ais::takeMessage(positionReport(211000004, 20, 0, 5, 0), 0);
+    ASSERT_TRUE(ais::findTarget(211000001)->dangerous);
+    // 4,000 distant newcomers within 4 seconds, each heard once: the four above are heard
+    // longest ago of all.
+    for (std::uint32_t i = 0; i < 4000; ++i)
+        ais::takeMessage(positionReport(300000000 + i, 30 + i % 7, 10, 5, 0), 0.001 * (i + 1));
+    EXPECT_EQ(ais::targetTable().size(), ais::targetCapacity);
+    EXPECT_TRUE(ais::findTarget(211000001)) << "the dangerous target stays";
+    EXPECT_TRUE(ais::findTarget(211000001)->dangerous);
+    EXPECT_TRUE(ais::findTarget(211000002)) << "the near target stays";
+    EXPECT_TRUE(ais::findTarget(300000000 + 3999)) << "the newest came in";
+    // Of the others the farthest went first: the target 40 NM off before the one 20 NM off.
+    EXPECT_FALSE(ais::findTarget(211000003));
+    for (const ais::Target& target : ais::targetTable()) EXPECT_EQ(ais::findTarget(target.mmsi), &target);
+}
+
+TEST_F(AisTargets, AFullTableDropsTheLostBeforeTheFarthest) {
+    ownShipFix(0);
+    ais::takeMessage(positionReport(211000001, 10, 0, 5, 0), 0);   // lost by the time the table fills
+    for (std::uint32_t i = 1; i < ais::targetCapacity; ++i)
+        ais::takeMessage(positionReport(200000000 + i, 30, 0, 5, 0), 60);
+    EXPECT_TRUE(ais::findTarget(211000001)->lost);
+    ais::takeMessage(positionReport(300000000, 30, 0, 5, 0), 61);
+    EXPECT_FALSE(ais::findTarget(211000001)) << "lost: the first to go, though nearer";
 }
 
 TEST_F(AisTargets, ADangerousTargetRingsOnceUntilItIsSafeAgain) {
@@ -240,15 +295,163 @@ TEST_F(AisTargets, TheDangerWindow) {
     EXPECT_TRUE(ais::findTarget(211000001)->dangerous);
 }
 
-TEST_F(AisTargets, MooredTheMarksStayAndTheBellKeepsQuiet) {
-    ownShipFix(0, 0.4);
-    ais::takeMessage(positionReport(211000001, 1, 0, 6, 180), 0);
-    EXPECT_TRUE(ais::findTarget(211000001)->dangerous);
-    EXPECT_FALSE(ais::takeWarning());
-    // Casting off with the target still coming: the bell it was owed rings now.
-    ownShipFix(1, 3);
-    EXPECT_TRUE(ais::findTarget(211000001)->dangerous);
-    EXPECT_TRUE(ais::takeWarning());
+TEST_F(AisTargets, AMovingTargetRingsWhateverTheOwnShipDoesAStillOneNever) {
+    // A target a mile ahead of the own ship (north), coming straight at it or lying there.
+    struct Case {
+        const char* name;
+        double ownKnots;
+        double targetKnots;
+        int status;
+        bool dangerous;
+    } cases[] = {
+        {"own ship ghosting at 0.4 kn, target at 6 kn", 0.4, 6, 0, true},
+        {"own ship stopped, target at 6 kn", 0, 6, 0, true},
+        {"own ship at 3 kn, target moored", 3, 0, 5, false},
+        {"own ship at 3 kn, target at anchor swinging at 0.8 kn", 3, 0.8, 1, false},
+        {"own ship at 3 kn, target aground", 3, 0.3, 6, false},
+        {"own ship at 3 kn, target still at 0.4 kn", 3, 0.4, 0, false},
+        {"own ship at 3 kn, target moored by its status but making 8 kn", 3, 8, 5, true},
+    };
+    for (const Case& c : cases) {
+        ais::clearTargets();
+        alarms::resetState();
+        ownShipFix(0, c.ownKnots);
+        // The own ship heads north; the target heads south, or lies a cable off its track.
+        ais::Message message = positionReport(211000001, 1, c.targetKnots < 0.5 ? 0.05 : 0, c.targetKnots, 180);
+        message.movement->navigationStatus = c.status;
+        ais::takeMessage(message, 0);
+        EXPECT_EQ(ais::findTarget(211000001)->dangerous, c.dangerous) << c.name;
+        EXPECT_EQ(ais::takeWarning(), c.dangerous) << c.name;
+        EXPECT_EQ(alarms::find(alarms::Kind::Approach, 211000001u) != nullptr, c.dangerous) << c.name;
+    }
+}
+
+TEST_F(AisTargets, TheApproachAlarmStandsUntilTheTargetIsClearlySafe) {
+    ownShipFix(0);
+    aheadPassingAt(0.1, 0);
+    const alarms::Alarm* alarm = alarms::find(alarms::Kind::Approach, 211000001u);
+    ASSERT_TRUE(alarm);
+    EXPECT_EQ(alarm->text, "接近 211000001 CPA 0.10NM 6分後");
+    ASSERT_TRUE(alarm->place);
+    EXPECT_NEAR(alarm->place->latitudeDegrees, latitude + 2.0 / 60, 1e-4);
+    aheadPassingAt(0.55, 0);
+    EXPECT_TRUE(alarms::find(alarms::Kind::Approach, 211000001u)) << "wavering about the limit";
+    aheadPassingAt(0.7, 0);
+    EXPECT_FALSE(alarms::find(alarms::Kind::Approach, 211000001u)) << "clearly safe: gone";
+}
+
+TEST_F(AisTargets, ADangerousTargetThatFallsSilentRaisesItsOwnAlarm) {
+    ownShipFix(0);
+    aheadPassingAt(0, 0);
+    ais::takeMessage(positionReport(211000002, -1, 1.5, 5, 0), 0);  // not dangerous
+    ASSERT_TRUE(ais::findTarget(211000001)->dangerous);
+    // Class A at 10 kn reports every 10 s: lost after 35 s without one.
+    ais::ageTargets(35);
+    EXPECT_FALSE(alarms::find(alarms::Kind::LostTarget, 211000001u));
+    ais::ageTargets(36);
+    EXPECT_TRUE(ais::findTarget(211000001)->lost);
+    EXPECT_FALSE(ais::findTarget(211000001)->dangerous);
+    EXPECT_FALSE(alarms::find(alarms::Kind::Approach, 211000001u));
+    EXPECT_FALSE(alarms::find(alarms::Kind::LostTarget, 211000002u)) << "it was not dangerous";
+    const alarms::Alarm* lost = alarms::find(alarms::Kind::LostTarget, 211000001u);
+    ASSERT_TRUE(lost);
+    EXPECT_EQ(lost->state, alarms::State::New);
+    ASSERT_TRUE(lost->place);
+    ASSERT_TRUE(lost->reckonedPlace);
+    EXPECT_NEAR(lost->place->latitudeDegrees, latitude + 2.0 / 60, 1e-4) << "where it was last heard";
+    // 36 s south at 10 kn: 0.1 NM.
+    EXPECT_NEAR(lost->reckonedPlace->latitudeDegrees, latitude + 1.9 / 60, 1e-4) << "where it is reckoned now";
+    ais::ageTargets(96);
+    EXPECT_NEAR(alarms::find(alarms::Kind::LostTarget, 211000001u)->reckonedPlace->latitudeDegrees,
+                latitude + (2 - 96 / 360.0) / 60, 1e-4);
+    // Heard again: the lost alarm goes, the approach alarm is back.
+    aheadPassingAt(0, 100);
+    EXPECT_FALSE(alarms::find(alarms::Kind::LostTarget, 211000001u));
+    EXPECT_TRUE(alarms::find(alarms::Kind::Approach, 211000001u));
+}
+
+TEST_F(AisTargets, AnOwnShipWithoutACourseKeepsItsLastOneForAWhile) {
+    // A target 0.5 NM east heading west at 10 kn; the own ship makes 10 kn north, then its
+    // receiver leaves the course empty. Taken as stopped, the CPA would be 0; north, 0.354.
+    ais::takeOwnShipFix({{latitude, 0}, 10.0, 0.0, 0});
+    ais::takeMessage(positionReport(211000001, 0, 0.5, 10, 270), 0);
+    EXPECT_NEAR(ais::findTarget(211000001)->approach->cpaNm, 0.354, 1e-3);
+    ais::takeOwnShipFix({{latitude, 0}, 10.0, std::nullopt, ais::ownCourseKeptSeconds});
+    ais::takeMessage(positionReport(211000001, 0, 0.5, 10, 270), ais::ownCourseKeptSeconds);
+    ASSERT_TRUE(ais::findTarget(211000001)->approach);
+    EXPECT_NEAR(ais::findTarget(211000001)->approach->cpaNm, 0.354, 1e-3) << "the last course";
+    ais::takeOwnShipFix({{latitude, 0}, 10.0, std::nullopt, ais::ownCourseKeptSeconds + 1});
+    EXPECT_FALSE(ais::findTarget(211000001)->approach) << "then unknown";
+    EXPECT_TRUE(ais::findTarget(211000001)->fromOwnShip) << "the range stays";
+    // Barely moving without a course is still.
+    ais::takeOwnShipFix({{latitude, 0}, 0.2, std::nullopt, 300});
+    ASSERT_TRUE(ais::findTarget(211000001)->approach);
+}
+
+TEST_F(AisTargets, DistressDevicesAreAlarmsOfTheirOwn) {
+    struct Case {
+        const char* name;
+        std::uint32_t mmsi;
+        const char* safetyText;  // null: none sent
+        bool alarm;
+        const char* text;
+    } cases[] = {
+        {"AIS-SART", 970123456, nullptr, true, "遭難信号 AIS-SART 970123456"},
+        {"AIS-SART active", 970123456, "SART ACTIVE", true, "遭難信号 AIS-SART 970123456 SART ACTIVE"},
+        {"AIS-SART in test", 970123456, "SART TEST", false, ""},
+        {"AIS MOB", 972000011, "MOB ACTIVE", true, "遭難信号 AIS-MOB 972000011 MOB ACTIVE"},
+        {"EPIRB-AIS", 974000022, nullptr, true, "遭難信号 EPIRB-AIS 974000022"},
+        {"a vessel's safety text", 211000001, "SART ACTIVE", false, ""},
+    };
+    for (const Case& c : cases) {
+        ais::clearTargets();
+        alarms::resetState();
+        ownShipFix(0);
+        if (c.safetyText) {
+            ais::Message text;
+            text.type = 14;
+            text.mmsi = c.mmsi;
+            text.safetyText = c.safetyText;
+            ais::takeMessage(text, 0);
+        }
+        ais::Message report = positionReport(c.mmsi, 1, 1, 0, 0);
+        report.movement->navigationStatus = 14;
+        ais::takeMessage(report, 1);
+        const alarms::Alarm* alarm = alarms::find(alarms::Kind::Sart, c.mmsi);
+        ASSERT_EQ(alarm != nullptr, c.alarm) << c.name;
+        if (!alarm) continue;
+        EXPECT_EQ(alarm->text, c.text) << c.name;
+        ASSERT_TRUE(alarm->place) << c.name;
+        EXPECT_NEAR(alarm->place->latitudeDegrees, latitude + 1.0 / 60, 1e-4) << c.name;
+        EXPECT_FALSE(ais::findTarget(c.mmsi)->dangerous) << c.name << ": still, so no approach alarm";
+    }
+    // Its alarm goes with it when it is dropped.
+    ais::ageTargets(1 + ais::droppedAfterSeconds + 1);
+    EXPECT_TRUE(alarms::standing().empty());
+}
+
+TEST_F(AisTargets, SearchAndRescueAircraftAreShownNeverDangerous) {
+    ownShipFix(0);
+    ais::Message aircraft = positionReport(111232511, 1, 0, 0, 180, 9);
+    aircraft.movement->speed = 120;  // knots, as an aircraft sends them
+    ais::takeMessage(aircraft, 0);
+    const ais::Target& target = *ais::findTarget(111232511);
+    EXPECT_EQ(target.stationClass, ais::StationClass::SearchAndRescueAircraft);
+    EXPECT_EQ(ais::targetSpeedKnots(target), 120);
+    EXPECT_TRUE(target.fromOwnShip);
+    EXPECT_FALSE(target.approach);
+    EXPECT_FALSE(target.dangerous);
+}
+
+TEST_F(AisTargets, TheListShowsTheDangerousFirstByCpaThenTheRestByRange) {
+    ownShipFix(0);
+    aheadPassingAt(0.3, 0, 211000001);  // dangerous, CPA 0.3, 2 NM ahead
+    aheadPassingAt(0.1, 0, 211000002);  // dangerous, CPA 0.1
+    ais::takeMessage(positionReport(211000003, 0.5, 0, 0, 0), 0);  // still, nearest
+    ais::takeMessage(positionReport(211000004, 3, 0, 0, 0), 0);
+    std::vector<std::uint32_t> order;
+    for (const ais::Target* target : ais::targetsDangerousFirst()) order.push_back(target->mmsi);
+    EXPECT_EQ(order, (std::vector<std::uint32_t>{211000002, 211000001, 211000003, 211000004}));
 }
 
 TEST_F(AisTargets, LostTargetsAndAidsAreNeverDangerous) {
@@ -261,7 +464,7 @@ TEST_F(AisTargets, LostTargetsAndAidsAreNeverDangerous) {
     EXPECT_FALSE(ais::findTarget(992440001)->dangerous);
     EXPECT_FALSE(ais::findTarget(992440001)->approach);
     EXPECT_NEAR(ais::findTarget(992440001)->fromOwnShip->rangeNm, 1, 1e-3);
-    ais::ageTargets(ais::lostAfterSeconds + 1);
+    ais::ageTargets(ais::longestLostAfterSeconds + 1);
     EXPECT_TRUE(ais::findTarget(211000001)->lost);
     EXPECT_FALSE(ais::findTarget(211000001)->dangerous);
 }

@@ -6,6 +6,7 @@
 #include "core/control.h"
 #include "core/panel.h"
 #include "features/ais/watch.h"
+#include "features/alarms/ringing.h"
 #include "features/follow/follow.h"
 #include "features/steering/output.h"
 #include "gps/reader.h"
@@ -22,7 +23,7 @@ class FreshState : public ::testing::EmptyTestEventListener {
         // No addition installed, and each one's own state as at program start.
         top::removeAdditions();
         for (const features::Addition& addition :
-             {ais::watchAddition(), follow::chartFollowing(nullptr), route::steeringOutput()})
+             {ais::watchAddition(), alarms::alarmAddition(), follow::chartFollowing(nullptr), route::steeringOutput()})
             addition.reset();
         core::resetState();
         core::resetPanel();

@@ -15,12 +15,17 @@
 #include "../../chart/chartview.h"
 #include "../../platform/clock.h"
 #include "../../platform/graphics.h"
+#include "../alarms/alarms.h"
 #include "targets.h"
 
 namespace chart {
 
 namespace {
 
+// The brightest colour of every palette (the night's 208 of red against the targets' 187): a
+// dangerous target and a distress device are ringed in it, so that they stand out most by night
+// as by day.
+constexpr int ringColour = platform::colourWhite;
 enum class Stroke { Solid, Dashed };
 constexpr std::uint16_t dashPattern = 0xCCCC;
 // The chart's dots left of the panel's frame.
@@ -99,6 +104,22 @@ constexpr Dot hull[] = {{0, -7}, {3, -1}, {3, 5}, {-3, 5}, {-3, -1}};
 constexpr Dot diamond[] = {{0, -4}, {4, 0}, {0, 4}, {-4, 0}};
 // A vessel that tells neither course nor heading has no way to point.
 constexpr Dot square[] = {{-3, -3}, {3, -3}, {3, 3}, {-3, 3}};
+// An aircraft, nose up before it is turned.
+constexpr Dot aircraft[] = {{0, -7}, {1, -2}, {6, 0}, {6, 2}, {1, 1}, {1, 4}, {3, 6}, {-3, 6},
+                            {-1, 4}, {-1, 1}, {-6, 2}, {-6, 0}, {-1, -2}};
+// A ring of twelve sides, `radius` dots round a dot.
+struct Ring {
+    Dot points[12];
+};
+constexpr Ring ringOf(double radius) {
+    // The cosines and sines of 0, 30, ... 330 degrees.
+    constexpr double c[12] = {1, 0.8660254, 0.5, 0, -0.5, -0.8660254, -1, -0.8660254, -0.5, 0, 0.5, 0.8660254};
+    Ring ring{};
+    for (int i = 0; i < 12; ++i) ring.points[i] = {radius * c[i], radius * c[(i + 9) % 12]};
+    return ring;
+}
+constexpr Ring dangerRing = ringOf(11);
+constexpr Ring distressCircle = ringOf(5);
 
 // The chart is north up with as many seconds of arc to a dot across as up and down, so east-west
 // distances show stretched by the secant of the latitude: a course shows turned towards east or
@@ -121,9 +142,33 @@ std::optional<double> pointing(const ais::Target& target) {
 enum class Layer { Quiet, Live, Dangerous };
 
 Layer layerOf(const ais::Target& target) {
-    if (target.dangerous) return Layer::Dangerous;
+    if (target.dangerous || (ais::distressDeviceOf(target.mmsi) != ais::DistressDevice::None && !target.lost))
+        return Layer::Dangerous;
     if (target.lost || target.stationClass == ais::StationClass::AidToNavigation) return Layer::Quiet;
     return Layer::Live;
+}
+
+// A distress device: the red circle with its cross, ringed while its alarm stands.
+void drawDistressDevice(Dot at, const ais::Target& target) {
+    if (!nearWindow(at, figureReach + 6)) return;
+    const Stroke stroke = target.lost ? Stroke::Dashed : Stroke::Solid;
+    outline(at, distressCircle.points, 0, platform::colourRed, stroke);
+    clippedLine({at.x - 3.5, at.y - 3.5}, {at.x + 3.5, at.y + 3.5}, platform::colourRed, stroke);
+    clippedLine({at.x - 3.5, at.y + 3.5}, {at.x + 3.5, at.y - 3.5}, platform::colourRed, stroke);
+    if (alarms::find(alarms::Kind::Sart, target.mmsi)) outline(at, dangerRing.points, 0, ringColour, Stroke::Solid);
+}
+
+// A dangerous target that fell silent: a cross where it was last heard and a dashed line to where
+// it is reckoned to be now.
+void drawLostAlarm(const ChartView& view, const alarms::Alarm& alarm) {
+    if (!alarm.place) return;
+    const Dot last = dotOf(view, {alarm.place->latitudeDegrees, alarm.place->longitudeDegrees});
+    clippedLine({last.x - 3, last.y - 3}, {last.x + 3, last.y + 3}, platform::colourRed, Stroke::Solid);
+    clippedLine({last.x - 3, last.y + 3}, {last.x + 3, last.y - 3}, platform::colourRed, Stroke::Solid);
+    if (!alarm.reckonedPlace) return;
+    const Dot reckoned = dotOf(view, {alarm.reckonedPlace->latitudeDegrees, alarm.reckonedPlace->longitudeDegrees});
+    clippedLine(last, reckoned, platform::colourRed, Stroke::Dashed);
+    if (nearWindow(reckoned, figureReach + 6)) outline(reckoned, dangerRing.points, 0, ringColour, Stroke::Dashed);
 }
 
 void drawTarget(const ChartView& view, const ais::Target& target, double nowSeconds) {
@@ -131,7 +176,8 @@ void drawTarget(const ChartView& view, const ais::Target& target, double nowSeco
     if (!reported) return;
     const int colour = target.dangerous ? platform::colourRed
                        : target.stationClass == ais::StationClass::AidToNavigation ? platform::colourMagenta
-                                                                                   : platform::colourCyan;
+                       : target.stationClass == ais::StationClass::SearchAndRescueAircraft ? platform::colourYellow
+                                                                                           : platform::colourCyan;
     if (target.stationClass == ais::StationClass::AidToNavigation) {
         const Dot at = dotOf(view, *reported);
         if (nearWindow(at, figureReach)) outline(at, diamond, 0, colour, target.lost ? Stroke::Dashed : Stroke::Solid);
@@ -146,6 +192,10 @@ void drawTarget(const ChartView& view, const ais::Target& target, double nowSeco
     const double sinceReport = std::max(0.0, nowSeconds - target.positionSeconds);
     const ais::GeoPoint now = moving ? ais::reckonedPoint(track, sinceReport) : *reported;
     const Dot at = dotOf(view, now);
+    if (ais::distressDeviceOf(target.mmsi) != ais::DistressDevice::None) {
+        drawDistressDevice(at, target);
+        return;
+    }
     if (moving && *speed > 0 && !target.lost) {
         const Dot ahead = dotOf(view, ais::reckonedPoint(track, sinceReport + courseLineSeconds));
         clippedLine(at, ahead, colour, Stroke::Solid);
@@ -160,10 +210,14 @@ void drawTarget(const ChartView& view, const ais::Target& target, double nowSeco
     }
     if (!nearWindow(at, figureReach)) return;
     const Stroke stroke = target.lost ? Stroke::Dashed : Stroke::Solid;
-    if (const std::optional<double> direction = pointing(target))
+    const std::optional<double> direction = pointing(target);
+    if (target.stationClass == ais::StationClass::SearchAndRescueAircraft)
+        outline(at, aircraft, direction ? shownDirection(*direction, now.latitudeDegrees) : 0, colour, stroke);
+    else if (direction)
         outline(at, hull, shownDirection(*direction, now.latitudeDegrees), colour, stroke);
     else
         outline(at, square, 0, colour, stroke);
+    if (target.dangerous) outline(at, dangerRing.points, 0, ringColour, Stroke::Solid);
 }
 
 }  // namespace
@@ -185,6 +239,8 @@ void drawTargets(OverlayFigures wanted) {
         for (Layer layer : {Layer::Quiet, Layer::Live, Layer::Dangerous})
             for (const ais::Target& target : table)
                 if (layerOf(target) == layer) drawTarget(view, target, nowSeconds);
+        for (const alarms::Alarm& alarm : alarms::standing())
+            if (alarm.kind == alarms::Kind::LostTarget) drawLostAlarm(view, alarm);
         figures.made = true;
     }
     for (const Segment& segment : figures.segments)

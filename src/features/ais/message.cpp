@@ -58,6 +58,8 @@ constexpr unsigned staticAndVoyageBits = 420;
 constexpr unsigned aidToNavigationBits = 272;
 constexpr unsigned staticPartABits = 160, staticPartAMostBits = 168;
 constexpr unsigned staticPartBBits = 168;
+constexpr unsigned searchAndRescueBits = 168;
+constexpr unsigned safetyTextStart = 40;
 
 // An auxiliary craft of a mother ship (98 and seven digits) sends its mother ship's MMSI in place
 // of its dimensions.
@@ -139,6 +141,29 @@ bool decodeAidToNavigation(const Payload& bits, Message& message) {
     return true;
 }
 
+// Type 9: a search and rescue aircraft's position report.
+bool decodeSearchAndRescue(const Payload& bits, Message& message) {
+    if (bits.bitCount < searchAndRescueBits) return false;
+    message.altitude = numberAt(bits, 38, 12);
+    Movement movement;
+    movement.speed = numberAt(bits, 50, 10);
+    movement.course = numberAt(bits, 116, 12);
+    ReportedPosition position;
+    position.accurate = unsignedAt(bits, 60, 1) != 0;
+    positionAt(bits, 61, position);
+    position.second = numberAt(bits, 128, 6);
+    message.movement = movement;
+    message.position = position;
+    return true;
+}
+
+// Type 14: a safety-related broadcast, text to the end of the message.
+bool decodeSafetyText(const Payload& bits, Message& message) {
+    if (bits.bitCount < safetyTextStart) return false;
+    message.safetyText = textAt(bits, safetyTextStart, (bits.bitCount - safetyTextStart) / 6);
+    return true;
+}
+
 // Type 24: class B static data, in two parts sent apart.
 bool decodeStaticDataReport(const Payload& bits, Message& message) {
     if (bits.bitCount < 40) return false;
@@ -178,6 +203,12 @@ std::optional<Message> decodeMessage(const Payload& bits) {
         break;
     case 5:
         decoded = decodeStaticAndVoyage(bits, message);
+        break;
+    case 9:
+        decoded = decodeSearchAndRescue(bits, message);
+        break;
+    case 14:
+        decoded = decodeSafetyText(bits, message);
         break;
     case 18:
         decoded = bits.bitCount >= classBPositionBits;

@@ -67,6 +67,11 @@ struct Message {
     std::optional<Movement> movement;          // types 1, 2, 3, 18 and 19
     Particulars particulars;                   // types 5, 19, 21 and 24
     std::optional<int> aidType;                // type 21: 1 reference point ... 30 special mark ...
+    // Type 9, a search and rescue aircraft: its altitude in metres (4095 not available, 4094 that
+    // or higher). Its speed is in whole knots, as the aircraft sends it (1023 not available).
+    std::optional<int> altitude;
+    // Type 14: the text of a safety-related broadcast ("SART ACTIVE", "MOB TEST", ...).
+    std::optional<std::string> safetyText;
 };
 
 // The message in a payload, or nothing when the payload is too short for its type or malformed.

@@ -63,19 +63,9 @@ std::optional<double> shownDistance(std::optional<double> nauticalMiles) {
     return settings::distanceForDisplay(static_cast<float>(*nauticalMiles * kmPerNauticalMile));
 }
 
-// The name the vessel sent, or its MMSI. A name holds the letters, digits and signs of AIS's six
-// bits only; anything else the decode let through is shown as "?".
-std::string shownName(const ais::Target& target) {
-    std::string name = target.particulars.name.value_or("");
-    if (name.empty()) return std::to_string(target.mmsi);
-    for (char& c : name)
-        if (c < 0x20 || c > 0x7E) c = '?';
-    return name;
-}
-
 Entry entryOf(const ais::Target& target, double nowSeconds) {
     const std::string unit = distanceUnit();
-    const std::string first = platform::sjis(target.dangerous ? "危" : "  ") + shownName(target);
+    const std::string first = platform::sjis(target.dangerous ? "危" : "  ") + ais::shownName(target);
 
     std::optional<double> range, bearing;
     if (target.fromOwnShip) {
@@ -141,7 +131,7 @@ void targetListCommand() {
     ais::ageTargets(nowSeconds);
     std::vector<Entry> entries;
     int dangerousCount = 0;
-    for (const ais::Target* target : ais::targetsNearestFirst()) {
+    for (const ais::Target* target : ais::targetsDangerousFirst()) {
         entries.push_back(entryOf(*target, nowSeconds));
         if (target->dangerous) ++dangerousCount;
     }

@@ -20,13 +20,11 @@ namespace ais {
 
 namespace {
 
-constexpr int warningStrokes = 3;
-
 // Every line the reader takes, stamped with the clock the fixes are stamped with.
 void takeLine(std::string_view line) { takeSentence(line, platform::steadySeconds()); }
 
 // At every fix of the main loop, before the own ship is drawn: the own ship at the fix to the
-// target table, then the bell, three strokes, when a target has become dangerous.
+// target table.
 void takeFix(features::FixStage stage) {
     if (stage != features::FixStage::Taken) return;
     const core::Position position = gps::positionOfFix(gps::currentFix());
@@ -36,9 +34,9 @@ void takeFix(features::FixStage stage) {
     ownShip.speedKnots = details.receivedSpeedKnots;
     if (details.courseDegrees) ownShip.courseDegrees = *details.courseDegrees;
     ownShip.fixSeconds = platform::steadySeconds() - gps::secondsSinceFix();
+    // A target that has become dangerous stands in the alarms now; they ring it.
     takeOwnShipFix(ownShip);
-    if (takeWarning())
-        for (int stroke = 0; stroke < warningStrokes; ++stroke) platform::bell();
+    takeWarning();
 }
 
 const char* className(StationClass stationClass) {
@@ -46,6 +44,7 @@ const char* className(StationClass stationClass) {
     case StationClass::A: return "A";
     case StationClass::B: return "B";
     case StationClass::AidToNavigation: return "aid";
+    case StationClass::SearchAndRescueAircraft: return "sar";
     }
     return "A";
 }
@@ -79,6 +78,13 @@ std::string stateSection() {
 }
 
 }  // namespace
+
+void ageWhileWaiting(double nowSeconds) {
+    static double agedAt = -1;
+    if (nowSeconds >= agedAt && nowSeconds - agedAt < 1) return;
+    agedAt = nowSeconds;
+    ageTargets(nowSeconds);
+}
 
 features::Addition watchAddition() {
     features::Addition addition;

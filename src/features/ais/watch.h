@@ -9,5 +9,8 @@ namespace ais {
 
 // The addition's record; its limits are the target table's (setLimits, targets.h).
 features::Addition watchAddition();
+// While the program waits the targets age too, once a second, so that a dangerous target that
+// falls silent is lost on time whatever the program waits for (for alarms::doWhileWaiting).
+void ageWhileWaiting(double nowSeconds);
 
 }  // namespace ais

@@ -17,9 +17,16 @@ double secondsSinceMidnight() {
 
 double steadySeconds() { return backend().elapsedSeconds(); }
 
+namespace {
+long bells = 0;
+}
+
 void bell() {
     stepBoundary();
+    ++bells;
     backend().bell();
 }
+
+long bellsSounded() { return bells; }
 
 }  // namespace platform

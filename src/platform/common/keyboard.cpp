@@ -27,6 +27,10 @@ std::array<bool, eventKeyCount> eventsHeld{};
 // The presses of held events, in the order they were made.
 std::deque<KeyPress> heldPresses;
 std::array<void (*)(), eventKeyCount> hostActions{};
+void (*waitWatcher)() = nullptr;
+bool watching = false;
+char atOnceCode = 0;
+bool (*atOnceAction)() = nullptr;
 
 // Presses made on other threads, waiting to join the queue on the program's thread. The flag lets
 // the program's thread look without taking the lock; the descriptor wakes a backend's poll().
@@ -35,6 +39,9 @@ std::deque<KeyPress> arrivals;
 std::atomic<bool> arrivalsWaiting{false};
 std::once_flag arrivalDescriptorMade;
 int arrivalDescriptor = -1;
+
+// A wait for a key with a watcher is cut into waits this long, so that its alarms ring on time.
+double watchedWaitSeconds() { return waitWatcher ? 1.0 : 60.0; }
 
 void makeArrivalDescriptor() {
     std::call_once(arrivalDescriptorMade, [] { arrivalDescriptor = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC); });
@@ -71,6 +78,8 @@ void takeHeadEvents() {
 }  // namespace
 
 void pushKeyPress(const KeyPress& press) {
+    if (!press.isEvent && atOnceAction && press.code.size() == 1 && press.code[0] == atOnceCode && atOnceAction())
+        return;
     if (press.isEvent) {
         int index = eventIndex(press.event);
         if (index >= 0 && index < eventKeyCount && hostActions[index]) {
@@ -170,6 +179,26 @@ void disableAllEvents() {
 
 void stepBoundary() { takeHeadEvents(); }
 
+void setWaitWatcher(void (*watcher)()) { waitWatcher = watcher; }
+
+void watchWhileWaiting() {
+    // The watcher's own bell is no wait of its own.
+    if (!waitWatcher || watching) return;
+    watching = true;
+    try {
+        waitWatcher();
+    } catch (...) {
+        watching = false;
+        throw;
+    }
+    watching = false;
+}
+
+void takeKeyAtOnce(char code, bool (*action)()) {
+    atOnceCode = code;
+    atOnceAction = action;
+}
+
 std::string inkey() {
     takeHeadEvents();
     if (!presses.empty()) {
@@ -177,6 +206,7 @@ std::string inkey() {
         presses.pop_front();
         return code;
     }
+    watchWhileWaiting();
     backend().waitFrame();
     return "";
 }
@@ -189,7 +219,8 @@ std::string waitKey() {
             presses.pop_front();
             return code;
         }
-        backend().waitForKey(60);
+        watchWhileWaiting();
+        backend().waitForKey(watchedWaitSeconds());
     }
 }
 
@@ -206,8 +237,9 @@ bool pauseSeconds(double seconds) {
     // press that is then lost (an event key whose event is off).
     double remaining = seconds;
     while (remaining > 0) {
+        watchWhileWaiting();
         double before = backend().elapsedSeconds();
-        backend().waitForKey(remaining);
+        backend().waitForKey(std::min(remaining, watchedWaitSeconds()));
         double waited = backend().elapsedSeconds() - before;
         takeHeadEvents();
         if (!presses.empty()) return true;

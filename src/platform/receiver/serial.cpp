@@ -43,6 +43,7 @@ unsigned char nextByte() {
     long slices = std::max(1L, static_cast<long>(std::ceil(timeoutSeconds / waitSliceSeconds)));
     for (long slice = 0; slice < slices; ++slice) {
         takeEventsWhileWaitingForReceiver();
+        watchWhileWaiting();
         double wait = std::min(waitSliceSeconds, timeoutSeconds - slice * waitSliceSeconds);
         if (std::optional<unsigned char> byte = port.serialReadByte(std::max(wait, 0.0))) {
             return *byte;

@@ -4,6 +4,7 @@ static data (type 5) of made-up vessels, and RMC fixes of the own ship, with the
 
     made_targets.py            the sentences of the scenarios, with comments
     made_targets.py --many     many_targets.nmea: 700 vessels in a square round the own ship
+    made_targets.py --alarms   the sentences of tests/scenarios/alarms
 
 The own ship starts at 34°40.000'N 135°00.000'E. One nautical mile is a minute of latitude, and
 1.2163 minutes of longitude at that latitude.
@@ -143,6 +144,38 @@ def main():
         print(line)
 
 
+def report(mmsi, north, east, speed_knots, course, status=0):
+    """A class A position report `north` and `east` nautical miles from the own ship's start,
+    with its navigational status (1 at anchor, 5 moored, 14 AIS-SART active)."""
+    own_latitude, own_longitude = 34 * 60 + 40, 135 * 60
+    bits = field(1, 6) + field(0, 2) + field(mmsi, 30) + field(status, 4) + field(-128, 8)
+    bits += field(round(speed_knots * 10), 10) + field(1, 1)
+    bits += field(round((own_longitude + east * EAST_MINUTES_PER_MILE) * 10000), 28)
+    bits += field(round((own_latitude + north) * 10000), 27)
+    bits += field(round(course * 10), 12) + field(511 if mmsi != 431000041 else 270, 9) + field(60, 6)
+    bits += field(0, 2) + field(0, 3) + field(0, 1) + field(0, 19)
+    return vdm(bits)
+
+
+def alarms():
+    """The sentences of tests/scenarios/alarms."""
+    own_latitude, own_longitude = 34 * 60 + 40, 135 * 60
+    print("# Own ship ghosting at 0.4 knots, at 3 knots and at 5 knots:")
+    print(rmc(0, own_latitude, own_longitude, 0.4, "90.0"))
+    print(rmc(0, own_latitude, own_longitude, 3.0, "0.0"))
+    print(rmc(0, own_latitude, own_longitude, 5.0, "0.0"))
+    print("# 431000041: a mile east, 10 knots west, straight for the own ship:")
+    print(*report(431000041, 0, 1, 10, 270))
+    print("# The marina: six moored boats, one at anchor drifting at 0.8 knots, one still at 0.2:")
+    for i in range(6):
+        print(*report(431000050 + i, 0.02 * (i + 1), 0.01 if i % 2 else -0.01, 0.3 if i % 3 else 0.0, 180, 5))
+    print(*report(431000060, 0.05, 0, 0.8, 180, 1))
+    print(*report(431000061, 0.08, 0, 0.2, 90, 0))
+    print("# An AIS-SART half a mile north and 0.3 miles east, and its safety text:")
+    print(*report(970123456, 0.5, 0.3, 0, 0, 14))
+    print(*vdm(field(14, 6) + field(0, 2) + field(970123456, 30) + field(0, 2) + text("SART ACTIVE", 11)))
+
+
 def many():
     """700 still vessels, 1 to 700 tenths of a mile east of the own ship's meridian, for the pages of
     the list (117 of them)."""
@@ -155,4 +188,9 @@ def many():
 
 if __name__ == "__main__":
     import sys
-    many() if sys.argv[1:] == ["--many"] else main()
+    if sys.argv[1:] == ["--many"]:
+        many()
+    elif sys.argv[1:] == ["--alarms"]:
+        alarms()
+    else:
+        main()
