@@ -23,6 +23,8 @@ std::int64_t digitsValue(std::string_view digits) {
 
 std::vector<std::string_view> fieldsOf(std::string_view body) {
     std::vector<std::string_view> fields;
+    // An RMC sentence has 12 or 13 fields: room for them at once.
+    fields.reserve(16);
     for (;;) {
         std::size_t comma = body.find(',');
         fields.push_back(body.substr(0, comma));
@@ -65,20 +67,34 @@ bool isRmcAddress(std::string_view address) {
            address[1] <= 'Z' && address.substr(2) == "RMC";
 }
 
+// Whether the sentence from the line's last '$' on can be an RMC sentence at all: its address and
+// the comma after it. Three lines of four that a receiver sends are other sentences, and they are
+// passed over here before their checksum is taken and their fields cut (5 % of a replay's
+// instructions went into that).
+bool mayBeRmc(std::string_view line) {
+    const std::size_t dollar = line.rfind('$');
+    return dollar != std::string_view::npos && line.size() - dollar > 6 &&
+           isRmcAddress(line.substr(dollar + 1, 5)) && line[dollar + 6] == ',';
+}
+
 }  // namespace
 
 std::vector<std::string> completeLines(LineAssembler& assembler, std::string_view bytes) {
     std::vector<std::string> lines;
-    for (char byte : bytes) {
-        if (byte == '\r' || byte == '\n') {
-            if (!assembler.partial.empty() && !assembler.overlong) lines.push_back(assembler.partial);
-            assembler.partial.clear();
-            assembler.overlong = false;
-        } else if (assembler.partial.size() < maxSentenceBytes) {
-            assembler.partial += byte;
-        } else {
-            assembler.overlong = true;
+    // The bytes are taken a run at a time, from one line end to the next.
+    while (!bytes.empty()) {
+        std::size_t end = 0;
+        while (end < bytes.size() && bytes[end] != '\r' && bytes[end] != '\n') ++end;
+        if (!assembler.overlong) {
+            const std::size_t room = maxSentenceBytes - assembler.partial.size();
+            assembler.partial.append(bytes.data(), std::min(end, room));
+            assembler.overlong = end > room;
         }
+        if (end == bytes.size()) break;
+        if (!assembler.partial.empty() && !assembler.overlong) lines.push_back(assembler.partial);
+        assembler.partial.clear();
+        assembler.overlong = false;
+        bytes.remove_prefix(end + 1);
     }
     return lines;
 }
@@ -116,6 +132,7 @@ std::optional<platform::ClockReading> utcOf(std::string_view time, std::string_v
 }
 
 std::optional<RmcReport> rmcReport(std::string_view line) {
+    if (!mayBeRmc(line)) return std::nullopt;
     const std::optional<std::string_view> body = platform::checkedBody(line, receiverSentence);
     if (!body) return std::nullopt;
     const std::vector<std::string_view> fields = fieldsOf(*body);
