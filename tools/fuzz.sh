@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Runs a fuzz target of tests/fuzz for SECONDS: tools/fuzz.sh TARGET SECONDS [libFuzzer options]
-# TARGET is nmea, items, coastline, script, drives, program or ais; "all" runs every target at once,
+# TARGET is nmea, items, coastline, script, drives, program, ais, options (the options file),
+# commandline (the option table), gpx (GPX import) or sources (the framing of the gpsd, TCP and UDP
+# receivers); "all" runs every target at once,
 # each for SECONDS. The targets are built with clang, libFuzzer, AddressSanitizer and
 # UndefinedBehaviorSanitizer in build-fuzz/. Each starts from the seeds (the real NMEA logs, the
 # sample drives, the test scenarios) and from what earlier runs kept in build-fuzz/fuzz/corpus/.
@@ -10,7 +12,7 @@
 # with -ignore_crashes=1).
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
-targets=(nmea items coastline script drives program ais)
+targets=(nmea items coastline script drives program ais options commandline gpx sources)
 if [ $# -lt 2 ]; then
   echo "usage: tools/fuzz.sh TARGET|all SECONDS [libFuzzer options]   (targets: ${targets[*]})" >&2
   exit 2
@@ -95,6 +97,39 @@ seed() {
     printf '\x08MAPCPY.BAT COPY B:OSAKA.HEX A:MAP.HEX|IF EXIST A:MAP.HEX GOTO DONE|ECHO none|PAUSE|:DONE\n\x07A:MAP.HEX\n' >"$seeds/batch"
     printf '\x01D261219 1,2\r\n\x02D261219 3,4\r\n\x04D261219 DTITLE\n\x05a:dtitle\n\x03DTITLE\n' >"$seeds/files"
     printf '\x00D\xed\x40\n\x00SP261219.\x87\x90\n\x00B:..\\\\X\n\x00A:CON\n' >"$seeds/names" ;;
+  options)
+    printf '# the boat\ngps = /dev/ttyUSB0\nnmea = any\npalette = night\nscale = 2\n' >"$seeds/boat"
+    printf '  demo = yes\n\tlimit = 0.5\n; old\n[boat]\nx\n' >"$seeds/odd"
+    printf 'scale = 9\ndemo = maybe\nconfig = x\nhelp = on\n--gps = sim\n' >"$seeds/mistakes"
+    printf 'gps = sim\r\nscale=3 ; inline\r\n\xef\xbb\xbfdemo = no\n' >"$seeds/ends" ;;
+  commandline)
+    printf -- '--gps\0sim\0--demo\0--slot=3\0FILE.gpx' >"$seeds/line"
+    printf -- '--gps\0--demo\0--\0-h\0-\0--slot\00x10' >"$seeds/mistakes"
+    printf -- '--config=a.conf\0--help\0--slot\01e1\0--demo=yes' >"$seeds/more" ;;
+  gpx)
+    local head='<?xml version="1.0" encoding="UTF-8"?>'
+    printf '%s<gpx version="1.1" xmlns="http://www.topografix.com/GPX/1/1"><metadata><name>Doc</name></metadata><rte><name>Kobe &amp; back</name><rtept lat="34.5" lon="135.25"/><rtept lat="-0.0002778" lon="-135.0001389"/></rte></gpx>' "$head" >"$seeds/route"
+    printf '%s<gpx><rte/><wpt lat="1" lon="2"><name>a</name></wpt><wpt lat="3" lon="4"/><trk><name>T</name><trkseg><trkpt lat="1" lon="1"/></trkseg><trkseg/></trk></gpx>' "$head" >"$seeds/points"
+    printf '<!DOCTYPE gpx [<!ENTITY a "aaaa">]><gpx><rte><name>&a;&a;</name><rtept lat="1" lon="2"/></rte></gpx>' >"$seeds/doctype"
+    printf '<gpx><wpt lat=" +90.000" lon="-180"/><wpt lat="1e3" lon="0x10"/></gpx>' >"$seeds/numbers" ;;
+  sources)
+    # Slices of the logs in pieces, as each kind of source (the first byte) would receive them,
+    # and gpsd's JSON among its NMEA.
+    python3 - "$seeds" "$top"/tests/data/nmea/*.{log,nmea,txt} <<'EOF'
+import sys
+seeds, logs = sys.argv[1], sys.argv[2:]
+for n, log in enumerate(logs):
+    data = open(log, "rb").read()[:3000]
+    for kind in range(3):
+        out = bytearray([kind])
+        for at in range(0, len(data), 200):
+            piece = data[at:at + 200]
+            out += bytes([len(piece)]) + piece
+        open("%s/log%d-%d" % (seeds, n, kind), "wb").write(out)
+json = b'{"class":"VERSION","release":"3.22"}\r\n$GPRMC,1*00\r\n{"class":"TPV"}\r'
+open(seeds + "/gpsd", "wb").write(bytes([1, len(json)]) + json + bytes([255, 20]) + b"x" * 1535)
+EOF
+    ;;
   esac
   # Inputs kept in the tree (tests/fuzz/kept/TARGET/), such as the ones of a finding under study.
   if [ -d "$top/tests/fuzz/kept/$name" ]; then cp "$top/tests/fuzz/kept/$name"/* "$seeds/"; fi

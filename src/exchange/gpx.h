@@ -32,6 +32,8 @@ struct GpxRoute {
 // document's, else the file's name without its extension. Throws std::runtime_error with a message for
 // the user when the file cannot be read, is no GPX, or holds no point or a bad coordinate.
 GpxRoute routeOfGpx(const std::string& path);
+// The same of a file's bytes, read from PATH (which the messages name).
+GpxRoute routeOfGpxText(const std::string& bytes, const std::string& path);
 
 // Writes the route into the destination file of `slot` (1 to 12). Refuses, with std::runtime_error
 // and nothing written, a route of no point or of more points than a destination holds.

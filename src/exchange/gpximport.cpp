@@ -166,8 +166,13 @@ Document parsedDocument(const std::string& bytes, const std::string& path) {
 
 }  // namespace
 
-GpxRoute routeOfGpx(const std::string& path) {
-    Document document = parsedDocument(fileBytes(path), path);
+GpxRoute routeOfGpx(const std::string& path) { return routeOfGpxText(fileBytes(path), path); }
+
+GpxRoute routeOfGpxText(const std::string& bytes, const std::string& path) {
+    if (bytes.size() > maxGpxBytes)
+        throw std::runtime_error(path + ": has " + std::to_string(bytes.size()) +
+                                 " bytes: a GPX file to import has at most " + std::to_string(maxGpxBytes));
+    Document document = parsedDocument(bytes, path);
     const xmlNode* gpx = xmlDocGetRootElement(document.get());
     if (!gpx || !named(gpx, "gpx")) throw std::runtime_error(path + ": is no GPX file (its root element is not <gpx>)");
 

@@ -109,7 +109,11 @@ std::optional<std::string> fileBytes(const std::string& path, MissingFile missin
 std::optional<FileContents> readOptionsFile(const std::string& path, MissingFile missing) {
     const std::optional<std::string> bytes = fileBytes(path, missing);
     if (!bytes) return std::nullopt;
-    LineReader reader{*bytes};
+    return optionsOfText(*bytes, path);
+}
+
+FileContents optionsOfText(std::string_view bytes, const std::string& path) {
+    LineReader reader{bytes};
     Collected collected{&reader, {}};
     const int status = ini_parse_stream(readLine, &reader, takeEntry, &collected);
     if (status < 0) throw FileUnreadable("cannot read the options file " + path + ": out of memory");

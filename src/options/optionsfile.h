@@ -6,6 +6,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace options {
@@ -28,8 +29,11 @@ struct FileUnreadable : std::runtime_error {
 
 enum class MissingFile { Allowed, Unreadable };
 
-// The file's entries in their order, or none when the file does not exist and may be missing.
+// The file's entries in their order, or none when the file does not exist and may be missing. A
+// path that names no regular file, or a file of more than 64 KiB, is FileUnreadable.
 std::optional<FileContents> readOptionsFile(const std::string& path, MissingFile missing);
+// The entries of the bytes of an options file read from PATH (which its error names).
+FileContents optionsOfText(std::string_view bytes, const std::string& path);
 
 // Where the user's options file lives: $XDG_CONFIG_HOME/navigator/navigator.conf, or
 // ~/.config/navigator/navigator.conf.

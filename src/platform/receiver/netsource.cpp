@@ -20,7 +20,7 @@
 
 #include "../common/deadline.h"
 #include "../net/netnames.h"
-#include "linebound.h"
+#include "framing.h"
 
 namespace platform {
 
@@ -110,7 +110,8 @@ private:
 
 class TcpSource final : public GpsSource {
 public:
-    TcpSource(const std::string& host, int port, NetworkProtocol protocol) : host_(host), port_(port), protocol_(protocol) {}
+    TcpSource(const std::string& host, int port, NetworkProtocol protocol)
+        : host_(host), port_(port), protocol_(protocol), framing_(protocol) {}
     ~TcpSource() override { drop(); }
 
     void open() override {
@@ -143,12 +144,12 @@ public:
                 if (!finishConnecting(deadline)) return std::nullopt;
                 continue;
             }
-            if (bound_.resting()) {
-                if (bound_.restUntil() >= deadline) {
+            if (framing_.bound().resting()) {
+                if (framing_.bound().restUntil() >= deadline) {
                     sleepUntil(deadline);
                     return std::nullopt;
                 }
-                sleepUntil(bound_.restUntil());
+                sleepUntil(framing_.bound().restUntil());
                 continue;
             }
             readSome(millisecondsUntil(deadline));
@@ -156,13 +157,13 @@ public:
         }
     }
 
-    int descriptor() const override { return fd_ >= 0 && !connecting_ && !bound_.resting() ? fd_ : -1; }
+    int descriptor() const override { return fd_ >= 0 && !connecting_ && !framing_.bound().resting() ? fd_ : -1; }
 
     SteadyClock::time_point nextByteDue() override {
         if (!received_.empty()) return SteadyClock::now();
         if (lookup_ || connecting_) return pointAfter(SteadyClock::now(), connectingLookSeconds);
         if (fd_ < 0) return nextAttempt_;
-        if (bound_.resting()) return bound_.restUntil();
+        if (framing_.bound().resting()) return framing_.bound().restUntil();
         return SteadyClock::time_point::max();
     }
 
@@ -224,8 +225,7 @@ private:
     void connected() {
         connecting_ = false;
         told_ = false;
-        line_.clear();
-        bound_.reset();
+        framing_.reset();
         if (protocol_ == NetworkProtocol::Gpsd &&
             ::send(fd_, gpsdWatch.data(), gpsdWatch.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(gpsdWatch.size()))
             drop();
@@ -248,24 +248,17 @@ private:
         return false;
     }
 
-    // gpsd sends its own JSON lines ("{"class":...}") among the NMEA: only the NMEA goes on.
     void take(const char* data, std::size_t size) {
-        bounded_.clear();
-        bound_.pass(data, size, bounded_);
-        if (protocol_ == NetworkProtocol::Nmea) return received_.append(bounded_.data(), bounded_.size());
-        for (char byte : bounded_) {
-            line_ += byte;
-            if (byte != '\n') continue;
-            if (line_[0] != '{') received_.append(line_.data(), line_.size());
-            line_.clear();
-        }
+        framed_.clear();
+        framing_.take(data, size, framed_);
+        received_.append(framed_.data(), framed_.size());
     }
 
     void drop() {
         if (fd_ >= 0) ::close(fd_);
         fd_ = -1;
         connecting_ = false;
-        line_.clear();
+        framing_.reset();
         nextAttempt_ = pointAfter(SteadyClock::now(), networkRetrySeconds);
     }
 
@@ -280,9 +273,8 @@ private:
     bool connecting_ = false;
     SteadyClock::time_point nextAttempt_{};
     Received received_;
-    LineBound bound_;
-    std::string bounded_;
-    std::string line_;
+    StreamFraming framing_;
+    std::string framed_;
 };
 
 class UdpSource final : public GpsSource {
@@ -335,13 +327,8 @@ private:
         ssize_t got = ::recv(fd_, datagram, sizeof datagram, 0);
         if (got <= 0) return false;
         bounded_.clear();
-        bound_.pass(datagram, static_cast<std::size_t>(got), bounded_);
+        takeDatagram(bound_, datagram, static_cast<std::size_t>(got), bounded_);
         received_.append(bounded_.data(), bounded_.size());
-        // A sender that leaves out the line end of its last sentence still ends it with the datagram.
-        if (datagram[got - 1] != '\n' && datagram[got - 1] != '\r') {
-            if (!bounded_.empty() && bounded_.back() != '\n') received_.append("\r\n", 2);
-            bound_.reset();
-        }
         return true;
     }
 
