@@ -122,6 +122,19 @@ std::optional<std::string> gmtOnPath() {
     return std::nullopt;
 }
 
+// GMT's error lines without their program's prefix, joined; its words on downloading are left out,
+// since the floppy mode never has it download.
+std::string gmtErrors(const std::string& text) {
+    std::stringstream lines(text);
+    std::string line, said;
+    while (std::getline(lines, line)) {
+        const std::size_t error = line.find("[ERROR]: ");
+        if (error == std::string::npos || line.find("ownload") != std::string::npos) continue;
+        said += (said.empty() ? "" : "; ") + line.substr(error + 9);
+    }
+    return said;
+}
+
 std::string contentsOf(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream bytes;
@@ -137,7 +150,9 @@ std::vector<coastbuild::Polyline> coastOfGmt(const std::string& gmt, const coast
     std::snprintf(region, sizeof region, "-R%.6f/%.6f/%.6f/%.6f", area.west, area.east, area.south, area.north);
     const std::string dashD = std::string("-D") + resolution;
     const std::string out = (work / "coast.txt").string(), err = (work / "gmt-errors.txt").string();
-    std::vector<std::string> arguments{gmt, "coast", region, dashD, "-W", "-M"};
+    // GMT would fetch a resolution that is not installed from its server; the floppy is made from
+    // what Debian installed, and a missing resolution is told instead.
+    std::vector<std::string> arguments{gmt, "coast", "--GMT_AUTO_DOWNLOAD=off", region, dashD, "-W", "-M"};
     std::vector<char*> argv;
     for (std::string& argument : arguments) argv.push_back(argument.data());
     argv.push_back(nullptr);
@@ -154,8 +169,7 @@ std::vector<coastbuild::Polyline> coastOfGmt(const std::string& gmt, const coast
     int status = 0;
     while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
-    std::string said = contentsOf(err);
-    while (!said.empty() && (said.back() == '\n' || said.back() == '\r')) said.pop_back();
+    const std::string said = gmtErrors(contentsOf(err));
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
         throw Refused{std::string("GMT could not read GSHHG's shorelines at resolution ") + resolution +
                       (said.empty() ? "" : " (" + said + ")") + "; install " + packageOf(resolution) +

@@ -99,6 +99,23 @@ for row in "GMT missing|$work/nogmt|GMT is not installed" "GSHHG missing|$work/f
   grep -qF -- "$message" err.txt || fail "$what: message $(cat err.txt)"
   [ -e new ] && fail "$what: drive B: was made"
 done
+# A resolution that is not installed is told, never fetched from GMT's server: a GMT whose coast
+# folder holds only gmt-gshhg-low's files refuses full resolution, and without --resolution takes
+# the finest it has.
+if [ -e /usr/share/gmt-gshhg/binned_GSHHS_i.nc ]; then
+  mkdir -p lowonly/coast
+  for f in "$(gmt --show-sharedir)"/*; do [ "$(basename "$f")" = coast ] || ln -s "$f" lowonly/; done
+  ln -s /usr/share/gmt-gshhg/* lowonly/coast/
+  GMT_SHAREDIR=$work/lowonly "$navigator" floppy make --region -1.6/-1.0/50.6/50.9 --name X --drive-b low \
+    --resolution f 2>err.txt
+  status=$?
+  [ "$status" -eq 2 ] || fail "full resolution missing: status $status"
+  grep -q "install gmt-gshhg-full" err.txt || fail "full resolution missing: message $(cat err.txt)"
+  [ -e low ] && fail "full resolution missing: drive B: was made"
+  GMT_SHAREDIR=$work/lowonly "$navigator" floppy make --region -1.6/-1.0/50.6/50.9 --name X --drive-b low 2>err.txt ||
+    fail "finest installed resolution: refused: $(cat err.txt)"
+  grep -q "at resolution i in 1 file" err.txt || fail "finest installed resolution: $(cat err.txt)"
+fi
 # Without --drive-b the program's own drive B: is made from the sample floppy, with the new area
 # after its six.
 "$navigator" floppy make --region 173.9/174.4/-35.4/-35.0 --name "Bay of Islands" --resolution i 2>err.txt ||
