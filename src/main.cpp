@@ -365,9 +365,10 @@ void openSteeringOutput(const CommandLine& line) {
 }
 
 // The additions the options ask for, always in this order, which is the order of their hooks at
-// each moment: the AIS targets take a fix before the chart that follows the ship moves, and the
-// steering output sends last, after the route step.
+// each moment: the steering output sends a fix's sentences first, before anything else is worked
+// out, and the AIS targets take a fix before the chart that follows the ship moves.
 void installAdditions(const CommandLine& line) {
+    if (!line.nmeaOut.empty()) top::installAddition(route::steeringOutput());
     if (line.ais) {
         ais::setLimits(line.aisLimits.value_or(ais::Limits{}));
         top::installAddition(ais::watchAddition());
@@ -380,7 +381,6 @@ void installAdditions(const CommandLine& line) {
         });
     }
     if (line.following) top::installAddition(follow::chartFollowing(top::refreshPanelNow));
-    if (!line.nmeaOut.empty()) top::installAddition(route::steeringOutput());
 }
 
 // The web view (--web) beside whichever backend runs, which hands it the screen as one of its

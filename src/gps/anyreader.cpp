@@ -95,7 +95,8 @@ Fix readNewestRmc(PortStart start, FixDetails& details) {
         platform::textWrite(1, 1, notice);
         takeLines(bytes, newest);
     }
-    details = {newest->courseDegrees, newest->utc, newest->modeLetter, newest->speedKnots};
+    details = {newest->courseDegrees, newest->utcTime,     newest->utcDate,
+               newest->variationDegrees, newest->modeLetter, newest->speedKnots};
     return fixOf(*newest);
 }
 

@@ -28,7 +28,7 @@ namespace gps {
 namespace {
 
 constexpr int itemCount = 12;
-enum Item { Name = 0, Time, Status, Latitude, NorthSouth, Longitude, EastWest, Speed, Course, Date };
+enum Item { Name = 0, Time, Status, Latitude, NorthSouth, Longitude, EastWest, Speed, Course, Date, Variation, VariationSide };
 
 Fix fix;
 FixDetails details;
@@ -67,7 +67,13 @@ void takeCuedFix() {
     float speed = static_cast<float>(std::clamp(core::numericValue(items[Speed]), -1e30, 1e30));
     fix.speedKnots = speed <= 1.0f ? 0.0f : speed;
     // The old receivers' sentence ends before NMEA 2.3's mode letter.
-    details = {courseOf(items[Course]), utcOf(items[Time], items[Date]), 0, speed};
+    details = {courseOf(items[Course]),
+               utcTimeOf(items[Time]),
+               utcDateOf(items[Date]),
+               // The old receivers' last item keeps the checksum that follows it.
+               variationOf(items[Variation], std::string_view(items[VariationSide]).substr(0, items[VariationSide].find('*'))),
+               0,
+               speed};
 }
 
 void showSpeed() {

@@ -27,11 +27,13 @@ const Fix& currentFix();
 core::Position positionOfFix(const Fix& fix);
 
 // What the sentence of the latest fix said besides the Fix, for those who pass the fix on (the
-// steering output): the course made good, the time and date of the fix in UTC, and the
-// receiver's mode letter (0 when it gave none). Each is unknown when the sentence left it out.
+// steering output): the course made good, the time and date of the fix in UTC, the magnetic
+// variation, and the receiver's mode letter (0 when it gave none). Each is unknown when the sentence left it out.
 struct FixDetails {
     std::optional<float> courseDegrees;
-    std::optional<platform::ClockReading> utc;
+    std::optional<platform::ClockReading> utcTime;  // the time of day; the date apart, each when known
+    std::optional<platform::ClockReading> utcDate;
+    std::optional<float> variationDegrees;  // magnetic variation, east positive
     char modeLetter = 0;
     // The speed over ground in knots as the sentence gave it: the Fix's is 0 at 1 knot or less.
     float receivedSpeedKnots = 0;

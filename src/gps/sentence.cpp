@@ -9,7 +9,11 @@ namespace gps {
 
 namespace {
 
-enum RmcField { Address = 0, Time, Status, Latitude, NorthSouth, Longitude, EastWest, Speed, Course, Date, Mode = 12 };
+enum RmcField {
+    Address = 0, Time, Status, Latitude, NorthSouth, Longitude, EastWest, Speed, Course, Date, Variation, VariationSide, Mode
+};
+// GGA's fix quality: 0 is no fix.
+constexpr std::size_t ggaQuality = 6;
 
 bool allDigits(std::string_view text) {
     return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
@@ -109,10 +113,10 @@ std::optional<float> courseOf(std::string_view item) {
     return static_cast<float>(degrees);
 }
 
-std::optional<platform::ClockReading> utcOf(std::string_view time, std::string_view date) {
+std::optional<platform::ClockReading> utcTimeOf(std::string_view time) {
     const std::string_view clock = time.substr(0, 6);
     const std::string_view fraction = time.size() > 6 ? time.substr(6) : std::string_view{};
-    if (clock.size() != 6 || !allDigits(clock) || date.size() != 6 || !allDigits(date)) return std::nullopt;
+    if (clock.size() != 6 || !allDigits(clock)) return std::nullopt;
     if (!fraction.empty() && (fraction[0] != '.' || !allDigits(fraction.substr(1)))) return std::nullopt;
     platform::ClockReading utc{};
     utc.hour = static_cast<int>(digitsValue(clock.substr(0, 2)));
@@ -120,15 +124,43 @@ std::optional<platform::ClockReading> utcOf(std::string_view time, std::string_v
     utc.second = static_cast<int>(digitsValue(clock.substr(4, 2)));
     const std::string_view hundredths = fraction.substr(std::min<std::size_t>(1, fraction.size()), 2);
     utc.hundredths = static_cast<int>(digitsValue(hundredths)) * (hundredths.size() == 1 ? 10 : 1);
+    // A leap second may read 60.
+    if (utc.hour > 23 || utc.minute > 59 || utc.second > 60) return std::nullopt;
+    return utc;
+}
+
+std::optional<platform::ClockReading> utcDateOf(std::string_view date) {
+    if (date.size() != 6 || !allDigits(date)) return std::nullopt;
+    platform::ClockReading utc{};
     utc.day = static_cast<int>(digitsValue(date.substr(0, 2)));
     utc.month = static_cast<int>(digitsValue(date.substr(2, 2)));
     const int year = static_cast<int>(digitsValue(date.substr(4, 2)));
     utc.year = year >= 80 ? 1900 + year : 2000 + year;
-    // A leap second may read 60.
-    if (utc.hour > 23 || utc.minute > 59 || utc.second > 60 || utc.day < 1 || utc.day > 31 || utc.month < 1 ||
-        utc.month > 12)
-        return std::nullopt;
+    if (utc.day < 1 || utc.day > 31 || utc.month < 1 || utc.month > 12) return std::nullopt;
     return utc;
+}
+
+std::optional<float> variationOf(std::string_view degrees, std::string_view side) {
+    if (side != "E" && side != "W") return std::nullopt;
+    const std::size_t point = degrees.find('.');
+    const std::string_view whole = degrees.substr(0, point);
+    const std::string_view decimals = point == std::string_view::npos ? std::string_view{} : degrees.substr(point + 1);
+    if (whole.empty() || whole.size() > 3 || !allDigits(whole) || decimals.size() > 6 || !allDigits(decimals))
+        return std::nullopt;
+    const double value = core::numericValue(std::string(degrees));
+    if (value > 180) return std::nullopt;
+    return static_cast<float>(side == "W" ? -value : value);
+}
+
+bool reportsNoFix(std::string_view line) {
+    const std::optional<std::string_view> body = platform::checkedBody(line, receiverSentence);
+    if (!body) return false;
+    const std::vector<std::string_view> fields = fieldsOf(*body);
+    const std::string_view address = fields[Address];
+    if (isRmcAddress(address))
+        return (fields.size() > Status && fields[Status] == "V") || (fields.size() > Mode && fields[Mode] == "N");
+    const bool gga = address.size() == 5 && address[0] != 'P' && address.substr(2) == "GGA";
+    return gga && fields.size() > ggaQuality && fields[ggaQuality] == "0";
 }
 
 std::optional<RmcReport> rmcReport(std::string_view line) {
@@ -151,7 +183,9 @@ std::optional<RmcReport> rmcReport(std::string_view line) {
     report.speedKnots =
         static_cast<float>(std::clamp(core::numericValue(std::string(fields[Speed])), -1e30, 1e30));
     if (fields.size() > Course) report.courseDegrees = courseOf(fields[Course]);
-    if (fields.size() > Date) report.utc = utcOf(fields[Time], fields[Date]);
+    report.utcTime = utcTimeOf(fields[Time]);
+    if (fields.size() > Date) report.utcDate = utcDateOf(fields[Date]);
+    if (fields.size() > VariationSide) report.variationDegrees = variationOf(fields[Variation], fields[VariationSide]);
     if (fields.size() > Mode && fields[Mode].size() == 1) report.modeLetter = fields[Mode][0];
     return report;
 }

@@ -34,10 +34,14 @@ struct RmcReport {
     std::int32_t longitudeSeconds = 0;
     std::int32_t latitudeSeconds = 0;
     float speedKnots = 0;
-    // Besides the position, for those who pass the fix on: the course made good, the time and
-    // date of the fix in UTC, and NMEA 2.3's mode letter (0 when the sentence has none).
+    // Besides the position, for those who pass the fix on: the course made good, the time of
+    // the fix in UTC and its date (each known on its own: a receiver may send its time before it
+    // knows the date), the magnetic variation (east positive) and NMEA 2.3's mode letter (0 when
+    // the sentence has none).
     std::optional<float> courseDegrees;
-    std::optional<platform::ClockReading> utc;
+    std::optional<platform::ClockReading> utcTime;  // hour, minute, second, hundredths
+    std::optional<platform::ClockReading> utcDate;  // year, month, day
+    std::optional<float> variationDegrees;
     char modeLetter = 0;
 };
 
@@ -49,8 +53,17 @@ std::optional<RmcReport> rmcReport(std::string_view line);
 
 // A course item: degrees 0 to below 360; nothing for an empty or garbled one.
 std::optional<float> courseOf(std::string_view item);
-// RMC's time "hhmmss" or "hhmmss.ss" and date "ddmmyy" as a moment in UTC (years 80 to 99 in the
-// 1900s, the others in the 2000s); nothing unless both are well formed.
-std::optional<platform::ClockReading> utcOf(std::string_view time, std::string_view date);
+// RMC's time "hhmmss" or "hhmmss.ss" as the time of day in UTC (the date's parts 0), and its date
+// "ddmmyy" as the day (years 80 to 99 in the 1900s, the others in the 2000s; the time's parts 0);
+// nothing for one that is not well formed.
+std::optional<platform::ClockReading> utcTimeOf(std::string_view time);
+std::optional<platform::ClockReading> utcDateOf(std::string_view date);
+// RMC's magnetic variation "d.d" with its side "E" or "W": degrees, west negative, up to 180;
+// nothing for an empty or garbled one.
+std::optional<float> variationOf(std::string_view degrees, std::string_view side);
+
+// Whether a line is a receiver's own word that it has no valid fix: an RMC of any talker with
+// status V or mode N, or a GGA with fix quality 0 (checksums checked when present).
+bool reportsNoFix(std::string_view line);
 
 }  // namespace gps

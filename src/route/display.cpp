@@ -272,15 +272,27 @@ void routeStep() {
     else
         for (int i = 0; i < arrivalBells; ++i) platform::bell();
     if (reached >= 1 && reached <= MAX_WAYPOINTS) ringOnBothPages(route.waypoints[reached], Ink::Erase);
-    if (reached < route.count) {
-        route.nextIndex = reached + 1;
-        route.nextTarget = route.waypoints[route.nextIndex];
-        ringOnBothPages(route.nextTarget, Ink::Draw);
+    const ActiveRoute after = routeAfterArrival(route);
+    route.nextIndex = after.nextIndex;
+    route.nextTarget = after.nextTarget;
+    if (route.nextIndex != reached) ringOnBothPages(route.nextTarget, Ink::Draw);
+    showNextTarget();
+}
+
+bool arrivalCircleEntered(core::Position fixPosition, core::Position target) {
+    return core::distanceKm(fixPosition, target) <= arrivalKm;
+}
+
+ActiveRoute routeAfterArrival(const ActiveRoute& route) {
+    ActiveRoute after = route;
+    if (route.nextIndex < route.count) {
+        after.nextIndex = route.nextIndex + 1;
+        after.nextTarget = route.waypoints[after.nextIndex];
     } else {
         // The final destination stays the next target; every later arrival rings the bell again.
-        route.nextTarget = route.waypoints[route.count > 0 ? route.count : 0];
+        after.nextTarget = route.waypoints[route.count > 0 ? route.count : 0];
     }
-    showNextTarget();
+    return after;
 }
 
 }  // namespace route

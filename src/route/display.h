@@ -73,5 +73,11 @@ void routeStep();
 // number and place) in place of the bell's ten strokes; none keeps the bell.
 using ArrivalAnnouncer = void (*)(int waypointNumber, core::Position waypoint);
 void setArrivalAnnouncer(ArrivalAnnouncer announcer);
+// The route step's own decisions, for those who must know them before it has run (the steering
+// output tells the instruments at once): whether a fix at `fixPosition` is within the arrival
+// distance of the target, and the route once its next target is reached (the waypoint after it,
+// or the final destination again).
+bool arrivalCircleEntered(core::Position fixPosition, core::Position target);
+ActiveRoute routeAfterArrival(const ActiveRoute& route);
 
 }  // namespace route

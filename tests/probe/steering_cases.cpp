@@ -74,7 +74,8 @@ route::OwnShipReport ship(core::Position position, float speed, float course) {
     report.position = position;
     report.speedKnots = speed;
     report.courseDegrees = course;
-    report.utc = platform::ClockReading{2026, 12, 20, 0, 5, 7, 0};
+    report.utcTime = platform::ClockReading{0, 0, 0, 0, 5, 7, 0};
+    report.utcDate = platform::ClockReading{2026, 12, 20, 0, 0, 0, 0};
     report.modeLetter = 'A';
     report.fixAgeSeconds = 0.5;
     return report;

@@ -399,4 +399,5 @@ def check_second_navigator(work, states, pairs, first_folder):
         sum(a == b for a, b in zip(taken, sailed)), len(sailed), len(second_track)))
 
 
-main()
+if __name__ == "__main__":
+    main()

@@ -133,18 +133,23 @@ TEST_F(Reader, TheCuedSentencesCourseAndTimeAreKeptForThoseWhoPassTheFixOn) {
     ASSERT_EQ(fixes.size(), 1u);
     const gps::FixDetails& details = gps::currentFixDetails();
     EXPECT_EQ(details.courseDegrees, 271.0f);
-    ASSERT_TRUE(details.utc);
-    EXPECT_EQ(details.utc->hour, 23);
-    EXPECT_EQ(details.utc->minute, 59);
-    EXPECT_EQ(details.utc->second, 1);
-    EXPECT_EQ(details.utc->day, 31);
-    EXPECT_EQ(details.utc->month, 12);
-    EXPECT_EQ(details.utc->year, 2026);
+    ASSERT_TRUE(details.utcTime);
+    EXPECT_EQ(details.utcTime->hour, 23);
+    EXPECT_EQ(details.utcTime->minute, 59);
+    EXPECT_EQ(details.utcTime->second, 1);
+    ASSERT_TRUE(details.utcDate);
+    EXPECT_EQ(details.utcDate->day, 31);
+    EXPECT_EQ(details.utcDate->month, 12);
+    EXPECT_EQ(details.utcDate->year, 2026);
+    // The variation's side keeps the checksum after it as the old reader takes the item.
+    EXPECT_EQ(details.variationDegrees, -7.0f);
     EXPECT_EQ(details.modeLetter, 0);
     // A later sentence without them leaves them unknown, not as they were.
     fixesOf("\r\n$GPRMB\r\n$GPRMC,,A,3512.34,N,13945.67,E,5.5,,,,*00\r\n");
     EXPECT_FALSE(gps::currentFixDetails().courseDegrees);
-    EXPECT_FALSE(gps::currentFixDetails().utc);
+    EXPECT_FALSE(gps::currentFixDetails().utcTime);
+    EXPECT_FALSE(gps::currentFixDetails().utcDate);
+    EXPECT_FALSE(gps::currentFixDetails().variationDegrees);
 }
 
 std::vector<std::string> observedLines;

@@ -125,38 +125,69 @@ TEST(RmcReport, LinesThatGiveNoFix) {
     for (const Case& c : cases) EXPECT_FALSE(rmcReport(c.line)) << c.name << ": " << c.line;
 }
 
-TEST(RmcReport, CourseTimeAndModeForThoseWhoPassTheFixOn) {
+TEST(RmcReport, CourseTimeDateVariationAndModeForThoseWhoPassTheFixOn) {
     struct Case {
         const char* name;
         std::string line;
         std::optional<float> course;
         bool timed;
-        int hour, minute, second, hundredths, day, month, year;
+        int hour, minute, second, hundredths;
+        bool dated;
+        int day, month, year;
+        std::optional<float> variation;
         char mode;
     } cases[] = {
-        {"all of them", sentence("GNRMC,235959.25,A,3512.34,N,13945.67,E,5.5,271.5,311226,,,D"), 271.5f, true, 23, 59, 59, 25, 31, 12, 2026, 'D'},
-        {"whole seconds, no mode", sentence("GPRMC,120000,A,3512.34,N,13945.67,E,5.5,90,201226,7.0,W"), 90.0f, true, 12, 0, 0, 0, 20, 12, 2026, 0},
-        {"one decimal of a second, a year of the 1990s", sentence("GPRMC,010203.5,A,3512.34,N,13945.67,E,5.5,0.0,010199,,,A"), 0.0f, true, 1, 2, 3, 50, 1, 1, 1999, 'A'},
-        {"no course, no time", sentence("GPRMC,,A,3512.34,N,13945.67,E,5.5,,,,,A"), std::nullopt, false, 0, 0, 0, 0, 0, 0, 0, 'A'},
-        {"a garbled course and date", sentence("GPRMC,120000,A,3512.34,N,13945.67,E,5.5,-3,2012,,,A"), std::nullopt, false, 0, 0, 0, 0, 0, 0, 0, 'A'},
-        {"a course of 360 and month 13", sentence("GPRMC,120000,A,3512.34,N,13945.67,E,5.5,360.0,011326,,"), std::nullopt, false, 0, 0, 0, 0, 0, 0, 0, 0},
-        {"cut short after the speed", sentence("GPRMC,120000,A,3512.34,N,13945.67,E,5.5"), std::nullopt, false, 0, 0, 0, 0, 0, 0, 0, 0},
+        {"all of them", sentence("GNRMC,235959.25,A,3512.34,N,13945.67,E,5.5,271.5,311226,3.1,E,D"), 271.5f, true, 23, 59, 59, 25, true, 31, 12, 2026, 3.1f, 'D'},
+        {"whole seconds, no mode", sentence("GPRMC,120000,A,3512.34,N,13945.67,E,5.5,90,201226,7.0,W"), 90.0f, true, 12, 0, 0, 0, true, 20, 12, 2026, -7.0f, 0},
+        {"one decimal of a second, a year of the 1990s", sentence("GPRMC,010203.5,A,3512.34,N,13945.67,E,5.5,0.0,010199,,,A"), 0.0f, true, 1, 2, 3, 50, true, 1, 1, 1999, std::nullopt, 'A'},
+        {"no course, no time", sentence("GPRMC,,A,3512.34,N,13945.67,E,5.5,,,,,A"), std::nullopt, false, 0, 0, 0, 0, false, 0, 0, 0, std::nullopt, 'A'},
+        // A receiver that knows the time before the date (vdrpi__Hakefjord-Sweden-1m.txt): the
+        // time is kept.
+        {"a time without a date", sentence("GPRMC,092210,A,5812.34,N,01145.67,E,5.5,90.0,,,"), 90.0f, true, 9, 22, 10, 0, false, 0, 0, 0, std::nullopt, 0},
+        {"a garbled course and date", sentence("GPRMC,120000,A,3512.34,N,13945.67,E,5.5,-3,2012,,,A"), std::nullopt, true, 12, 0, 0, 0, false, 0, 0, 0, std::nullopt, 'A'},
+        {"a course of 360 and month 13", sentence("GPRMC,120000,A,3512.34,N,13945.67,E,5.5,360.0,011326,,"), std::nullopt, true, 12, 0, 0, 0, false, 0, 0, 0, std::nullopt, 0},
+        {"a garbled time, a variation without its side", sentence("GPRMC,12:00,A,3512.34,N,13945.67,E,5.5,,201226,3.0,,A"), std::nullopt, false, 0, 0, 0, 0, true, 20, 12, 2026, std::nullopt, 'A'},
+        {"a variation past 180", sentence("GPRMC,120000,A,3512.34,N,13945.67,E,5.5,,201226,181.0,E,A"), std::nullopt, true, 12, 0, 0, 0, true, 20, 12, 2026, std::nullopt, 'A'},
+        {"cut short after the speed", sentence("GPRMC,120000,A,3512.34,N,13945.67,E,5.5"), std::nullopt, true, 12, 0, 0, 0, false, 0, 0, 0, std::nullopt, 0},
     };
     for (const Case& c : cases) {
         const std::optional<gps::RmcReport> report = rmcReport(c.line);
         ASSERT_TRUE(report) << c.name;
         EXPECT_EQ(report->courseDegrees, c.course) << c.name;
         EXPECT_EQ(report->modeLetter, c.mode) << c.name;
-        ASSERT_EQ(report->utc.has_value(), c.timed) << c.name;
-        if (!c.timed) continue;
-        EXPECT_EQ(report->utc->hour, c.hour) << c.name;
-        EXPECT_EQ(report->utc->minute, c.minute) << c.name;
-        EXPECT_EQ(report->utc->second, c.second) << c.name;
-        EXPECT_EQ(report->utc->hundredths, c.hundredths) << c.name;
-        EXPECT_EQ(report->utc->day, c.day) << c.name;
-        EXPECT_EQ(report->utc->month, c.month) << c.name;
-        EXPECT_EQ(report->utc->year, c.year) << c.name;
+        EXPECT_EQ(report->variationDegrees, c.variation) << c.name;
+        ASSERT_EQ(report->utcTime.has_value(), c.timed) << c.name;
+        if (c.timed) {
+            EXPECT_EQ(report->utcTime->hour, c.hour) << c.name;
+            EXPECT_EQ(report->utcTime->minute, c.minute) << c.name;
+            EXPECT_EQ(report->utcTime->second, c.second) << c.name;
+            EXPECT_EQ(report->utcTime->hundredths, c.hundredths) << c.name;
+        }
+        ASSERT_EQ(report->utcDate.has_value(), c.dated) << c.name;
+        if (c.dated) {
+            EXPECT_EQ(report->utcDate->day, c.day) << c.name;
+            EXPECT_EQ(report->utcDate->month, c.month) << c.name;
+            EXPECT_EQ(report->utcDate->year, c.year) << c.name;
+        }
     }
+}
+
+TEST(ReportsNoFix, TheReceiversOwnWordThatItHasNoFix) {
+    const struct {
+        const char* name;
+        std::string line;
+        bool noFix;
+    } cases[] = {
+        {"RMC with status V", sentence("GPRMC,120000,V,,,,,,,201226,,,N"), true},
+        {"RMC of another talker with mode N", sentence("GNRMC,120000,A,3512.34,N,13945.67,E,0.0,,201226,,,N"), true},
+        {"GGA with quality 0", sentence("GPGGA,120000,,,,,0,00,99.9,,M,,M,,"), true},
+        {"a valid RMC", sentence("GPRMC,120000,A,3512.34,N,13945.67,E,5.5,,201226,,,A"), false},
+        {"a GGA with a fix", sentence("GPGGA,120000,3512.34,N,13945.67,E,1,08,0.9,10.0,M,,M,,"), false},
+        {"a wrong checksum", "$GPRMC,120000,V,,,,,,,201226,,,N*00", false},
+        {"a proprietary sentence", sentence("PGRMC,120000,V"), false},
+        {"AIS", "!AIVDM,1,1,,A,16K29h@P1Tab4f6Cn94725cp0000,0*18", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(gps::reportsNoFix(c.line), c.noFix) << c.name;
 }
 
 }  // namespace

@@ -57,7 +57,8 @@ OwnShipReport shipAt(core::Position position) {
     report.position = position;
     report.speedKnots = 6;
     report.courseDegrees = 90;
-    report.utc = platform::ClockReading{2026, 12, 20, 0, 5, 7, 25};
+    report.utcTime = platform::ClockReading{0, 0, 0, 0, 5, 7, 25};
+    report.utcDate = platform::ClockReading{2026, 12, 20, 0, 0, 0, 0};
     report.modeLetter = 'A';
     report.fixAgeSeconds = 1;
     return report;
@@ -241,6 +242,36 @@ TEST(SteeringSentences, FiguresRoundedAndHeldAsTheFieldsExpect) {
     }
 }
 
+TEST(SteeringSentences, TheReceiversTimeDateAndVariationPassOnEachAsItCame) {
+    const route::SteeringLeg east{{0, 0}, {600, 0}, "START", "WP1"};
+    const struct {
+        const char* name;
+        bool timed, dated;
+        std::optional<float> variationDegrees;
+        const char *time, *date, *variation, *side;
+    } cases[] = {
+        {"all of them, a variation west", true, true, -7.04f, "000507.25", "201226", "7.0", "W"},
+        {"east", true, true, 3.15f, "000507.25", "201226", "3.2", "E"},
+        // A receiver that sends its time before it knows the date: BWC and RMC carry the time.
+        {"a time without a date", true, false, std::nullopt, "000507.25", "", "", ""},
+        {"none of them", false, false, std::nullopt, "", "", "", ""},
+    };
+    for (const auto& c : cases) {
+        OwnShipReport report = shipAt({300, 30});
+        if (!c.timed) report.utcTime.reset();
+        if (!c.dated) report.utcDate.reset();
+        report.variationDegrees = c.variationDegrees;
+        const route::LegFigures f = route::legFigures(east, report.position, report.speedKnots, report.courseDegrees);
+        const auto rmc = fieldsOf(route::rmcSentence("EC", report));
+        const auto bwc = fieldsOf(route::bwcSentence("EC", east, f, report));
+        EXPECT_EQ(rmc[1], c.time) << c.name;
+        EXPECT_EQ(bwc[1], c.time) << c.name;
+        EXPECT_EQ(rmc[9], c.date) << c.name;
+        EXPECT_EQ(rmc[10], c.variation) << c.name;
+        EXPECT_EQ(rmc[11], c.side) << c.name;
+    }
+}
+
 TEST(SteeringSentences, PositionsAreSignedWithTheirHemispheres) {
     const struct {
         const char* name;
@@ -313,7 +344,9 @@ TEST(SteeringSentences, EverySentenceFitsEvenWithTheWidestFigures) {
     OwnShipReport report = shipAt({647999, -323999});
     report.speedKnots = 1e30f;
     report.courseDegrees = -1e30f;
-    report.utc = platform::ClockReading{2099, 12, 31, 23, 59, 59, 99};
+    report.utcTime = platform::ClockReading{0, 0, 0, 23, 59, 59, 99};
+    report.utcDate = platform::ClockReading{2099, 12, 31, 0, 0, 0, 0};
+    report.variationDegrees = -179.96f;
     RouteSnapshot before = route;
     before.nextIndex = 9;
     before.nextTarget = route.waypoints[9];
@@ -322,7 +355,9 @@ TEST(SteeringSentences, EverySentenceFitsEvenWithTheWidestFigures) {
         EXPECT_GT(fields.size(), 6u) << s;
     }
     // And with no time, date or course known the fields stay empty.
-    report.utc.reset();
+    report.utcTime.reset();
+    report.utcDate.reset();
+    report.variationDegrees.reset();
     report.courseDegrees.reset();
     const auto rmc = fieldsOf(route::rmcSentence("EC", report));
     EXPECT_EQ(rmc[1], "");

@@ -56,7 +56,7 @@ LegFigures legFigures(const SteeringLeg& leg, core::Position ownShip, float spee
     figures.bearingToDestination = toDestination.initialBearingDegrees;
     figures.rangeNm = toDestination.rangeNm;
     // The same test in the same single precision as the route step's, so the two never disagree.
-    figures.arrivalCircleEntered = core::distanceKm(ownShip, leg.destination) <= arrivalKm;
+    figures.arrivalCircleEntered = arrivalCircleEntered(ownShip, leg.destination);
 
     const platform::Geodesic track = platform::geodesicBetween(origin, destination);
     if (track.rangeNm > 0) {

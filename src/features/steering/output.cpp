@@ -1,8 +1,13 @@
 // The own ship's fix and the route in use, as the steering output sends them.
 #include "output.h"
 
+#include <vector>
+
 #include "../../chart/ownship.h"
+#include "../../core/jsontext.h"
 #include "../../gps/reader.h"
+#include "../../gps/sentence.h"
+#include "../../platform/clock.h"
 #include "../../platform/nmeaoutput.h"
 #include "../../route/display.h"
 
@@ -10,10 +15,16 @@ namespace route {
 
 namespace {
 
+// While the fix is not good the void sentences go out about once a second: a receiver of one
+// report a second, whose lines come a little early or late, never misses a second.
+constexpr double voidSpacingSeconds = 0.9;
+
 std::string theTalker(chartTalker);
-// The route in use as the route step found it, so that the sentences after it can tell the
-// arrival it moved on from.
-RouteSnapshot beforeRouteStep;
+// The last burst sent, for the state dump, and when it went out.
+std::vector<std::string> lastBurst;
+std::optional<double> lastBurstAt;
+// Whether a fix has gone out under way: before it the instruments have heard nothing to void.
+bool fixSent = false;
 
 OwnShipReport reportOfFix(core::Position fixPosition) {
     const gps::FixDetails& details = gps::currentFixDetails();
@@ -21,7 +32,9 @@ OwnShipReport reportOfFix(core::Position fixPosition) {
     report.position = fixPosition;
     report.speedKnots = gps::currentFix().speedKnots;
     report.courseDegrees = details.courseDegrees;
-    report.utc = details.utc;
+    report.utcTime = details.utcTime;
+    report.utcDate = details.utcDate;
+    report.variationDegrees = details.variationDegrees;
     report.modeLetter = details.modeLetter;
     // Both readers return valid fixes only; how old this one is tells whether it still holds.
     report.validity = FixValidity::Valid;
@@ -29,27 +42,57 @@ OwnShipReport reportOfFix(core::Position fixPosition) {
     return report;
 }
 
-RouteSnapshot routeNow() { return snapshotOf(activeRoute(), leg().startPoint); }
+RouteSnapshot snapshotNow(const ActiveRoute& route) { return snapshotOf(route, leg().startPoint); }
 
-void sendSteering(const RouteSnapshot& before, core::Position fixPosition) {
-    if (!platform::nmeaOutputInUse()) return;
-    platform::sendNmeaSentences(steeringSentences(before, routeNow(), reportOfFix(fixPosition), theTalker));
+void send(std::vector<std::string> sentences) {
+    platform::sendNmeaSentences(sentences);
+    lastBurst = std::move(sentences);
+    lastBurstAt = platform::steadySeconds();
 }
 
-// The sentences go out at once after the route step, the new leg's with them.
+// The sentences of a fix go out as soon as it is in, before the own ship is drawn at it and the
+// symbol's pause: the route step that follows is worked out here as it will decide, so that an
+// arrival and the new leg go out with the fix that makes them.
 void takeFix(features::FixStage stage) {
-    if (stage == features::FixStage::OwnShipShown) beforeRouteStep = routeNow();
-    if (stage == features::FixStage::RouteStepped) sendSteering(beforeRouteStep, chart::ownShip().fixPosition);
+    if (stage != features::FixStage::Taken || !platform::nmeaOutputInUse()) return;
+    const core::Position fixPosition = gps::positionOfFix(gps::currentFix());
+    const ActiveRoute& route = activeRoute();
+    const bool arriving = route.nextIndex != 0 && arrivalCircleEntered(fixPosition, route.nextTarget);
+    const RouteSnapshot before = snapshotNow(route);
+    const RouteSnapshot after = arriving ? snapshotNow(routeAfterArrival(route)) : before;
+    send(steeringSentences(before, after, reportOfFix(fixPosition), theTalker));
+    fixSent = true;
+}
+
+// The route's sentences with the last fix marked as no longer valid.
+void sendWithoutFix() {
+    OwnShipReport report = reportOfFix(chart::ownShip().fixPosition);
+    report.validity = FixValidity::NotValid;
+    const RouteSnapshot route = snapshotNow(activeRoute());
+    send(steeringSentences(route, route, report, theTalker));
+}
+
+// A receiver that goes on talking without a fix, or whose last fix is too old to hold: the
+// instruments hear so about once a second, until the next good fix.
+void takeLine(std::string_view line) {
+    if (!fixSent || !platform::nmeaOutputInUse()) return;
+    if (!gps::reportsNoFix(line) && gps::secondsSinceFix() <= staleFixSeconds) return;
+    // A good fix at last: its own sentences follow at once.
+    if (gps::readingRule() == gps::ReadingRule::AnyRmc && gps::rmcReport(line)) return;
+    if (lastBurstAt && platform::steadySeconds() - *lastBurstAt < voidSpacingSeconds) return;
+    sendWithoutFix();
 }
 
 // A receiver gone quiet under way: the instruments hear at once that the last fix no longer
 // holds, and again at every time-out until a fix comes.
-void sendSteeringWithoutFix() {
-    if (!platform::nmeaOutputInUse()) return;
-    OwnShipReport report = reportOfFix(chart::ownShip().fixPosition);
-    report.validity = FixValidity::NotValid;
-    const RouteSnapshot route = routeNow();
-    platform::sendNmeaSentences(steeringSentences(route, route, report, theTalker));
+void timedOut() {
+    if (platform::nmeaOutputInUse()) sendWithoutFix();
+}
+
+std::string stateSection() {
+    std::string list;
+    for (const std::string& sentence : lastBurst) list += (list.empty() ? "" : ", ") + core::json::quotedUtf8(sentence);
+    return "[" + list + "]";
 }
 
 }  // namespace
@@ -63,11 +106,15 @@ void setSteeringTalker(const std::string& talker) { theTalker = talker; }
 features::Addition steeringOutput() {
     features::Addition addition;
     addition.name = "steering";
+    addition.takeLine = takeLine;
     addition.afterFix = takeFix;
-    addition.readerTimedOut = sendSteeringWithoutFix;
+    addition.readerTimedOut = timedOut;
+    addition.stateSection = stateSection;
     addition.reset = [] {
         theTalker = chartTalker;
-        beforeRouteStep = RouteSnapshot{};
+        lastBurst.clear();
+        lastBurstAt.reset();
+        fixSent = false;
     };
     return addition;
 }

@@ -1,4 +1,4 @@
-// The steering output of the running program: at every fix, after the route step, the sentences
+// The steering output of the running program: at every fix, as soon as it is in, the sentences
 // of the route in use go to the instruments that --nmea-out named.
 #pragma once
 
@@ -14,11 +14,12 @@ namespace route {
 void setSteeringTalker(const std::string& talker);
 bool isTalker(const std::string& text);
 
-// The addition's record. The route in use is taken as it stands before the route step and again
-// after it, with the position of the fix (the own ship's, as the route step took it): the fix's
-// sentences go out, with the arrival burst when the step has moved on to the next waypoint. A
-// receiver gone quiet under way sends the route's sentences with the last fix marked as no longer
-// valid. Nothing is made when no place is open.
+// The addition's record. The route in use is taken as it stands at the fix and as the route step
+// will leave it: the fix's sentences go out, with the arrival burst when the step moves on to the
+// next waypoint. While the receiver says it has no fix, or its last fix is older than 3 seconds,
+// the route's sentences go out about once a second with the fix marked as not valid (status V,
+// mode N), and again at every time-out of a receiver gone quiet. Its section of the state dump
+// is the last burst sent. Nothing is made when no place is open.
 features::Addition steeringOutput();
 
 }  // namespace route

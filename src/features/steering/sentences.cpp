@@ -77,6 +77,12 @@ std::string dateField(const std::optional<platform::ClockReading>& utc) {
     return text;
 }
 
+// The receiver's magnetic variation passed on, "d.d,E" or "d.d,W"; empty fields when it gave none.
+std::string variationFields(const std::optional<float>& degrees) {
+    if (!degrees) return ",";
+    return decimal(std::fabs(*degrees), 1, 180) + "," + (*degrees < 0 ? "W" : "E");
+}
+
 std::string flag(bool on) { return on ? "A" : "V"; }
 
 std::string steerField(Steer steer) { return steer == Steer::Left ? "L" : "R"; }
@@ -145,7 +151,7 @@ std::string xteSentence(std::string_view talker, const LegFigures& figures, cons
 std::string bwcSentence(std::string_view talker, const SteeringLeg& leg, const LegFigures& figures,
                         const OwnShipReport& report) {
     return sentence(talker, "BWC",
-                    timeField(report.utc) + "," + positionFields(leg.destination) + "," +
+                    timeField(report.utcTime) + "," + positionFields(leg.destination) + "," +
                         bearing(figures.bearingToDestination) + ",T,,M," +
                         decimal(figures.rangeNm, 2, maxGreatCircleNm) + ",N," + leg.destinationId + "," +
                         modeField(report));
@@ -154,9 +160,10 @@ std::string bwcSentence(std::string_view talker, const SteeringLeg& leg, const L
 std::string rmcSentence(std::string_view talker, const OwnShipReport& report) {
     const std::string course = report.courseDegrees ? bearing(*report.courseDegrees) : "";
     return sentence(talker, "RMC",
-                    timeField(report.utc) + "," + statusField(report) + "," + positionFields(report.position) + "," +
+                    timeField(report.utcTime) + "," + statusField(report) + "," + positionFields(report.position) + "," +
                         decimal(std::fmax(0.0, report.speedKnots), 1, maxSpeedKnots) + "," + course + "," +
-                        dateField(report.utc) + ",,," + modeField(report));
+                        dateField(report.utcDate) + "," + variationFields(report.variationDegrees) + "," +
+                        modeField(report));
 }
 
 std::vector<std::string> steeringSentences(const RouteSnapshot& before, const RouteSnapshot& after,

@@ -29,7 +29,9 @@ struct OwnShipReport {
     core::Position position;
     float speedKnots = 0;
     std::optional<float> courseDegrees;    // course over ground, true
-    std::optional<platform::ClockReading> utc;  // time and date of the fix in UTC
+    std::optional<platform::ClockReading> utcTime;  // time of day of the fix in UTC
+    std::optional<platform::ClockReading> utcDate;  // and its date, each when the receiver gave it
+    std::optional<float> variationDegrees;          // the receiver's magnetic variation, east positive
     FixValidity validity = FixValidity::Valid;
     char modeLetter = 0;        // the receiver's mode (A, D, E, ...), 0 when it gave none
     double fixAgeSeconds = 0;   // how long ago the fix was taken
