@@ -149,4 +149,18 @@ check_picture left_fullscreen windowed_box
 xdotool key F11
 wait_for_size 1366x768 || fail "the second F11 did not make the window full screen again (it is ${client_w}x$client_h)"
 [ -n "${SHOTS_DIR:-}" ] && cp "$work/fullscreen.png" "$work/left_fullscreen.png" "$SHOTS_DIR/"
-echo "1366 x 768: window $windowed, F11 ignored without --fullscreen, resized to 1000 x 700; --fullscreen: the picture 1228 x 768 between black bars, the window after F11, full screen again after F11"
+kill "$program_pid"; wait "$program_pid" 2>/dev/null; program_pid=
+
+# Full screen without a window manager (an X session for the plotter alone): nothing honours the
+# request, and the window is what the X server gave. The picture fills the window the program
+# really has, all of it in view.
+kill "$wm_pid"; wait "$wm_pid" 2>/dev/null; wm_pid=
+sleep 0.5
+"$navigator" --gps sim --fullscreen --drive-a "$work/run/A" --drive-b "$work/run/B" >/dev/null 2>"$work/program.err" &
+program_pid=$!
+find_window || fail "no window with --fullscreen without a window manager"
+sleep 1.5
+check_picture no_wm windowed_box
+[ -n "${SHOTS_DIR:-}" ] && cp "$work/no_wm.png" "$SHOTS_DIR/"
+no_wm_window="${client_w}x$client_h+$client_x+$client_y"
+echo "1366 x 768: window $windowed, F11 ignored without --fullscreen, resized to 1000 x 700; --fullscreen: the picture 1228 x 768 between black bars, the window after F11, full screen again after F11; without a window manager the picture fits the window $no_wm_window"

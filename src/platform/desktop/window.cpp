@@ -224,7 +224,15 @@ void showImage(Window& window, const ScreenUpdate& update) {
     const ScreenColours& colours = *update.colours;
     if (colours.size() < static_cast<std::size_t>(screenWidth * screenHeight)) return;
     SDL_Surface* surface = SDL_GetWindowSurface(window.window);
-    const PictureArea area = surface ? pictureAreaIn(surface->w, surface->h) : PictureArea{};
+    // The picture goes into the part of the surface that the window really shows.
+    if (surface && window.wholeWindow && !x11WindowSize(window, window.shownWidth, window.shownHeight))
+        window.shownWidth = window.shownHeight = 0;
+    int shownWidth = surface ? surface->w : 0, shownHeight = surface ? surface->h : 0;
+    if (window.shownWidth > 0) {
+        shownWidth = std::min(shownWidth, window.shownWidth);
+        shownHeight = std::min(shownHeight, window.shownHeight);
+    }
+    const PictureArea area = surface ? pictureAreaIn(shownWidth, shownHeight) : PictureArea{};
     if (!surface || area.width < screenWidth || area.height < screenHeight) {
         // What changed is not shown now: the next frame that can be shown draws everything.
         window.wholeWindow = true;

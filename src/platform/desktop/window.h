@@ -19,6 +19,10 @@ struct Window {
     bool wholeWindow = true;  // the next frame redraws everything (new, exposed or resized)
     AreaCoverage coverage;    // for an area between whole factors
     std::vector<std::uint32_t> converted;  // the area's pixels, for a window whose pixels are not 32-bit RGB
+    // The window's size as the X server really made it, read at each whole redraw (0 before, or
+    // off X11): without a window manager nothing carries out full screen, and SDL's surface is
+    // then the display's size while the window shown is smaller.
+    int shownWidth = 0, shownHeight = 0;
 };
 
 struct WindowSize {
@@ -55,6 +59,9 @@ void windowNeedsRedraw(Window& window);
 int x11ConnectionOf(const Window& window);
 // The X display of the window (an Xlib Display), or null when it is not on X11.
 void* x11DisplayOf(const Window& window);
+// The size of the window on the X server, which SDL may not know (a full screen request that no
+// window manager carried out); false when it is not on X11 or cannot be read.
+bool x11WindowSize(const Window& window, int& width, int& height);
 // Whether the X display has events waiting: those Xlib has read already (a frame's round trip
 // brings them in with its reply) and those the connection holds, read without waiting.
 bool x11EventsWaiting(void* display);

@@ -27,6 +27,24 @@ int x11ConnectionOf(const Window& window) {
     return -1;
 }
 
+bool x11WindowSize(const Window& window, int& width, int& height) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!window.window || !SDL_GetWindowWMInfo(window.window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(info.info.x11.display, info.info.x11.window, &attributes)) return false;
+    width = attributes.width;
+    height = attributes.height;
+    return width > 0 && height > 0;
+#else
+    (void)window;
+    (void)width;
+    (void)height;
+    return false;
+#endif
+}
+
 bool x11EventsWaiting(void* display) {
 #if defined(SDL_VIDEO_DRIVER_X11)
     return display && XEventsQueued(static_cast<Display*>(display), QueuedAfterReading) > 0;
