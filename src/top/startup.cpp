@@ -211,6 +211,9 @@ void runStartAfterFirstFix() {
     parts = {static_cast<float>(fix.latDegrees), static_cast<float>(fix.latMinutes),
              static_cast<float>(fix.latSeconds), static_cast<float>(fix.lonDegrees),
              static_cast<float>(fix.lonMinutes), static_cast<float>(fix.lonSeconds)};
+    // The own ship is at the start-up fix from now on, before its first update in the main loop:
+    // a mark made while this fix was awaited is taken at the loop's first pass and marks it.
+    chart::setFixPosition(gps::positionOfFix(fix));
     drawFirstChart(gps::positionOfFix(fix));
 }
 
