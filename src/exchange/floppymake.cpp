@@ -291,8 +291,9 @@ int make(const FloppyRequest& request) {
         throw Refused{"the floppy in " + request.driveB + " already has " + std::to_string(records.size()) +
                       " areas, as many as the chart-area choice lists; use another --drive-b"};
 
-    char workTemplate[] = "/tmp/navigator-floppy-XXXXXX";
-    if (!::mkdtemp(workTemplate)) throw std::runtime_error{std::string("cannot make a work folder: ") + std::strerror(errno)};
+    std::string workTemplate = (fs::temp_directory_path(error) / "navigator-floppy-XXXXXX").string();
+    if (!::mkdtemp(workTemplate.data()))
+        throw std::runtime_error{"cannot make a work folder " + workTemplate + ": " + std::strerror(errno)};
     const fs::path work = workTemplate;
     struct RemoveWork {
         fs::path path;
