@@ -194,10 +194,15 @@ std::string fileStem(const std::string& name, const std::vector<std::vector<std:
     for (const char c : name)
         if (std::isalnum(static_cast<unsigned char>(c)) && base.size() < 6) base += static_cast<char>(std::toupper(c));
     if (base.empty()) base = "AREA";
+    // The drive finds its names whatever their case, so a file is taken in any case.
+    std::vector<std::string> present;
+    std::error_code error;
+    for (fs::directory_iterator entry(drive, error), end; !error && entry != end; entry.increment(error))
+        present.push_back(upperAscii(entry->path().filename().string()));
     auto taken = [&](const std::string& stem) {
         for (std::size_t i = 0; i < parts; ++i) {
             const std::string file = coastbuild::tileFileName(stem + ".HEX", i, std::max<std::size_t>(parts, 2), true);
-            if (fs::exists(drive / file)) return true;
+            if (std::find(present.begin(), present.end(), file) != present.end()) return true;
             for (const auto& record : records)
                 if (upperAscii(record[0]) == file) return true;
         }

@@ -122,6 +122,13 @@ fi
   fail "own drive: refused: $(cat err.txt)"
 [ "$(grep -c . "$XDG_DATA_HOME/navigator/B/MAPINX.DAT")" -eq 7 ] || fail "own drive: $(cat "$XDG_DATA_HOME/navigator/B/MAPINX.DAT")"
 
+# A file the floppy holds already, in any case, keeps its name: the new area's files take another.
+mkdir stray && echo keep >stray/solent01.hex
+"$navigator" floppy make --region -1.6/-1.0/50.6/50.9 --name Solent --drive-b stray --resolution i 2>err.txt ||
+  fail "stray file: refused: $(cat err.txt)"
+[ "$(cat stray/solent01.hex)" = keep ] && [ -s stray/SOLENA01.HEX ] && grep -q '^"SOLENA01.HEX"' stray/MAPINX.DAT ||
+  fail "stray file: $(ls stray)"
+
 # --- the navigator draws each water's coast around its middle (the home harbour, south and west
 # as negative parts), with its grid labels and hemisphere letters.
 home() {  # SIGNED_DEGREES -> the three parts of the settings file, each with the sign
