@@ -152,15 +152,23 @@ std::optional<float> variationOf(std::string_view degrees, std::string_view side
     return static_cast<float>(side == "W" ? -value : value);
 }
 
-bool reportsNoFix(std::string_view line) {
+std::optional<NoFixReport> noFixReport(std::string_view line) {
     const std::optional<std::string_view> body = platform::checkedBody(line, receiverSentence);
-    if (!body) return false;
+    if (!body) return std::nullopt;
     const std::vector<std::string_view> fields = fieldsOf(*body);
     const std::string_view address = fields[Address];
-    if (isRmcAddress(address))
-        return (fields.size() > Status && fields[Status] == "V") || (fields.size() > Mode && fields[Mode] == "N");
+    // GGA's time stands where RMC's does.
+    NoFixReport report;
+    if (fields.size() > Time) report.utcTime = utcTimeOf(fields[Time]);
+    if (isRmcAddress(address)) {
+        if (!(fields.size() > Status && fields[Status] == "V") && !(fields.size() > Mode && fields[Mode] == "N"))
+            return std::nullopt;
+        if (fields.size() > Date) report.utcDate = utcDateOf(fields[Date]);
+        return report;
+    }
     const bool gga = address.size() == 5 && address[0] != 'P' && address.substr(2) == "GGA";
-    return gga && fields.size() > ggaQuality && fields[ggaQuality] == "0";
+    if (gga && fields.size() > ggaQuality && fields[ggaQuality] == "0") return report;
+    return std::nullopt;
 }
 
 std::optional<RmcReport> rmcReport(std::string_view line) {

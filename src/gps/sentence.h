@@ -62,8 +62,13 @@ std::optional<platform::ClockReading> utcDateOf(std::string_view date);
 // nothing for an empty or garbled one.
 std::optional<float> variationOf(std::string_view degrees, std::string_view side);
 
-// Whether a line is a receiver's own word that it has no valid fix: an RMC of any talker with
-// status V or mode N, or a GGA with fix quality 0 (checksums checked when present).
-bool reportsNoFix(std::string_view line);
+// A receiver's own word that it has no valid fix: an RMC of any talker with status V or mode N,
+// or a GGA with fix quality 0 (checksums checked when present); with the time (and an RMC's
+// date) it was said at, when the sentence gives them.
+struct NoFixReport {
+    std::optional<platform::ClockReading> utcTime;
+    std::optional<platform::ClockReading> utcDate;
+};
+std::optional<NoFixReport> noFixReport(std::string_view line);
 
 }  // namespace gps

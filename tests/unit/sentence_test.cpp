@@ -172,7 +172,7 @@ TEST(RmcReport, CourseTimeDateVariationAndModeForThoseWhoPassTheFixOn) {
     }
 }
 
-TEST(ReportsNoFix, TheReceiversOwnWordThatItHasNoFix) {
+TEST(NoFixReport, TheReceiversOwnWordThatItHasNoFix) {
     const struct {
         const char* name;
         std::string line;
@@ -187,7 +187,13 @@ TEST(ReportsNoFix, TheReceiversOwnWordThatItHasNoFix) {
         {"a proprietary sentence", sentence("PGRMC,120000,V"), false},
         {"AIS", "!AIVDM,1,1,,A,16K29h@P1Tab4f6Cn94725cp0000,0*18", false},
     };
-    for (const auto& c : cases) EXPECT_EQ(gps::reportsNoFix(c.line), c.noFix) << c.name;
+    for (const auto& c : cases) EXPECT_EQ(gps::noFixReport(c.line).has_value(), c.noFix) << c.name;
+    // The time it was said at goes on, for the void sentences of the steering output.
+    const auto said = gps::noFixReport(sentence("GPRMC,120005.50,V,,,,,,,201226,,,N"));
+    ASSERT_TRUE(said && said->utcTime && said->utcDate);
+    EXPECT_EQ(said->utcTime->second, 5);
+    EXPECT_EQ(said->utcTime->hundredths, 50);
+    EXPECT_EQ(said->utcDate->day, 20);
 }
 
 }  // namespace

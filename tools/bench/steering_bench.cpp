@@ -94,7 +94,8 @@ int main(int argc, char** argv) {
     double cpuMicroseconds = 0;
     for (int i = 0; i < fixes; ++i) {
         report.position = {487800 + i, 124830};
-        report.utc = platform::ClockReading{2026, 12, 21, 9, i / 60 % 60, i % 60, 0};
+        report.utcTime = platform::ClockReading{0, 0, 0, 9, i / 60 % 60, i % 60, 0};
+        report.utcDate = platform::ClockReading{2026, 12, 21, 0, 0, 0, 0};
         const auto start = Clock::now();
         const double cpuStart = threadCpuMicroseconds();
         const std::vector<std::string> sentences = route::steeringSentences(route, route, report);

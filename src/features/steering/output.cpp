@@ -64,10 +64,13 @@ void takeFix(features::FixStage stage) {
     fixSent = true;
 }
 
-// The route's sentences with the last fix marked as no longer valid.
-void sendWithoutFix() {
+// The route's sentences with the last fix marked as no longer valid, at the time the receiver
+// said so when it did.
+void sendWithoutFix(const gps::NoFixReport& said = {}) {
     OwnShipReport report = reportOfFix(chart::ownShip().fixPosition);
     report.validity = FixValidity::NotValid;
+    if (said.utcTime) report.utcTime = said.utcTime;
+    if (said.utcDate) report.utcDate = said.utcDate;
     const RouteSnapshot route = snapshotNow(activeRoute());
     send(steeringSentences(route, route, report, theTalker));
 }
@@ -76,11 +79,12 @@ void sendWithoutFix() {
 // instruments hear so about once a second, until the next good fix.
 void takeLine(std::string_view line) {
     if (!fixSent || !platform::nmeaOutputInUse()) return;
-    if (!gps::reportsNoFix(line) && gps::secondsSinceFix() <= staleFixSeconds) return;
+    const std::optional<gps::NoFixReport> said = gps::noFixReport(line);
+    if (!said && gps::secondsSinceFix() <= staleFixSeconds) return;
     // A good fix at last: its own sentences follow at once.
     if (gps::readingRule() == gps::ReadingRule::AnyRmc && gps::rmcReport(line)) return;
     if (lastBurstAt && platform::steadySeconds() - *lastBurstAt < voidSpacingSeconds) return;
-    sendWithoutFix();
+    sendWithoutFix(said.value_or(gps::NoFixReport{}));
 }
 
 // A receiver gone quiet under way: the instruments hear at once that the last fix no longer
