@@ -81,9 +81,16 @@ int freePort(int type) {
     return ntohs(address.sin_port);
 }
 
-int connectTo(int port, int receiveBufferBytes = 0) {
+// A client of the loopback server, from 127.0.0.1 or another loopback address.
+int connectTo(int port, int receiveBufferBytes = 0, const char* from = nullptr) {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     if (receiveBufferBytes > 0) ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receiveBufferBytes, sizeof receiveBufferBytes);
+    if (from) {
+        sockaddr_in local{};
+        local.sin_family = AF_INET;
+        ::inet_pton(AF_INET, from, &local.sin_addr);
+        EXPECT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local), 0);
+    }
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(static_cast<std::uint16_t>(port));
@@ -134,7 +141,7 @@ TEST(TcpOutput, FiftyClientsAtOnce) {
 }
 
 // Clients that connect and never read cannot keep the autopilot out: a new client takes the
-// place of the one that has read least recently, and the drops are told once, not once each.
+// place of one of the address that holds the most, and the drops are told once, not once each.
 TEST(TcpOutput, ClientsThatNeverReadCannotKeepANewClientOut) {
     const int port = freePort(SOCK_STREAM);
     auto server = platform::makeTcpServer("127.0.0.1", port);
@@ -142,21 +149,25 @@ TEST(TcpOutput, ClientsThatNeverReadCannotKeepANewClientOut) {
     for (int i = 0; i < platform::maxTcpClients; ++i) silent.push_back(connectTo(port));
     server->send(twoSentences);
     testing::internal::CaptureStderr();
-    const int autopilot = connectTo(port);
+    const int autopilot = connectTo(port, 0, "127.0.0.2");
     server->send({"$ECXTE,C"});
-    // More of them, in waves between the fixes: the autopilot, which reads, keeps its place.
-    for (int wave = 0; wave < 4; ++wave) {
-        for (int i = 0; i < 20; ++i) silent.push_back(connectTo(port));
+    // More of them, in waves between the fixes, twice as many as there are places: the
+    // autopilot, at an address of its own, keeps its place.
+    std::string expected = "$ECXTE,C\r\n";
+    for (int wave = 0; wave < 2 * platform::maxTcpClients / 16; ++wave) {
+        for (int i = 0; i < 16; ++i) silent.push_back(connectTo(port));
         server->send({"$ECAPB,D"});
+        expected += "$ECAPB,D\r\n";
     }
     const std::string told = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(readWaiting(autopilot, 50), "$ECXTE,C\r\n$ECAPB,D\r\n$ECAPB,D\r\n$ECAPB,D\r\n$ECAPB,D\r\n");
+    EXPECT_EQ(readWaiting(autopilot, expected.size()), expected);
     EXPECT_NE(told.find("dropped"), std::string::npos) << told;
     EXPECT_EQ(std::count(told.begin(), told.end(), '\n'), 1) << "one notice a minute at most:\n" << told;
     // The first of the silent ones made room and has its stream ended; the last is still served.
     EXPECT_EQ(readWaiting(silent.front(), 20), "$ECRMB,A\r\n$ECRMC,B\r\n");
     char byte;
-    EXPECT_EQ(::recv(silent.front(), &byte, 1, MSG_DONTWAIT), 0) << "the stream of the dropped client is not ended";
+    const ssize_t end = ::recv(silent.front(), &byte, 1, MSG_DONTWAIT);
+    EXPECT_TRUE(end == 0 || (end < 0 && errno == ECONNRESET)) << "the stream of the dropped client is not ended";
     EXPECT_EQ(readWaiting(silent.back(), 10), "$ECAPB,D\r\n");
     ::close(autopilot);
     for (int fd : silent) ::close(fd);

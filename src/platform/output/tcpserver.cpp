@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <optional>
 #include <stdexcept>
 
@@ -39,7 +40,8 @@ using Clock = std::chrono::steady_clock;
 
 struct Client {
     int fd = -1;
-    std::string name;
+    std::string name;     // "ADDRESS port PORT"
+    std::string host;     // ADDRESS
     std::string pending;  // what the kernel did not take yet
     Clock::time_point connected;
     // The last time the client was seen keeping up with what it was sent; none before that.
@@ -146,14 +148,29 @@ private:
         }
     }
 
-    // The client that has read least recently: one never seen keeping up before one that was,
-    // and of those alike the one connected longest.
-    std::size_t leastRecentReader() const {
-        auto earlier = [](const Client& a, const Client& b) {
-            if (a.keptUp != b.keptUp) return !a.keptUp || (b.keptUp && *a.keptUp < *b.keptUp);
-            return a.connected < b.connected;
-        };
-        return static_cast<std::size_t>(std::min_element(clients_.begin(), clients_.end(), earlier) - clients_.begin());
+    // The client whose place a new one takes. TCP shows a client's reading only once its own
+    // kernel holds all it will take (tens of kilobytes, minutes of sentences), so until then
+    // clients that do not read look like the others. The place is taken from the address that
+    // holds the most places (a stranger's host that opens hundreds of connections loses its own
+    // first); of its clients, from the one that has read least recently: one never seen keeping
+    // up before one that was, and of those alike the one connected longest.
+    std::size_t placeForNewClient() const {
+        std::map<std::string, int> places;
+        for (const Client& client : clients_) ++places[client.host];
+        int most = 0;
+        for (const auto& [host, count] : places) most = std::max(most, count);
+        std::optional<std::size_t> chosen;
+        for (std::size_t i = 0; i < clients_.size(); ++i) {
+            const Client& client = clients_[i];
+            if (places[client.host] != most) continue;
+            if (!chosen || readLessRecently(client, clients_[*chosen])) chosen = i;
+        }
+        return *chosen;
+    }
+
+    static bool readLessRecently(const Client& a, const Client& b) {
+        if (a.keptUp != b.keptUp) return !a.keptUp || (b.keptUp && *a.keptUp < *b.keptUp);
+        return a.connected < b.connected;
     }
 
     void takeNewClients(Clock::time_point now) {
@@ -169,15 +186,16 @@ private:
             // Clients that connect and never read must not keep the autopilot out: a new client
             // takes the place of the one that has read least recently.
             if (clients_.size() >= static_cast<std::size_t>(maxTcpClients)) {
-                const std::size_t least = leastRecentReader();
-                tell(clients_[least].name + " dropped for " + addressText(peer) + ", " + std::to_string(maxTcpClients) +
-                     " clients are connected and it has read least recently");
+                const std::size_t least = placeForNewClient();
+                tell(clients_[least].name + " dropped to make room for " + addressText(peer) + " (" +
+                     std::to_string(maxTcpClients) + " clients at most)");
                 drop(least);
             }
             ::setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &clientSendBufferBytes, sizeof clientSendBufferBytes);
             Client client;
             client.fd = fd;
             client.name = addressText(peer);
+            client.host = client.name.substr(0, client.name.find(' '));
             client.connected = now;
             clients_.push_back(std::move(client));
         }
