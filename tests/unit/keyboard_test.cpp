@@ -276,3 +276,48 @@ TEST_F(KeyQueueTest, PressesOfOtherThreadsJoinTheQueueInOrder) {
 }
 
 }  // namespace
+
+namespace {
+
+int watched = 0;
+bool answers = true;
+int answered = 0;
+
+TEST_F(KeyQueueTest, AKeyTakenAtOnceJoinsTheQueueOnlyWhenItIsNoAnswer) {
+    answered = 0;
+    platform::takeKeyAtOnce(platform::keyEscape, [] {
+        ++answered;
+        return answers;
+    });
+    answers = true;
+    platform::pushKeyPress(key("\x1b"));
+    platform::pushKeyPress(key("a"));
+    EXPECT_EQ(answered, 1);
+    EXPECT_EQ(drainQueue(), (std::vector<std::string>{"a"})) << "the answer is taken, the other key stays";
+    answers = false;
+    platform::pushKeyPress(key("\x1b"));
+    EXPECT_EQ(answered, 2);
+    EXPECT_EQ(drainQueue(), (std::vector<std::string>{"\x1b"})) << "no answer: Escape as ever";
+    platform::takeKeyAtOnce(platform::keyEscape, nullptr);
+    platform::pushKeyPress(key("\x1b"));
+    EXPECT_EQ(answered, 2);
+    EXPECT_EQ(drainQueue(), (std::vector<std::string>{"\x1b"}));
+}
+
+TEST_F(KeyQueueTest, TheWaitWatcherRunsAtEveryKindOfWait) {
+    FakeBackend backend;
+    backend.receiverBytes.clear();
+    platform::installBackend(&backend);
+    platform::setWaitWatcher([] { ++watched; });
+    watched = 0;
+    EXPECT_EQ(platform::inkey(), "");
+    EXPECT_EQ(watched, 1) << "a poll that finds no key";
+    EXPECT_FALSE(platform::pauseSeconds(3));
+    EXPECT_GE(watched, 4) << "a pause of 3 s, once a second at least";
+    platform::setWaitWatcher(nullptr);
+    const int before = watched;
+    platform::inkey();
+    EXPECT_EQ(watched, before);
+}
+
+}  // namespace

@@ -87,7 +87,8 @@ features::Addition alarmAddition() {
     features::Addition addition;
     addition.name = "alarms";
     addition.afterFix = [](features::FixStage stage) {
-        if (stage == features::FixStage::Taken) showAlarmRow();
+        // After the fix is taken (the targets' alarms) and after the route step (the arrival).
+        if (stage == features::FixStage::Taken || stage == features::FixStage::RouteStepped) showAlarmRow();
     };
     addition.stateSection = stateSection;
     addition.reset = [] {

@@ -43,6 +43,12 @@ int arrivalDescriptor = -1;
 // A wait for a key with a watcher is cut into waits this long, so that its alarms ring on time.
 double watchedWaitSeconds() { return waitWatcher ? 1.0 : 60.0; }
 
+}  // namespace
+
+double watchedSliceSeconds() { return waitWatcher ? 1.0 : 1e9; }
+
+namespace {
+
 void makeArrivalDescriptor() {
     std::call_once(arrivalDescriptorMade, [] { arrivalDescriptor = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC); });
 }

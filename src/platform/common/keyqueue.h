@@ -27,6 +27,10 @@ bool takeKeysFromOtherThreads();
 bool keyQueueEmpty();
 void clearKeyQueue();
 
+// The longest wait between two calls of the wait watcher while one is set (keyboard.h); long
+// enough for any wait without one.
+double watchedSliceSeconds();
+
 // Called while the program waits for the receiver: events are taken even behind ordinary keys.
 void takeEventsWhileWaitingForReceiver();
 

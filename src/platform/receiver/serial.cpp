@@ -39,7 +39,8 @@ unsigned char nextByte() {
         return *byte;
     }
     double timeoutSeconds = port.serialTimeoutSeconds();
-    const double waitSliceSeconds = port.receiverSliceSeconds();
+    // With a wait watcher the slices are short enough for its alarms to ring on time.
+    const double waitSliceSeconds = std::min(port.receiverSliceSeconds(), watchedSliceSeconds());
     long slices = std::max(1L, static_cast<long>(std::ceil(timeoutSeconds / waitSliceSeconds)));
     for (long slice = 0; slice < slices; ++slice) {
         takeEventsWhileWaitingForReceiver();
