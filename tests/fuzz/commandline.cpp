@@ -1,13 +1,19 @@
 // The command line through an option table: whatever the arguments (the input's bytes split at
 // NUL), they split into options and operands or end in a usage error that says why, never in a
-// crash; the values taken are the arguments given, and the one number check keeps its range.
+// crash; the values taken are the arguments given, the one number check keeps its range, and the
+// program's checks of a receiver (--gps) and of the steering output's places (--nmea-out) take
+// every argument or refuse it with a reason.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include <stdexcept>
+
 #include "options/optiontable.h"
+#include "platform/backends.h"
+#include "platform/output/outputchoice.h"
 
 namespace {
 
@@ -22,7 +28,27 @@ options::Table table() {
         return [name](const std::string& value) { applied.push_back(std::string(name) + "=" + value); };
     };
     return {
-        {"--gps", "SOURCE", record("gps"), "value"},
+        // As the program checks them: a receiver, and the steering output's places.
+        {"--gps", "SOURCE", [](const std::string& value) {
+             try {
+                 platform::checkGpsSource(value);
+             } catch (const std::runtime_error& error) {
+                 check(*error.what() != '\0');
+                 throw options::UsageError(std::string("--gps: ") + error.what());
+             }
+         }, "receiver"},
+        {"--nmea-out", "DEST", [](const std::string& value) {
+             try {
+                 const std::vector<platform::OutputChoice> places = platform::parseOutputList(value);
+                 check(!places.empty());
+                 for (const platform::OutputChoice& place : places)
+                     check(place.kind == platform::OutputChoice::Kind::Serial ? !place.path.empty()
+                                                                               : place.port > 0 && place.port < 65536);
+             } catch (const std::runtime_error& error) {
+                 check(*error.what() != '\0');
+                 throw options::UsageError(std::string("--nmea-out: ") + error.what());
+             }
+         }, "places"},
         {"--demo", nullptr, record("demo"), "flag"},
         {"--slot", "N", [](const std::string& value) {
              const std::optional<double> slot = options::numberIn(value, {.low = 1, .high = 12, .whole = true});
