@@ -14,6 +14,7 @@
 
 #include <unistd.h>
 
+#include "core/texts.h"
 #include "exchange/floppymake.h"
 #include "exchange/gpxcommand.h"
 #include "features/ais/targets.h"
@@ -114,6 +115,7 @@ struct CommandLine {
     bool noConfig = false;
     gps::ReadingRule readingRule = gps::ReadingRule::CueThenRmc;
     bool following = false;
+    core::Language language = core::Language::Japanese;
     bool ais = false;
     std::optional<ais::Limits> aisLimits;
     std::string nmeaOut;
@@ -145,6 +147,12 @@ ais::Limits aisLimitsOf(const std::string& text) {
         options::numberIn(text.substr(comma + 1), {.low = 0, .high = 1440, .aboveLow = true});
     if (!cpaNm || !tcpaMinutes) usageError(takes + ", not '" + text + "'");
     return {*cpaNm, *tcpaMinutes};
+}
+
+core::Language languageNamed(const std::string& text) {
+    if (text == "ja") return core::Language::Japanese;
+    if (text == "en") return core::Language::English;
+    usageError("--lang takes ja or en, not '" + text + "'");
 }
 
 platform::Palette paletteOfName(const std::string& text) {
@@ -257,6 +265,10 @@ options::Table optionTable(CommandLine& l) {
      "the window's colours: day (as by default), dusk (the same, dimmed) or\n"
          "night (shades of red on black, for eyes used to the dark); f5 then\n"
          "cycles day, dusk and night"},
+    {"--lang", "LANGUAGE", [&l](const std::string& v) { l.language = languageNamed(v); },
+     "the language of the screens: ja (Japanese, as by default) or en\n"
+         "(English: the same screens, the same columns, in English words and\n"
+         "numbers as 34°03.08'N and 13:05); the files stay as they are"},
     {"--follow", nullptr, [&l](const std::string&) { l.following = true; },
      "the chart follows the own ship: when the ship comes within a tenth of\n"
          "the chart's width or height of its edge, the chart is drawn again\n"
@@ -502,6 +514,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "navigator: %s\nTry 'navigator --help'.\n", error.what());
         return 2;
     }
+    // The language comes first: the additions take their captions in it.
+    core::setLanguage(line.language);
     installAdditions(line);
     std::unique_ptr<platform::web::WebView> webView;
     if (!options.web.empty() && !(webView = startWebView(options))) return 2;

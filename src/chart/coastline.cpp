@@ -5,6 +5,7 @@
 #include <string>
 
 #include "../core/control.h"
+#include "../core/texts.h"
 #include "../platform/files.h"
 #include "../platform/graphics.h"
 #include "../platform/text.h"
@@ -78,7 +79,7 @@ CoastSegment decodeCoastRecord(std::string_view record) {
 
 void drawCoastline(const ChartView& view) {
     recordsRead = 0;
-    platform::textWrite(1, 1, platform::sjis("海岸線描画中しばらくお待ち下さい") + std::string(15, ' '));
+    platform::textWrite(1, 1, core::text(core::Text::CoastlineDrawing) + std::string(15, ' '));
     platform::setView(0, 0, 500, 399, platform::colourBlue);
     platform::setDrawPage(0);
     platform::setShowPage(0);

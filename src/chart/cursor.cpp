@@ -12,6 +12,7 @@
 #include <string>
 
 #include "../core/control.h"
+#include "../core/texts.h"
 #include "../gps/reader.h"
 #include "../platform/clock.h"
 #include "../platform/graphics.h"
@@ -37,6 +38,7 @@ constexpr double secondsPerDay = 86400;
 constexpr int textWidth = 27;
 
 void write(int row, int column, const char* utf8) { platform::textWrite(row, column, platform::sjis(utf8)); }
+void write(int row, int column, core::Text text) { platform::textWrite(row, column, core::text(text)); }
 
 struct Figure {
     core::Position reference;
@@ -99,26 +101,25 @@ private:
 };
 
 void writeFixedTexts() {
-    write(2, 1, "ｶｰｿﾙ位置");
-    write(5, 1, "ｶｰｿﾙ位置までの");
-    write(6, 1, "距離");
+    write(2, 1, core::Text::CursorPosition);
+    write(5, 1, core::Text::CursorFrom);
+    write(6, 1, core::Text::CursorDistance);
     write(6, 12, settings::distanceUnitIsKm() ? "Km" : "NM");
-    write(7, 1, "方向");
-    write(7, 10, "ﾟ");
-    write(8, 1, "時間");
-    write(8, 10, "分");
-    write(9, 1, "着時刻");
+    write(7, 1, core::Text::CursorBearing);
+    write(7, 10, core::Text::DegreeSign);
+    write(8, 1, core::Text::CursorMinutes);
+    write(8, 10, core::Text::CursorMinuteUnit);
+    write(9, 1, core::Text::CursorArrival);
 }
 
 void showAxis(int row, std::int32_t seconds, const char* positive, const char* negative) {
     const std::int32_t magnitude = std::abs(seconds);
     platform::textWrite(row, 1, platform::formatUsing("###", core::degreesPart(magnitude)));
-    write(row, 4, "ﾟ");
-    platform::textWrite(row, 5, platform::formatUsing("##", core::minutesPart(magnitude)));
+    write(row, 4, core::Text::DegreeSign);
+    platform::textWrite(row, 5, core::twoDigitField(core::minutesPart(magnitude)));
     write(row, 7, ".");
-    platform::textWrite(row, 8,
-                        platform::formatUsing("##", core::hundredthsFromSeconds(core::secondsPart(magnitude))));
-    write(row, 10, seconds >= 0 ? positive : negative);
+    platform::textWrite(row, 8, core::twoDigitField(core::hundredthsFromSeconds(core::secondsPart(magnitude))));
+    platform::textWrite(row, 10, core::hemisphereField(seconds >= 0 ? positive : negative));
 }
 
 void showMeasurement(core::Position reference, core::Position position, MeasurementShown measured) {

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "../core/texts.h"
 #include "../platform/graphics.h"
 #include "../platform/text.h"
 #include "coastline.h"
@@ -86,7 +87,7 @@ std::string gridLabelText(std::int32_t seconds) {
     // as the panel shows the parts of a position beside its letter.
     auto shown = [](int part) { return core::hemispheresShown() ? std::abs(part) : part; };
     const int minutes = core::minutesPart(seconds);
-    if (minutes == 0) return platform::signedNumberText(shown(core::degreesPart(seconds))) + platform::sjis("ﾟ");
+    if (minutes == 0) return platform::signedNumberText(shown(core::degreesPart(seconds))) + core::text(core::Text::DegreeSign);
     return platform::signedNumberText(shown(minutes)) + "'";
 }
 

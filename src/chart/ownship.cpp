@@ -12,6 +12,7 @@
 #include <string>
 
 #include "../core/position.h"
+#include "../core/texts.h"
 #include "../gps/reader.h"
 #include "../platform/graphics.h"
 #include "../platform/keyboard.h"
@@ -45,9 +46,9 @@ void setQuietCommands(platform::Switch state) {
 
 void showPositionRow(int row, const core::ShownAxis& shown) {
     platform::textWrite(row, 70, platform::formatUsing("###", shown.degrees));
-    platform::textWrite(row, 74, platform::formatUsing("##", shown.minutes));
-    platform::textWrite(row, 77, platform::formatUsing("##", shown.hundredths));
-    platform::textWrite(row, 79, shown.letter);
+    platform::textWrite(row, 74, core::twoDigitField(shown.minutes));
+    platform::textWrite(row, 77, core::twoDigitField(shown.hundredths));
+    platform::textWrite(row, 79, core::hemisphereField(shown.letter));
 }
 
 // The symbol shows for a second. With the reader of receivers of today it shows until a little

@@ -2,6 +2,7 @@
 #include "scale.h"
 
 #include "../core/position.h"
+#include "../core/texts.h"
 #include "../platform/files.h"
 #include "../platform/graphics.h"
 #include "../platform/keyboard.h"
@@ -25,20 +26,19 @@ constexpr int horizontalArrowRow = 3, horizontalFigureColumn = 22;
 constexpr int verticalFigureWidth = 10;
 
 const std::string& horizontalArrow() {
-    static const std::string arrow = platform::sjis("←-―＋―――――――――――――――――――――――――――→");
-    return arrow;
+    return core::text(core::Text::ScaleArrow);
 }
 
 void drawScaleScreen() {
     platform::setViewWholeScreen();
     platform::clearView();
     platform::box(500, 0, 640, 400, platform::colourWhite);
-    platform::textWrite(1, arrowColumn, platform::sjis("↑"));
-    const std::string bar = platform::sjis("｜");
+    platform::textWrite(1, arrowColumn, core::text(core::Text::ScaleUp));
+    const std::string& bar = core::text(core::Text::ScaleBar);
     for (int row = 2; row <= 24; ++row) platform::textWrite(row, arrowColumn, bar);
-    platform::setKeyCaption(1, platform::sjis("縮尺↓"));
+    platform::setKeyCaption(1, core::text(core::Text::KeyScaleDown));
     platform::textWrite(horizontalArrowRow, 1, horizontalArrow());
-    platform::textWrite(12, 15, platform::sjis("矢印↑↓キーで変更後リターンして下さい"));
+    platform::textWrite(12, 15, core::text(core::Text::ScaleKeys));
 }
 
 // A figure narrower than the one before it would leave the end of the old one standing: the
@@ -64,10 +64,10 @@ float spanAfterKey(float spanKm, const std::string& key) {
 ScaleFigures scaleFigures(float spanKm, bool kilometres) {
     const float horizontal = spanKm * horizontalPerVertical;
     if (kilometres) {
-        const std::string unit = platform::sjis(" Ｋｍ");
+        const std::string& unit = core::text(core::Text::ScaleKm);
         return {platform::formatUsing("###", spanKm) + unit, platform::formatUsing("###.#", horizontal) + unit};
     }
-    const std::string unit = platform::sjis(" ＮＭ");
+    const std::string& unit = core::text(core::Text::ScaleNm);
     return {platform::formatUsing("###.#", core::nauticalMilesFromKm(spanKm)) + unit,
             platform::formatUsing("###.#", core::nauticalMilesFromKm(horizontal)) + unit};
 }
@@ -80,7 +80,7 @@ void scaleCommand() {
         if (key == "\r") break;
         setSpanKm(spanAfterKey(chartView().spanKm, key));
     }
-    platform::setKeyCaption(1, platform::sjis("縮尺"));
+    platform::setKeyCaption(1, core::text(core::Text::KeyScale));
     drawGrid(chartView());
 }
 

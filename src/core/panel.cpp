@@ -3,10 +3,12 @@
 #include "panel.h"
 
 #include <cstdio>
+#include <optional>
 
 #include "../platform/clock.h"
 #include "../platform/graphics.h"
 #include "../platform/text.h"
+#include "texts.h"
 
 namespace core {
 
@@ -17,7 +19,7 @@ constexpr int separatorRows[] = {4, 8, 13};
 // Whether the rules of the last frame drawing are still on the screen.
 bool separatorRulesShown = false;
 
-void write(int row, const char* utf8) { platform::textWrite(row, panelColumn, platform::sjis(utf8)); }
+void write(int row, Text text) { platform::textWrite(row, panelColumn, core::text(text)); }
 
 bool beginsWithKm(const std::string& unit) { return unit.rfind("Km", 0) == 0; }
 
@@ -48,22 +50,31 @@ std::string clockText(const platform::ClockReading& clock) {
 std::string timeOfDayText() { return clockText(platform::clockNow()); }
 
 void showClock() {
-    static const std::string label = platform::sjis("    時刻=");
+    const std::string& label = text(Text::PanelClock);
     // The readers show the clock at every byte they wait for, many times a second: the line is
     // made anew only when the second has changed (a fifth of a replay's time went into making it).
     static int shownHour = -1, shownMinute = -1, shownSecond = -1;
+    static const std::string* shownLabel = nullptr;
     static std::string line;
     const platform::ClockReading clock = platform::clockNow();
-    if (clock.hour != shownHour || clock.minute != shownMinute || clock.second != shownSecond) {
+    if (clock.hour != shownHour || clock.minute != shownMinute || clock.second != shownSecond || shownLabel != &label) {
         line = label + clockText(clock);
         shownHour = clock.hour, shownMinute = clock.minute, shownSecond = clock.second;
+        shownLabel = &label;
     }
     platform::textWrite(23, panelColumn, line);
 }
 
 void setKeyCaptions() {
-    static const char* const captions[10] = {"縮尺", "中心画", "目的地", "ｶ-ｿﾙ", "", "軌跡", "", "環境", "海岸線", "終了"};
-    for (int key = 1; key <= 10; ++key) platform::setKeyCaption(key, platform::sjis(captions[key - 1]));
+    // f5 and f7 have no caption of the seed's.
+    static const std::optional<Text> captions[10] = {Text::KeyScale, Text::KeyCentre,   Text::KeyDestination,
+                                                     Text::KeyCursor, std::nullopt,      Text::KeyTrack,
+                                                     std::nullopt,    Text::KeySettings, Text::KeyCoastline,
+                                                     Text::KeyEnd};
+    for (int key = 1; key <= 10; ++key) {
+        const std::optional<Text>& caption = captions[key - 1];
+        platform::setKeyCaption(key, caption ? text(*caption) : std::string());
+    }
 }
 
 void clearPanel() {
@@ -84,32 +95,32 @@ void drawPanelFrame(bool startFromHome, const std::string& distanceUnit, const s
     platform::box(500, 0, 639, 399, platform::colourWhite);
     platform::box(0, 384, 639, 399, platform::colourBlue);
 
-    const char* latitudeRow = " ﾛ緯度   ﾟ  .  N";
-    const char* longitudeRow = " ﾛ経度   ﾟ  .  E";
-    write(1, startFromHome ? "出発地点ﾎ-ﾑﾊ-ﾊﾞの" : "出発地点の     ");
+    const Text latitudeRow = Text::PanelLatitude;
+    const Text longitudeRow = Text::PanelLongitude;
+    write(1, startFromHome ? Text::PanelStartHome : Text::PanelStart);
     write(2, latitudeRow);
     write(3, longitudeRow);
     drawSeparator(separatorRows[0]);
-    write(5, "現在地の");
+    write(5, Text::PanelOwnShip);
     write(6, latitudeRow);
     write(7, longitudeRow);
     drawSeparator(separatorRows[1]);
-    write(9, "最終目的地");
+    write(9, Text::PanelFinal);
     write(11, latitudeRow);
     write(12, longitudeRow);
     drawSeparator(separatorRows[2]);
     separatorRulesShown = true;
-    write(14, "次目標地");
+    write(14, Text::PanelNext);
     write(15, latitudeRow);
     write(16, longitudeRow);
-    write(17, "現在地からの");
-    write(18, beginsWithKm(distanceUnit) ? "  距離=        Km" : "  距離=        NM");
-    write(19, "  方向=         ﾟ");
-    write(20, "  時間=        分");
-    write(21, "着時刻=");
-    write(22, beginsWithKm(speedUnit) ? "現在速度=      Km" : "現在速度=      Kt");
+    write(17, Text::PanelFromShip);
+    write(18, beginsWithKm(distanceUnit) ? Text::PanelDistanceKm : Text::PanelDistanceNm);
+    write(19, Text::PanelBearing);
+    write(20, Text::PanelMinutes);
+    write(21, Text::PanelArrival);
+    write(22, beginsWithKm(speedUnit) ? Text::PanelSpeedKm : Text::PanelSpeedKt);
     showClock();
-    write(24, "画面縦ｽｹ-ﾙ");
+    write(24, Text::PanelScale);
 }
 
 void resetPanel() { separatorRulesShown = false; }

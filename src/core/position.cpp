@@ -7,6 +7,7 @@
 
 #include "../platform/clock.h"
 #include "../platform/text.h"
+#include "texts.h"
 
 namespace core {
 
@@ -110,8 +111,11 @@ std::string arrivalTimeText(float minutesToGo) {
     const float hours = std::floor((t - days * 1440.0f) / 60.0f);
     const float minutes = std::floor(t - days * 1440.0f - hours * 60.0f);
     auto whole = [](float value) { return std::to_string(static_cast<long>(value)); };
-    std::string text = whole(hours) + ":" + whole(minutes);
-    if (days >= 1.0f) text = " " + whole(days) + platform::sjis("日後") + text;
+    // English screens show the minutes with two digits ("13:05"); the Japanese ones as they are.
+    std::string minutesText = whole(minutes);
+    if (englishShown() && minutesText.size() < 2) minutesText.insert(0, 1, '0');
+    std::string text = whole(hours) + ":" + minutesText;
+    if (days >= 1.0f) text = " " + whole(days) + core::text(Text::DaysLater) + text;
     return text;
 }
 

@@ -43,7 +43,7 @@ const char* hemisphereLetter(Axis axis, bool negative);
 float distanceKm(Position from, Position to);
 float bearingDegrees(Position from, Position to);
 float minutesToGo(float distanceKm, float speedKnots);
-// Shift-JIS text: "--:--", "9:5", " 1日後0:15".
+// Shift-JIS text: "--:--", "9:5", " 1日後0:15" (on English screens "9:05", " 1d+0:15").
 std::string arrivalTimeText(float minutesToGo);
 
 // The units the user can choose (the settings choose them: settings::distanceForDisplay).

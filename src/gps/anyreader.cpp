@@ -11,6 +11,7 @@
 
 #include "../core/panel.h"
 #include "../core/position.h"
+#include "../core/texts.h"
 #include "../platform/clock.h"
 #include "../platform/serial.h"
 #include "../platform/text.h"
@@ -88,7 +89,7 @@ Fix readNewestRmc(PortStart start, FixDetails& details) {
         read += bytes.size();
         takeLines(bytes, newest);
     }
-    const std::string notice = platform::sjis("位置計測中");
+    const std::string& notice = core::text(core::Text::ReaderWaiting);
     while (!newest) {
         core::showClock();
         const std::string bytes = platform::serialReadArrivedToLineEnd(pieceBytes);

@@ -13,6 +13,7 @@
 #include "../core/number.h"
 #include "../core/panel.h"
 #include "../core/position.h"
+#include "../core/texts.h"
 #include "../platform/clock.h"
 #include "../platform/keyboard.h"
 #include "../platform/program.h"
@@ -112,7 +113,7 @@ void readFromOpening() {
     if (platform::serialIsOpen()) platform::serialClose();
     platform::serialOpen();
     items[Name].clear();
-    const std::string notice = platform::sjis("位置計測中");
+    const std::string& notice = core::text(core::Text::ReaderWaiting);
     for (;;) {
         core::showClock();
         const std::string line = platform::serialReadLine();
@@ -192,7 +193,7 @@ void readFix() {
 
 void restartReadFix(bool showTimeoutMessage) {
     if (showTimeoutMessage)
-        platform::textWrite(1, 1, platform::sjis("          ＧＰＳの接続異常です。ｴﾗ-") +
+        platform::textWrite(1, 1, core::text(core::Text::ReaderTimeout) +
                                       platform::numberText(platform::failureDeviceTimeout));
     platform::enableEvent(platform::EventKey::F8, platform::Switch::On);
     if (rule == ReadingRule::AnyRmc) readNewest(PortStart::Afresh);

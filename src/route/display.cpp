@@ -12,6 +12,7 @@
 #include "../chart/chartview.h"
 #include "../chart/ownship.h"
 #include "../core/panel.h"
+#include "../core/texts.h"
 #include "../gps/reader.h"
 #include "../platform/clock.h"
 #include "../platform/graphics.h"
@@ -58,9 +59,9 @@ void showStartAxis(int row, core::Axis axis, float degrees, float minutes, float
         seconds = std::fabs(seconds);
     }
     platform::textWrite(row, 70, platform::formatUsing("###", degrees));
-    platform::textWrite(row, 74, platform::formatUsing("##", minutes));
-    platform::textWrite(row, 77, platform::formatUsing("##", seconds * 100.0f / 60.0f));
-    platform::textWrite(row, 79, core::hemisphereLetter(axis, negative));
+    platform::textWrite(row, 74, core::twoDigitField(minutes));
+    platform::textWrite(row, 77, core::twoDigitField(seconds * 100.0f / 60.0f));
+    platform::textWrite(row, 79, core::hemisphereField(core::hemisphereLetter(axis, negative)));
 }
 
 // The time of arrival stands after the label "着時刻=" (columns 64 to 70) in columns 71 to 80. A
@@ -76,7 +77,7 @@ void showArrivalTime(float minutesToGo) {
     const int start = text.size() <= room     ? timeColumn
                       : text.size() >= widest ? labelColumn
                                               : platform::textColumns + 1 - static_cast<int>(text.size());
-    const std::string label = platform::sjis("着時刻=");
+    const std::string& label = core::text(core::Text::PanelArrival);
     std::string row;
     for (std::size_t i = 0; i < label.size();) {
         const std::size_t width = platform::isShiftJisLeadByte(static_cast<unsigned char>(label[i])) ? 2 : 1;
@@ -149,9 +150,9 @@ void waypointLabel(int number, core::Position waypoint, Ink ink) {
 void showPositionFields(int row, std::int32_t seconds, core::Axis axis) {
     const core::ShownAxis shown = core::shownAxis(axis, seconds);
     platform::textWrite(row, 70, platform::formatUsing("###", shown.degrees));
-    platform::textWrite(row, 74, platform::formatUsing("##", shown.minutes));
-    platform::textWrite(row, 77, platform::formatUsing("##", shown.hundredths));
-    platform::textWrite(row, 79, shown.letter);
+    platform::textWrite(row, 74, core::twoDigitField(shown.minutes));
+    platform::textWrite(row, 77, core::twoDigitField(shown.hundredths));
+    platform::textWrite(row, 79, core::hemisphereField(shown.letter));
 }
 
 void drawWaypoint(int number, Waypoint waypoint) {
@@ -217,12 +218,12 @@ void showStartPoint(float latDegrees, float latMinutes, float latSeconds,
     const int column = dot.x / 8;
     const int row = dot.y / 16;
     if (dot.x >= 0 && dot.y >= 0 && row <= 23 && column >= 1 && column <= 80)
-        writeCut(row + 2, column, platform::sjis("ｽﾀ-ﾄ"));
+        writeCut(row + 2, column, core::text(core::Text::RouteStart));
 }
 
 void showNextTarget() {
     const ActiveRoute& route = activeRoute();
-    writeCut(14, 73, "WP-" + platform::numberText(route.nextIndex) + platform::sjis("の"));
+    writeCut(14, 73, "WP-" + platform::numberText(route.nextIndex) + core::text(core::Text::PanelNextOf));
     showPositionFields(15, route.nextTarget.latitude, core::Axis::Latitude);
     showPositionFields(16, route.nextTarget.longitude, core::Axis::Longitude);
     computeLeg();
@@ -248,8 +249,8 @@ void computeLeg() {
 void showLegFigures() {
     showLegFigure(18, 72, platform::formatUsing("#,###.#", settings::distanceForDisplay(theLeg.legDistance)), 79,
                   settings::distanceUnitIsKm() ? "Km" : "NM");
-    showLegFigure(19, 77, platform::formatUsing("###", theLeg.legBearing), 80, platform::sjis("ﾟ"));
-    showLegFigure(20, 74, platform::formatUsing("#,###", theLeg.legMinutes), 79, platform::sjis("分"));
+    showLegFigure(19, 77, platform::formatUsing("###", theLeg.legBearing), 80, core::text(core::Text::DegreeSign));
+    showLegFigure(20, 74, platform::formatUsing("#,###", theLeg.legMinutes), 79, core::text(core::Text::MinuteUnit));
     showArrivalTime(theLeg.legMinutes);
     const float spanKm = chart::chartView().spanKm;
     if (settings::distanceUnitIsKm())

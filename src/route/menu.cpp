@@ -5,6 +5,7 @@
 #include "../chart/cursor.h"
 #include "../chart/ownship.h"
 #include "../core/panel.h"
+#include "../core/texts.h"
 #include "../platform/clock.h"
 #include "../platform/failure.h"
 #include "../platform/graphics.h"
@@ -21,16 +22,17 @@ constexpr double secondsPerDay = 86400;
 
 enum class Action { Register, Use, Change };
 
-const char* labelOf(Action action) {
+core::Text labelOf(Action action) {
     switch (action) {
-    case Action::Register: return "ﾄｳﾛｸ";
-    case Action::Use: return "ｻｲﾖｳ";
-    case Action::Change: return "ﾍﾝｺｳ";
+    case Action::Register: return core::Text::SlotRegister;
+    case Action::Use: return core::Text::SlotUse;
+    case Action::Change: return core::Text::SlotChange;
     }
-    return "";
+    return core::Text::SlotUse;
 }
 
 void write(int row, int column, const char* utf8) { platform::textWrite(row, column, platform::sjis(utf8)); }
+void write(int row, int column, core::Text text) { platform::textWrite(row, column, core::text(text)); }
 
 bool isReturn(const std::string& key) { return key.size() == 1 && key[0] == platform::keyReturn; }
 
@@ -76,7 +78,7 @@ std::array<SlotRow, DESTINATION_SLOTS + 1> listSlots() {
     std::array<SlotRow, DESTINATION_SLOTS + 1> rows{};
     for (int n = 1; n <= DESTINATION_SLOTS; ++n) {
         const int r = 2 * n - 1;
-        platform::textWrite(r, panelColumn, platform::sjis("目的地") + platform::numberText(n));
+        platform::textWrite(r, panelColumn, core::text(core::Text::DestinationSlot) + platform::numberText(n));
         const SlotProbe probe = probeDestination(n);
         rows[n] = {probe.free ? Action::Register : Action::Use, probe.empty, probe.unusable};
         write(r, 74, labelOf(rows[n].action));
@@ -88,10 +90,10 @@ std::array<SlotRow, DESTINATION_SLOTS + 1> listSlots() {
 
 void writePositionRows(int row, Waypoint waypoint) {
     showPositionFields(row, waypoint.latitude, core::Axis::Latitude);
-    write(row, 73, "ﾟ");
+    write(row, 73, core::Text::DegreeSign);
     write(row, 76, ".");
     showPositionFields(row + 1, waypoint.longitude, core::Axis::Longitude);
-    write(row + 1, 73, "ﾟ");
+    write(row + 1, 73, core::Text::DegreeSign);
     write(row + 1, 76, ".");
 }
 
@@ -170,10 +172,10 @@ void moveWaypoint(int slot, int k) {
 
 void useDestination(int slot, const ActiveRoute& loaded) {
     core::clearPanel();
-    platform::textWrite(1, panelColumn, platform::sjis("目的地") + platform::numberText(slot));
-    write(2, panelColumn, "地名は");
+    platform::textWrite(1, panelColumn, core::text(core::Text::DestinationSlot) + platform::numberText(slot));
+    write(2, panelColumn, core::Text::DestinationNameIs);
     platform::textWrite(3, panelColumn, loaded.name);
-    write(4, panelColumn, "WPの変更は[→]Key");
+    write(4, panelColumn, core::Text::DestinationMoveKey);
 
     ActiveRoute& route = editActiveRoute();
     route = loaded;
@@ -232,7 +234,7 @@ int askWaypointCount() {
 // file under the slot's name): the file keeps its last whole version, and the menu says so under
 // the waypoints and ends at a key.
 void refusedRegistration() {
-    std::string message = platform::sjis("保存できません");
+    std::string message = core::text(core::Text::CannotSave);
     message.resize(17, ' ');
     platform::textWrite(24, panelColumn, message);
     platform::waitKey();
@@ -246,8 +248,8 @@ void registerDestination(int slot) {
     setPreviousDot(dotOf(chart::ownShip().ownShipPosition));
     DestinationFile file = createDestination(slot);
     core::clearPanel();
-    platform::textWrite(1, panelColumn, platform::sjis("目的地") + platform::numberText(slot));
-    write(2, panelColumn, "地名は(ﾊﾝｶｸ13ｹﾀ)");
+    platform::textWrite(1, panelColumn, core::text(core::Text::DestinationSlot) + platform::numberText(slot));
+    write(2, panelColumn, core::Text::DestinationNameAsk);
     const std::string name = askName();
     editActiveRoute().name = name;
     try {
@@ -302,14 +304,14 @@ void destinationMenu() {
             }
             // A folder or a special file in the slot's place is no destination: the list stays.
             if (rows[slot].unusable) {
-                showSlotNote(slot, platform::sjis("ﾌｧｲﾙ異常"));
+                showSlotNote(slot, core::text(core::Text::SlotBadFile));
                 continue;
             }
             // A file without a name or without a waypoint holds no route: the list stays.
             ActiveRoute loaded = activeRoute();
             if (!rows[slot].empty) loadDestination(slot, loaded);
             if (rows[slot].empty || loaded.count == 0) {
-                showSlotNote(slot, platform::sjis("ﾃﾞｰﾀ無し"));
+                showSlotNote(slot, core::text(core::Text::SlotNoData));
                 continue;
             }
             highlightBar(top, top + 31, Bar::Off);

@@ -9,6 +9,7 @@
 
 #include "../core/panel.h"
 #include "../core/position.h"
+#include "../core/texts.h"
 #include "../platform/failure.h"
 #include "../platform/files.h"
 #include "../platform/graphics.h"
@@ -40,6 +41,7 @@ struct IndexRecord {
 };
 
 void writeAt(int row, int column, const char* utf8) { platform::textWrite(row, column, platform::sjis(utf8)); }
+void writeAt(int row, int column, core::Text text) { platform::textWrite(row, column, core::text(text)); }
 
 std::string withoutLeadingBlanks(std::string text) {
     text.erase(0, std::min(text.find_first_not_of(' '), text.size()));
@@ -51,15 +53,15 @@ bool answeredCancel() { return withoutLeadingBlanks(platform::inputLine("")) == 
 
 void showPrompt() {
     core::clearPanel();
-    writeAt(1, panelColumn, " 環境メニュー  ");
+    writeAt(1, panelColumn, core::Text::SettingsTitle);
     writeAt(2, panelColumn, "               ");
     writeAt(3, panelColumn, " ");
-    writeAt(4, panelColumn, " 1.使用海図領域");
-    writeAt(6, panelColumn, "海岸線ﾌﾛｯﾋﾟｨを");
-    writeAt(7, panelColumn, "B:ﾄﾞﾗｲﾌﾞに入れて");
-    writeAt(8, panelColumn, "準備ＯＫならﾘﾀｰﾝ");
-    writeAt(9, panelColumn, "して下さい");
-    writeAt(10, panelColumn, "/ﾘﾀ-ﾝで中止");
+    writeAt(4, panelColumn, core::Text::SettingsChartArea);
+    writeAt(6, panelColumn, core::Text::FloppyInsert);
+    writeAt(7, panelColumn, core::Text::FloppyDrive);
+    writeAt(8, panelColumn, core::Text::FloppyReady);
+    writeAt(9, panelColumn, core::Text::FloppyPlease);
+    writeAt(10, panelColumn, core::Text::FloppyCancel);
 }
 
 // The first ten whole records of the index; a record cut short by the end of the file is left
@@ -87,8 +89,8 @@ bool readIndexOrCancel(std::vector<IndexRecord>& records) {
             records = readIndex();
             return true;
         } catch (const platform::Failure&) {
-            writeAt(19, 1, "地図目次ファイル(MAPINX.DAT)がありません");
-            writeAt(20, 1, "正しい海岸線フロッピィを入れてﾘﾀｰﾝして下さい");
+            writeAt(19, 1, core::Text::FloppyNoIndex);
+            writeAt(20, 1, core::Text::FloppyRightOne);
             platform::textWrite(21, 1, std::string(63, ' '));
             platform::textLocate(21, 1);
             if (answeredCancel()) return false;
@@ -187,9 +189,10 @@ bool isPlainFloppyFileName(std::string_view name) {
 }
 
 std::string copyBatchText(const std::string& fileName) {
+    // The batch file's two messages are shown on the text plane by its ECHO lines.
     const char* const lines[] = {
-        "ECHO OFF", nullptr, "ECHO 地図ファイルがありません", "PAUSE", "GOTO END", ":CPY", "ECHO  コピィー中",
-        nullptr, ":END", "ECHO ON",
+        "ECHO OFF", nullptr, core::textUtf8(core::Text::FloppyNoFile), "PAUSE", "GOTO END", ":CPY",
+        core::textUtf8(core::Text::FloppyCopying), nullptr, ":END", "ECHO ON",
     };
     std::string text;
     for (int i = 0; i < 10; ++i) {
@@ -219,14 +222,14 @@ FloppyChange changeCoastlineFloppy() {
         if (chosen > listed || chosen > choosable) break;
         const IndexRecord& record = records[static_cast<std::size_t>(chosen - 1)];
         if (!isPlainFloppyFileName(record.fileName)) {
-            writeAt(19, 1, "地図ファイル名が正しくありません");
+            writeAt(19, 1, core::Text::FloppyBadName);
             continue;
         }
         try {
             copyCoastline(record);
         } catch (const platform::Failure&) {
             if (platform::fileIsOpen(indexChannel)) platform::fileClose(indexChannel);
-            writeAt(19, 1, "ｺﾋﾟｰできません。ｷｰを押して下さい");
+            writeAt(19, 1, core::Text::FloppyCannotCopy);
             platform::waitKey();
         }
         break;

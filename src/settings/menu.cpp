@@ -10,6 +10,7 @@
 
 #include "../core/panel.h"
 #include "../core/position.h"
+#include "../core/texts.h"
 #include "../platform/failure.h"
 #include "../platform/graphics.h"
 #include "../platform/keyboard.h"
@@ -25,10 +26,22 @@ using core::panelColumn;
 constexpr int panelLeft = 501, panelRight = 639;
 constexpr int maximumInterval = 60;
 constexpr int messageRow = 23;
-const char* const kilometres = "Km(ｷﾛﾒ-ﾄﾙ)";
 
 void writeAt(int row, int column, const char* utf8) { platform::textWrite(row, column, platform::sjis(utf8)); }
-void writePanel(int row, const char* utf8) { writeAt(row, panelColumn, utf8); }
+void writeAt(int row, int column, core::Text text) { platform::textWrite(row, column, core::text(text)); }
+void writePanel(int row, core::Text text) { writeAt(row, panelColumn, text); }
+
+// The unit texts as the settings file holds them (the seed's Shift-JIS, whatever the language),
+// and as the menu shows them.
+std::string kilometresUnit() { return core::japaneseText(core::Text::UnitKilometres); }
+std::string otherUnit(int item) {
+    return core::japaneseText(item == 5 ? core::Text::UnitNauticalMiles : core::Text::UnitKnots);
+}
+std::string shownUnit(const std::string& unit, int item) {
+    if (!core::englishShown()) return unit;
+    if (unit.rfind("Km", 0) == 0) return core::text(core::Text::UnitKilometres);
+    return core::text(item == 5 ? core::Text::UnitNauticalMiles : core::Text::UnitKnots);
+}
 
 enum class Key { None, Up, Down, Left, Right, Return, Other };
 
@@ -92,7 +105,9 @@ constexpr int fieldBoxWidth = 16;
 // may lie anywhere: each row shows its parts without their signs and, in column 77, the letter of
 // the hemisphere, a fourth field of the editor. A harbour south or west is held as parts that
 // all carry the minus sign, as the settings file then stores them.
-constexpr int hemisphereColumn = 77, hemisphereBoxLeft = 607, hemisphereBoxWidth = 8;
+constexpr int hemisphereColumn = 77, hemisphereBoxWidth = 8;
+// English screens put the minutes' mark in column 77 and the letter after it.
+int hemisphereBoxLeft() { return core::englishShown() ? 615 : 607; }
 constexpr std::int16_t mostLatitudeDegrees = 89, mostLongitudeDegrees = 179;
 
 core::Axis axisOf(const HomeField (&fields)[3]) {
@@ -119,12 +134,18 @@ void showHomeRow(int row, const HomeField (&fields)[3]) {
     const bool shown = core::hemispheresShown();
     for (const HomeField& field : fields) {
         const int value = s.*field.value;
-        platform::textWrite(row, field.column, platform::formatUsing(field.format, shown ? std::abs(value) : value));
+        const int magnitude = shown ? std::abs(value) : value;
+        // The minutes and hundredths are two-digit fields, which English screens fill with zeros.
+        platform::textWrite(row, field.column,
+                            &field == &fields[0] ? platform::formatUsing(field.format, magnitude) : core::twoDigitField(magnitude));
     }
-    writeAt(row, 71, "ﾟ");
+    writeAt(row, 71, core::Text::DegreeSign);
     writeAt(row, 74, ".");
-    if (shown) platform::textWrite(row, hemisphereColumn, core::hemisphereLetter(axisOf(fields), southOrWest(fields)));
-    else writeAt(row, hemisphereColumn, " ");
+    if (shown)
+        platform::textWrite(row, hemisphereColumn,
+                            core::hemisphereField(core::hemisphereLetter(axisOf(fields), southOrWest(fields))));
+    else
+        platform::textWrite(row, hemisphereColumn, core::hemisphereField(" "));
 }
 
 // Every part takes the sign of the hemisphere.
@@ -139,41 +160,41 @@ void showMenu() {
     const Settings& s = current();
     platform::setViewWholeScreen();
     core::clearPanel();
-    writePanel(1, " 環境メニュー  ");
-    writePanel(2, "               ");
-    writePanel(3, " ");
-    writePanel(4, " 1.使用海図領域");
+    writePanel(1, core::Text::SettingsTitle);
+    writeAt(2, panelColumn, "               ");
+    writeAt(3, panelColumn, " ");
+    writePanel(4, core::Text::SettingsChartArea);
     platform::textWrite(5, 65, s.chartAreaName);
-    writePanel(6, " 2.ﾎ-ﾑﾊ-ﾊﾞ-の緯度");
+    writePanel(6, core::Text::SettingsHomeLatitude);
     showHomeRow(7, latitudeFields);
-    writePanel(8, " 3.ﾎ-ﾑﾊ-ﾊﾞ-の経度");
+    writePanel(8, core::Text::SettingsHomeLongitude);
     showHomeRow(9, longitudeFields);
-    writePanel(10, " 4.軌跡記録間隔");
+    writePanel(10, core::Text::SettingsInterval);
     platform::textWrite(11, 66, platform::formatUsing("###", trackIntervalValue()));
-    writeAt(11, 69, "分毎");
+    writeAt(11, 69, core::Text::SettingsEveryMinutes);
     writeAt(11, 74, "MAX=60");
-    writePanel(12, " 5.距離表示単位");
-    platform::textWrite(13, 68, s.distanceUnit);
-    writePanel(14, " 6.速度表示単位");
-    platform::textWrite(15, 68, s.speedUnit);
-    writePanel(16, " 7.環境設定の");
-    writePanel(17, "      終了     ");
-    writePanel(18, " ");
-    writePanel(19, "↑↓ｷｰで選択後");
-    writePanel(20, "    ﾘﾀ-ﾝ ");
-    writePanel(21, "   して下さい ");
-    for (int row = 22; row <= 24; ++row) writePanel(row, " ");
+    writePanel(12, core::Text::SettingsDistanceUnit);
+    platform::textWrite(13, 68, shownUnit(s.distanceUnit, 5));
+    writePanel(14, core::Text::SettingsSpeedUnit);
+    platform::textWrite(15, 68, shownUnit(s.speedUnit, 6));
+    writePanel(16, core::Text::SettingsLeave);
+    writePanel(17, core::Text::SettingsLeaveEnd);
+    writeAt(18, panelColumn, " ");
+    writePanel(19, core::Text::SettingsChoose);
+    writePanel(20, core::Text::SettingsReturn);
+    writePanel(21, core::Text::SettingsPlease);
+    for (int row = 22; row <= 24; ++row) writeAt(row, panelColumn, " ");
     for (int y = firstItemTop; y <= lastItemTop; y += itemHeight)
         platform::line(panelLeft, y, panelRight, y, platform::colourWhite);
 }
 
 void highlightField(int itemTop, const HomeField* field) {
-    const int right = core::hemispheresShown() ? hemisphereBoxLeft + hemisphereBoxWidth : 606;
+    const int right = core::hemispheresShown() ? hemisphereBoxLeft() + hemisphereBoxWidth : 606;
     platform::fillBox(542, itemTop + 16, right, itemTop + 31, platform::colourBlack);
     if (field)
         platform::fillBox(field->boxLeft, itemTop + 16, field->boxLeft + fieldBoxWidth, itemTop + 31, platform::colourBlue);
     else
-        platform::fillBox(hemisphereBoxLeft, itemTop + 16, hemisphereBoxLeft + hemisphereBoxWidth, itemTop + 31,
+        platform::fillBox(hemisphereBoxLeft(), itemTop + 16, hemisphereBoxLeft() + hemisphereBoxWidth, itemTop + 31,
                           platform::colourBlue);
 }
 
@@ -187,9 +208,9 @@ void editHomeHarbour(int item, int& itemTop) {
     removeFill(itemTop);
     int selected = 0;
     highlightField(itemTop, &fields[selected]);
-    writePanel(19, "↑↓ｷｰで数値変更");
-    writePanel(20, "←→ｷｰで単位変更");
-    writePanel(21, "後ﾘﾀｰﾝして下さい");
+    writePanel(19, core::Text::SettingsChangeValue);
+    writePanel(20, core::Text::SettingsChangePart);
+    writePanel(21, core::Text::SettingsThenReturn);
     for (;;) {
         const Key key = pollKey();
         if (key == Key::Up || key == Key::Down) {
@@ -216,15 +237,15 @@ void editHomeHarbour(int item, int& itemTop) {
     }
     removeFill(itemTop);
     itemTop = item == 2 ? firstItemTop + 2 * itemHeight : lastItemTop;
-    writePanel(19, "↑↓ｷｰで選択後  ");
-    writePanel(20, "    ﾘﾀ-ﾝ        ");
-    writePanel(21, "   して下さい   ");
+    writePanel(19, core::Text::SettingsChooseWide);
+    writePanel(20, core::Text::SettingsReturnWide);
+    writePanel(21, core::Text::SettingsPleaseWide);
 }
 
 // Item 4: the recording interval in minutes, 0 (no recording) to 60. Return alone leaves the
 // interval's value as it was, also one the file gave with a fraction or beyond 60.
 void editInterval(int& itemTop) {
-    writePanel(19, "↑↓ｷｰで変更後  ");
+    writePanel(19, core::Text::SettingsChangeWide);
     double counter = trackIntervalValue();
     for (;;) {
         const Key key = pollKey();
@@ -236,7 +257,7 @@ void editInterval(int& itemTop) {
     edit().trackIntervalMinutes = intervalFieldText(counter);
     removeFill(itemTop);
     itemTop = lastItemTop;
-    writePanel(19, "↑↓ｷｰで選択後");
+    writePanel(19, core::Text::SettingsChoose);
 }
 
 // Items 5 and 6: the distance unit (kilometres or nautical miles) and the speed unit (km/h or
@@ -244,22 +265,21 @@ void editInterval(int& itemTop) {
 void editUnit(int item, int& itemTop) {
     const int row = item == 5 ? 13 : 15;
     std::string& unit = item == 5 ? edit().distanceUnit : edit().speedUnit;
-    const char* other = item == 5 ? "NM(ﾏｲﾙ)" : "Kt(ﾉｯﾄ)";
-    writePanel(19, "↑↓ｷｰで変更後");
+    writePanel(19, core::Text::SettingsChange);
     for (;;) {
         const Key key = pollKey();
         if (key == Key::Return) break;
         if (key == Key::Up) {
-            unit = platform::sjis(kilometres);
-            platform::textWrite(row, 68, unit);
+            unit = kilometresUnit();
+            platform::textWrite(row, 68, shownUnit(unit, item));
         } else if (key == Key::Down) {
-            unit = platform::sjis(other);
-            platform::textWrite(row, 68, unit + "   ");
+            unit = otherUnit(item);
+            platform::textWrite(row, 68, shownUnit(unit, item) + "   ");
         }
     }
     removeFill(itemTop);
     itemTop = lastItemTop;
-    writePanel(19, "↑↓ｷｰで選択後");
+    writePanel(19, core::Text::SettingsChoose);
 }
 
 // Item 7. The file is replaced whole or not at all; when it cannot be written the menu says so
@@ -269,7 +289,7 @@ bool saveAndLeave() {
         saveSettings();
         return true;
     } catch (const platform::Failure&) {
-        std::string message = platform::sjis("保存できません");
+        std::string message = core::text(core::Text::CannotSave);
         message.resize(17, ' ');
         platform::textWrite(messageRow, panelColumn, message);
         return false;

@@ -2,6 +2,7 @@
 #include "exit.h"
 
 #include "../core/control.h"
+#include "../core/texts.h"
 #include "../platform/files.h"
 #include "../platform/graphics.h"
 #include "../platform/keyboard.h"
@@ -14,12 +15,12 @@ void closingSequence() {
     // Once the program is ending no other command may start and abandon the goodbye half-way.
     platform::disableAllEvents();
     platform::clearView();
-    platform::textWrite(8, 15, platform::sjis("《《《《  終了します。   おつかれ様でした。  》》》》"));
+    platform::textWrite(8, 15, core::text(core::Text::ExitGoodbye));
     platform::textNewLine();
     // Rows 9 to 14 keep what they show; the backup notice goes to rows 15 and 17.
-    platform::textWrite(15, 1, platform::sjis("【注意】  退避処理として"));
+    platform::textWrite(15, 1, core::text(core::Text::ExitCaution));
     platform::textNewLine();
-    platform::textWrite(17, 1, platform::sjis("９８ＮＯＴＥメニューでＲＡＭドライブ→ＦＤコピーを行なって下さい。"));
+    platform::textWrite(17, 1, core::text(core::Text::ExitBackup));
     platform::fileCloseAll();
     core::setHandling(core::Handling::None);
     platform::disableAllEvents();

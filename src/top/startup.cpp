@@ -9,6 +9,7 @@
 #include "../core/control.h"
 #include "../core/panel.h"
 #include "../core/position.h"
+#include "../core/texts.h"
 #include "../gps/reader.h"
 #include "../platform/failure.h"
 #include "../platform/graphics.h"
@@ -34,6 +35,7 @@ bool animationRightwards = true;
 constexpr int boxLeft = 70, boxRight = 380, boxTop = 142, boxBottom = 161;
 
 void writeAt(int row, int col, const char* utf8) { platform::textWrite(row, col, platform::sjis(utf8)); }
+void writeAt(int row, int col, core::Text text) { platform::textWrite(row, col, core::text(text)); }
 
 void drawChoiceBox(int colour) {
     platform::box(boxLeft, boxTop + state.startChoice, boxRight, boxBottom + state.startChoice, colour);
@@ -42,36 +44,34 @@ void drawChoiceBox(int colour) {
 void showTitleTexts() {
     writeAt(1, 52, "(Ver.=1.2)");
     writeAt(5, 52, "(NMEA0183)");
-    writeAt(7, 5, "◆◆出発地点の選択◆◆");
-    writeAt(10, 10, "１　計測現在地を出発地点とします。");
-    writeAt(12, 10, "２　ﾎ-ﾑﾊ-ﾊﾞ-を出発地点とします。");
-    writeAt(16, 5, "矢印キー（↑↓）で選んでリターンして下さい。");
-    writeAt(22, 1, "表示される情報は、直接航海の用に供するためのものではありません。");
-    writeAt(23, 1, "航海上の判断には必ず海図を使用して下さい。");
-    writeAt(25, 55, "f･8環境");
+    writeAt(7, 5, core::Text::TitleChoice);
+    writeAt(10, 10, core::Text::TitleFromFix);
+    writeAt(12, 10, core::Text::TitleFromHome);
+    writeAt(16, 5, core::Text::TitleKeys);
+    writeAt(22, 1, core::Text::TitleNotice);
+    writeAt(23, 1, core::Text::TitleChart);
+    writeAt(25, 55, core::Text::TitleSettingsKey);
 }
 
 // The bar and the home harbour's marks are written at every pass of the choice loop, a pass for
 // each picture: they are converted once.
 void showRunningBar(int row) {
-    static const std::string bar = [] {
-        std::string dots;
-        for (int i = 0; i < 31; ++i) dots += platform::sjis("●");
-        return dots;
-    }();
-    static const std::string circles = platform::sjis("○○○");
+    static std::string bars[2];  // one for each language
+    std::string& bar = bars[core::englishShown() ? 1 : 0];
+    if (bar.empty())
+        for (int i = 0; i < 31; ++i) bar += core::text(core::Text::TitleBarDot);
+    const std::string& circles = core::text(core::Text::TitleCircles);
     platform::textWrite(row, 1, bar);
     platform::textWrite(row, animationColumn, circles);
 }
 
 void showHomeHarbourRow(int row, int degrees, int minutes, int hundredths, const std::string& closing) {
-    static const std::string opening = platform::sjis("【"), degreeSign = platform::sjis("ﾟ");
-    platform::textWrite(row, 36, opening);
+    platform::textWrite(row, 36, core::text(core::Text::TitleOpening));
     platform::textWrite(row, 38, platform::formatUsing("###", degrees));
-    platform::textWrite(row, 41, degreeSign);
-    platform::textWrite(row, 42, platform::formatUsing("##", minutes));
+    platform::textWrite(row, 41, core::text(core::Text::DegreeSign));
+    platform::textWrite(row, 42, core::twoDigitField(minutes));
     platform::textWrite(row, 44, ".");
-    platform::textWrite(row, 45, platform::formatUsing("##", hundredths));
+    platform::textWrite(row, 45, core::twoDigitField(hundredths));
     platform::textWrite(row, 47, closing);
 }
 
@@ -99,7 +99,8 @@ void runChoiceLoop() {
         moveAnimation();
         drawChoiceBox(platform::colourWhite);
         titleKey = platform::inkey();
-        static const std::string north = platform::sjis("N】"), east = platform::sjis("E】");
+        const std::string& north = core::text(core::Text::TitleNorth);
+        const std::string& east = core::text(core::Text::TitleEast);
         showHomeHarbourRow(13, s.homeLatDegrees, s.homeLatMinutes, s.homeLatHundredths, north);
         showHomeHarbourRow(14, s.homeLonDegrees, s.homeLonMinutes, s.homeLonHundredths, east);
         if (titleKey.empty() || titleKey == "\r") continue;

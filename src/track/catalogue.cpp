@@ -2,6 +2,7 @@
 // an extra first entry for the track being recorded today.
 #include "catalogue.h"
 
+#include "../core/texts.h"
 #include "../platform/clock.h"
 #include "../platform/failure.h"
 #include "../platform/files.h"
@@ -28,9 +29,9 @@ TrackCatalogue catalogue;
     platform::textClear();
     platform::setViewWholeScreen();
     platform::clearView();
-    platform::textWrite(1, 1, platform::sjis("TEMPF　ファイルがありません。　　終了します"));
-    platform::textWrite(3, 1, platform::sjis("ＭＳＤＯＳからDIR D* > TEMPF ﾘﾀ-ﾝ"));
-    platform::textWrite(5, 1, platform::sjis("で作成し、再起動して下さい。"));
+    platform::textWrite(1, 1, core::text(core::Text::ListingMissing));
+    platform::textWrite(3, 1, core::text(core::Text::ListingMake));
+    platform::textWrite(5, 1, core::text(core::Text::ListingRestart));
     platform::fileCloseAll();
     platform::endProgram(missingListingStatus);
 }
@@ -83,7 +84,7 @@ void buildTrackCatalogue() {
     } catch (const platform::Failure&) {
         missingListingStop();
     }
-    std::string today = "D" + dateText(platform::clockNow()) + "   " + platform::sjis("本日");
+    std::string today = "D" + dateText(platform::clockNow()) + "   " + core::text(core::Text::TracksToday);
     today.resize(16, ' ');
     catalogue.trackEntries[0] = today;
     catalogue.trackMarks[0] = ' ';

@@ -17,6 +17,7 @@
 #include "../chart/chartview.h"
 #include "../chart/ownship.h"
 #include "../core/control.h"
+#include "../core/texts.h"
 #include "../gps/reader.h"
 #include "../platform/clock.h"
 #include "../platform/failure.h"
@@ -68,7 +69,7 @@ bool isWriteFailure(const platform::Failure& failure) {
 }
 
 void showRefusedRecord(int failureNumber) {
-    gps::setStandingMessage(platform::sjis("          Ａドライブに記録できません。ｴﾗ-") +
+    gps::setStandingMessage(core::text(core::Text::DriveRefused) +
                             platform::numberText(failureNumber));
 }
 
@@ -161,10 +162,10 @@ void nameTodaysTrack() {
         platform::setViewWholeScreen();
         platform::clearView();
         platform::fileCloseAll();
-        platform::textWrite(1, 1, platform::sjis("今回のｸﾙｰｼﾞﾝｸﾞ軌跡ﾀｲﾄﾙを７桁以内の半角で入力して下さい"));
-        platform::textWrite(2, 1, platform::sjis("ﾘﾀｰﾝのみは年月日(YYMMDD)が設定されます"));
+        platform::textWrite(1, 1, core::text(core::Text::TitleAsk));
+        platform::textWrite(2, 1, core::text(core::Text::TitleDate));
         platform::textLocate(3, 1);
-        std::string title = platform::inputLine(platform::sjis("軌跡ﾀｲﾄﾙ="));
+        std::string title = platform::inputLine(core::text(core::Text::TitlePrompt));
         title.erase(0, title.find_first_not_of(' ') == std::string::npos ? title.size()
                                                                           : title.find_first_not_of(' '));
         if (title.size() > maxTitleBytes) continue;

@@ -8,6 +8,7 @@
 #include "../core/control.h"
 #include "../core/number.h"
 #include "../core/panel.h"
+#include "../core/texts.h"
 #include "../platform/failure.h"
 #include "../platform/files.h"
 #include "../platform/graphics.h"
@@ -32,9 +33,10 @@ struct SelectionScreen {
 };
 
 void writeAt(int row, const char* utf8) { platform::textWrite(row, panelColumn, platform::sjis(utf8)); }
+void writeAt(int row, core::Text text) { platform::textWrite(row, panelColumn, core::text(text)); }
 
 void showPageNumber(int page) {
-    platform::textWrite(1, panelColumn, platform::sjis("軌跡の選択 頁") + platform::numberText(page));
+    platform::textWrite(1, panelColumn, core::text(core::Text::TracksPage) + platform::numberText(page));
 }
 
 // Every row is written whole, 16 bytes of the entry and its mark: an entry never filled shows as
@@ -57,10 +59,10 @@ void showScreen(const SelectionScreen& screen) {
     platform::fillBox(500, 0, 640, 400, platform::colourBlack);
     platform::box(500, 0, 640, 400, platform::colourWhite);
     showPageNumber(screen.page);
-    writeAt(2, "  ﾀｲﾄﾙ |年 月 日");
+    writeAt(2, core::Text::TracksHeading);
     writeAt(3, "-------+--------");
-    writeAt(20, "↑↓ｷｰで軌跡選択");
-    writeAt(21, "←→ｷｰで頁替え");
+    writeAt(20, core::Text::TracksKeys);
+    writeAt(21, core::Text::TracksPages);
     showList(screen.page);
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "../../core/panel.h"
+#include "../../core/texts.h"
 #include "../../platform/clock.h"
 #include "../../platform/keyboard.h"
 #include "../../platform/text.h"
@@ -65,22 +66,22 @@ std::optional<double> shownDistance(std::optional<double> nauticalMiles) {
 
 Entry entryOf(const ais::Target& target, double nowSeconds) {
     const std::string unit = distanceUnit();
-    const std::string first = platform::sjis(target.dangerous ? "危" : "  ") + ais::shownName(target);
+    const std::string first = core::text(target.dangerous ? core::Text::TargetDanger : core::Text::TargetNoDanger) + ais::shownName(target);
 
     std::optional<double> range, bearing;
     if (target.fromOwnShip) {
         range = target.fromOwnShip->rangeNm;
         bearing = std::fmod(std::round(target.fromOwnShip->bearingDegrees), 360.0);
     }
-    const std::string second = platform::sjis(" 距離") + figure("###.#", shownDistance(range)) + unit + " " +
-                               figure("###", bearing) + platform::sjis("ﾟ");
+    const std::string second = core::text(core::Text::TargetDistance) + figure("###.#", shownDistance(range)) + unit + " " +
+                               figure("###", bearing) + core::text(core::Text::DegreeSign);
 
     std::string third;
     if (target.lost) {
         const double minutes = std::floor(std::max(0.0, nowSeconds - target.lastHeardSeconds) / 60);
-        third = platform::sjis(" 受信途絶") + platform::formatUsing("###", minutes) + platform::sjis("分前");
+        third = core::text(core::Text::TargetLost) + platform::formatUsing("###", minutes) + core::text(core::Text::TargetMinutesAgo);
     } else if (target.stationClass == ais::StationClass::AidToNavigation) {
-        third = platform::sjis(" 航路標識");
+        third = core::text(core::Text::TargetAid);
     } else {
         std::optional<double> cpa, tcpa;
         if (target.approach) {
@@ -89,9 +90,9 @@ Entry entryOf(const ais::Target& target, double nowSeconds) {
         }
         // A closest approach already passed is no approach any more.
         if (tcpa && *tcpa < 0)
-            third = " CPA " + platform::sjis("通過済");
+            third = " CPA " + core::text(core::Text::TargetPassed);
         else
-            third = " CPA " + figure("##.#", shownDistance(cpa)) + unit + figure("####", tcpa) + platform::sjis("分");
+            third = " CPA " + figure("##.#", shownDistance(cpa)) + unit + figure("####", tcpa) + core::text(core::Text::MinuteUnit);
     }
     return {padded(first), padded(second), padded(third)};
 }
@@ -104,23 +105,23 @@ void showPage(const std::vector<Entry>& entries, int dangerousCount, int page) {
     // A hundred pages and more (2,000 targets make 334) take the blank before the page's number.
     const int pages = pageCountOf(entries);
     const char* number = pages < 100 ? "##" : "###";
-    platform::textWrite(1, panelColumn, padded(platform::sjis(pages < 100 ? "他船一覧 頁" : "他船一覧頁") +
+    platform::textWrite(1, panelColumn, padded(core::text(pages < 100 ? core::Text::TargetsPage : core::Text::TargetsPageWide) +
                                                platform::formatUsing(number, page) + "/" +
                                                platform::formatUsing(number, pages)));
     platform::textWrite(2, panelColumn,
                         padded(" " + platform::formatUsing("####", static_cast<double>(entries.size())) +
-                               platform::sjis("隻 危険") + platform::formatUsing("###", dangerousCount)));
+                               core::text(core::Text::TargetsDangerous) + platform::formatUsing("###", dangerousCount)));
     platform::textWrite(3, panelColumn, padded(std::string(16, '-')));
     for (int slot = 0; slot < entriesPerPage; ++slot) {
         const std::size_t index = static_cast<std::size_t>((page - 1) * entriesPerPage + slot);
         for (int line = 0; line < rowsPerEntry; ++line) {
             std::string text = index < entries.size() ? entries[index][line] : padded("");
-            if (entries.empty() && slot == 0 && line == 0) text = padded(platform::sjis("  他船なし"));
+            if (entries.empty() && slot == 0 && line == 0) text = padded(core::text(core::Text::TargetsNone));
             platform::textWrite(firstEntryRow + slot * rowsPerEntry + line, panelColumn, text);
         }
     }
-    platform::textWrite(23, panelColumn, padded(platform::sjis("↑↓ｷｰで頁替え")));
-    platform::textWrite(24, panelColumn, padded(platform::sjis("ﾘﾀｰﾝで終了")));
+    platform::textWrite(23, panelColumn, padded(core::text(core::Text::TargetsPages)));
+    platform::textWrite(24, panelColumn, padded(core::text(core::Text::TargetsEnd)));
 }
 
 }  // namespace

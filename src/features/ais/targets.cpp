@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <limits>
 #include <unordered_map>
+#include "../../core/texts.h"
 
 namespace ais {
 
@@ -159,15 +160,17 @@ std::string nauticalMiles(double value) {
 
 // The alarm's words, as the chart's top row and the web page show them.
 std::string approachText(const Target& target) {
-    return "接近 " + shownName(target) + " CPA " + nauticalMiles(target.approach->cpaNm) + "NM " +
-           std::to_string(static_cast<int>(std::lround(target.approach->tcpaMinutes))) + "分後";
+    return core::textUtf8(core::Text::AlarmApproach) + shownName(target) + " CPA " +
+           nauticalMiles(target.approach->cpaNm) + "NM " +
+           std::to_string(static_cast<int>(std::lround(target.approach->tcpaMinutes))) +
+           core::textUtf8(core::Text::AlarmApproachMinutes);
 }
 
 std::string distressText(const Target& target) {
     const char* device = distressDeviceOf(target.mmsi) == DistressDevice::Sart           ? "AIS-SART"
                          : distressDeviceOf(target.mmsi) == DistressDevice::ManOverboard ? "AIS-MOB"
                                                                                          : "EPIRB-AIS";
-    std::string text = std::string("遭難信号 ") + device + " " + std::to_string(target.mmsi);
+    std::string text = core::textUtf8(core::Text::AlarmDistress) + std::string(device) + " " + std::to_string(target.mmsi);
     if (target.safetyText && !target.safetyText->empty()) text += " " + *target.safetyText;
     return text;
 }
@@ -256,7 +259,7 @@ void ageTable(TargetTable& state, double nowSeconds) {
             evaluate(state, target);
             if (lost && wasDangerous) {
                 alarms::clear(alarms::Kind::Approach, target.mmsi);
-                alarms::raise(alarms::Kind::LostTarget, "見失い 危険船 " + shownName(target), target.mmsi,
+                alarms::raise(alarms::Kind::LostTarget, core::textUtf8(core::Text::AlarmLostDangerous) + shownName(target), target.mmsi,
                               std::nullopt, nowSeconds);
             }
         }

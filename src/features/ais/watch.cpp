@@ -9,6 +9,7 @@
 
 #include "../../core/jsontext.h"
 #include "../../core/position.h"
+#include "../../core/texts.h"
 #include "../../gps/reader.h"
 #include "../../platform/clock.h"
 #include "../../platform/keyboard.h"
@@ -94,7 +95,7 @@ features::Addition watchAddition() {
     addition.overlay = {chart::drawTargets, chart::takeTargetsOffChart};
     // The list draws nothing on the chart, so the targets stay on view beside it and the resume
     // point takes them off.
-    addition.keys[0] = {platform::EventKey::F7, "他船", chart::targetListCommand, features::KeyTaking::Command,
+    addition.keys[0] = {platform::EventKey::F7, core::textUtf8(core::Text::KeyTargets), chart::targetListCommand, features::KeyTaking::Command,
                         features::ChartUse::LeavesChart, features::PanelUse::RefreshedAfter};
     addition.stateSection = stateSection;
     addition.reset = [] {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "../../core/jsontext.h"
+#include "../../core/texts.h"
 #include "../../platform/clock.h"
 #include "../../platform/keyboard.h"
 #include "../../platform/text.h"
@@ -119,7 +120,7 @@ void doWhileWaiting(void (*work)(double nowSeconds)) {
 void announceArrival(int waypointNumber, double latitudeDegrees, double longitudeDegrees) {
     // A new arrival takes the place of the last one and rings anew.
     clear(Kind::Arrival, std::nullopt);
-    raise(Kind::Arrival, "到着 ウェイポイント" + std::to_string(waypointNumber), std::nullopt,
+    raise(Kind::Arrival, core::textUtf8(core::Text::AlarmArrival) + std::to_string(waypointNumber), std::nullopt,
           Place{latitudeDegrees, longitudeDegrees}, platform::steadySeconds());
 }
 
