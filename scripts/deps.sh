@@ -3,7 +3,7 @@
 # Runs apt-get as root, or through sudo.
 set -eu
 packages=(g++ cmake make pkg-config libsdl2-dev libx11-dev libfreetype-dev libpng-dev zlib1g-dev libgtest-dev libxml2-dev
-          libshp-dev xfonts-shinonome libinih-dev help2man libcpp-httplib-dev libgeographiclib-dev)
+          libshp-dev xfonts-shinonome libinih-dev help2man libmicrohttpd-dev libgeographiclib-dev)
 if [ "${1:-}" = "--tests" ]; then
   packages+=(xvfb xdotool x11-apps x11-utils openbox imagemagick python3 gpsbabel gpsd gpsd-clients socat desktop-file-utils man-db)
   # xmllint checks that every GPX export is well-formed XML.

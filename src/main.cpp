@@ -282,9 +282,29 @@ options::Table optionTable(CommandLine& l) {
          "every network of the machine; PORT 0 takes a free one) and tells the\n"
          "page's address on standard error, with the token its keys need.\n"
          "Anyone who reaches the address can watch; only the token presses keys"},
+    {"--web-token-file", "FILE", [&l](const std::string& v) {
+         try {
+             l.options.webToken = platform::webTokenOfFile(v);
+         } catch (const std::exception& error) {
+             usageError(std::string("--web-token-file: ") + error.what());
+         }
+     },
+     "the token of the page's keys (16 to 128 letters, digits and - . _ ~),\n"
+         "the first line of FILE, instead of a random one made at start"},
     {"--web-token", "TOKEN", [&l](const std::string& v) { l.options.webToken = accepted("--web-token", platform::checkWebToken, v); },
-     "the token of the page's keys (16 to 128 letters, digits and - . _ ~)\n"
-         "instead of a random one made at start, e.g. in the options file"},
+     "in the options file only (web-token = TOKEN): the token of the page's\n"
+         "keys, as --web-token-file gives it"},
+    {"--web-host", "NAME[,NAME...]", [&l](const std::string& v) {
+         try {
+             l.options.webHosts = platform::webHostsOf(v);
+         } catch (const std::exception& error) {
+             usageError(std::string("--web-host: ") + error.what());
+         }
+     },
+     "the page is also answered where the browser names the navigator NAME\n"
+         "(a name of the machine on the boat's network, as boat.local); by\n"
+         "default only the address listened on (and localhost) is answered,\n"
+         "so that a page of another site cannot reach it by a name of its own"},
     {"--demo", nullptr, [&l](const std::string&) { l.options.demo = true; },
      "run on a fresh copy of the sample drives with the simulated receiver;\n"
          "the copy is kept in $XDG_STATE_HOME/navigator/demo\n"
@@ -341,6 +361,11 @@ CommandLine parseCommandLine(int argc, char** argv) {
     const options::Table table = optionTable(line);
     const options::Arguments given = options::splitArguments(table, std::vector<std::string>(argv + 1, argv + argc));
     if (!given.operands.empty()) usageError("unknown option '" + given.operands.front() + "'");
+    // The command line is in the list of processes, which every user of the machine can read.
+    for (const options::GivenOption& option : given.options)
+        if (std::string_view(option.option->name) == "--web-token")
+            usageError("--web-token on the command line shows the token to every user of the machine: write it in the "
+                       "options file (web-token = TOKEN) or in a file named by --web-token-file");
     if (options::endsAtOnce(given)) {
         options::applyOptions(given, options::Place::EndsAtOnce);
         if (line.help) std::fputs(options::helpText(table, usageHead, usageTail).c_str(), stdout);
@@ -401,7 +426,7 @@ void installAdditions(const CommandLine& line) {
 std::unique_ptr<platform::web::WebView> startWebView(const platform::Options& options) {
     std::unique_ptr<platform::web::WebView> webView;
     try {
-        webView = std::make_unique<platform::web::WebView>(options.web, options.webToken);
+        webView = std::make_unique<platform::web::WebView>(options.web, options.webToken, options.webHosts);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "navigator: %s\n", error.what());
         return nullptr;

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 #include <string_view>
 
 namespace platform {
@@ -34,6 +35,7 @@ struct Options {
     int baud = 4800;                 // the speed of a serial receiver's tty
     std::string web;                 // "[ADDRESS:]PORT": the screen on a web page; "" for none
     std::string webToken;            // the token of the web page's keys; "" for a random one
+    std::vector<std::string> webHosts;  // names besides its address that the web page answers to
     double demoSeconds = 0;          // headless run without a script: virtual seconds to run
     std::string demoScreenshot;      // and where to write its screenshot
     // Asked once the drives are in place, when the simulated receiver is chosen: where it starts.
@@ -54,6 +56,12 @@ void checkSerialSpeed(const std::string& source, int baud);
 // std::runtime_error with a message for the user when not.
 void checkWebAddress(const std::string& address);
 void checkWebToken(const std::string& token);
+// The token of --web-token-file: the first line of the file at `path`, a regular file of a few
+// bytes. Throws std::runtime_error with a message for the user when it cannot be read or used.
+std::string webTokenOfFile(const std::string& path);
+// The names of --web-host ("NAME[,NAME...]"), lower cased; throws std::runtime_error for one that
+// a browser's Host header cannot carry.
+std::vector<std::string> webHostsOf(const std::string& names);
 
 int runHeadless(const Options& options, Entry entry);
 int runDesktop(const Options& options, Entry entry);

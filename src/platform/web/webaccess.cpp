@@ -6,11 +6,17 @@
 #include <cerrno>
 #include <stdexcept>
 
+#include <cstring>
+
+#include <fcntl.h>
 #include <sys/random.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "../backends.h"
 #include "../keyboard.h"
 #include "../net/netnames.h"
+#include "webrequest.h"
 
 namespace platform::web {
 
@@ -104,14 +110,20 @@ std::optional<KeyPress> keyPressNamed(std::string_view name) {
 }
 
 bool takePress(PressAllowance& allowance, std::chrono::steady_clock::time_point now) {
-    if (allowance.last != std::chrono::steady_clock::time_point{} && now > allowance.last) {
-        const double seconds = std::chrono::duration<double>(now - allowance.last).count();
-        allowance.left = std::min(allowance.burst, allowance.left + seconds * allowance.perSecond);
-    }
-    allowance.last = now;
-    if (allowance.left < 1) return false;
-    allowance.left -= 1;
+    if (allowance.count == PressAllowance::perSecond && now - allowance.taken[allowance.next] < std::chrono::seconds(1))
+        return false;
+    allowance.taken[allowance.next] = now;
+    allowance.next = (allowance.next + 1) % PressAllowance::perSecond;
+    allowance.count = std::min(allowance.count + 1, PressAllowance::perSecond);
     return true;
+}
+
+std::string tokenOfFileText(std::string_view text) {
+    const std::size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t')) line.remove_suffix(1);
+    if (std::optional<std::string> problem = tokenProblem(line)) throw std::runtime_error(*problem);
+    return std::string(line);
 }
 
 }  // namespace platform::web
@@ -123,5 +135,34 @@ void checkWebAddress(const std::string& address) { web::parseWebAddress(address)
 void checkWebToken(const std::string& token) {
     if (std::optional<std::string> problem = web::tokenProblem(token)) throw std::runtime_error(*problem);
 }
+
+std::string webTokenOfFile(const std::string& path) {
+    // A regular file only, and only its first bytes: a FIFO or a device would hold the start.
+    const int file = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (file < 0) throw std::runtime_error("cannot read " + path + ": " + std::strerror(errno));
+    struct stat status {};
+    std::string text(web::maximumTokenFileBytes + 1, '\0');
+    ssize_t got = -1;
+    if (fstat(file, &status) == 0 && S_ISREG(status.st_mode)) {
+        do got = read(file, text.data(), text.size());
+        while (got < 0 && errno == EINTR);
+    } else {
+        errno = 0;
+    }
+    const int error = errno;
+    close(file);
+    if (!S_ISREG(status.st_mode)) throw std::runtime_error(path + " is not a regular file");
+    if (got < 0) throw std::runtime_error("cannot read " + path + ": " + std::strerror(error));
+    if (static_cast<std::size_t>(got) > web::maximumTokenFileBytes)
+        throw std::runtime_error(path + " is larger than a token's file (" + std::to_string(web::maximumTokenFileBytes) + " bytes)");
+    text.resize(static_cast<std::size_t>(got));
+    try {
+        return web::tokenOfFileText(text);
+    } catch (const std::runtime_error& error) {
+        throw std::runtime_error(path + ": " + error.what());
+    }
+}
+
+std::vector<std::string> webHostsOf(const std::string& names) { return web::parseWebHosts(names); }
 
 }  // namespace platform

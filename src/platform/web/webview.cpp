@@ -39,8 +39,10 @@ struct PageKeys {
 };
 PageKeys pageKeys;
 
+bool tokenAccepted(const std::string& authorization) { return tokenMatches(bearerToken(authorization), pageKeys.token); }
+
 PressAnswer pressKey(const std::string& authorization, const std::string& name) {
-    if (!tokenMatches(bearerToken(authorization), pageKeys.token)) return PressAnswer::WrongToken;
+    if (!tokenAccepted(authorization)) return PressAnswer::WrongToken;
     const std::optional<KeyPress> press = keyPressNamed(name);
     if (!press) return PressAnswer::NoSuchKey;
     {
@@ -51,7 +53,7 @@ PressAnswer pressKey(const std::string& authorization, const std::string& name) 
     return PressAnswer::Taken;
 }
 
-constexpr WebServerHost serverHost{pressKey, waitForPicture, nextEvent};
+constexpr WebServerHost serverHost{pressKey, tokenAccepted, waitForPicture, nextEvent};
 
 // The server's module, loaded at the first view and kept to the end of the run: beside the program
 // (as it is built), or where an installation puts it, found from the program's own folder. Throws
@@ -110,7 +112,7 @@ std::vector<std::string> readyHosts(const std::string& host) {
 
 }  // namespace
 
-WebView::WebView(const std::string& addressText, const std::string& givenToken) {
+WebView::WebView(const std::string& addressText, const std::string& givenToken, const std::vector<std::string>& names) {
     const WebAddress address = parseWebAddress(addressText);
     std::string token;
     if (givenToken.empty()) {
@@ -126,7 +128,7 @@ WebView::WebView(const std::string& addressText, const std::string& givenToken) 
     openFeed();
     port_ = address.port;
     int error = 0;
-    server_ = module_->startServer(serverHost, address.host, port_, error);
+    server_ = module_->startServer(serverHost, WebServerSettings{address.host, names}, port_, error);
     if (!server_) {
         closeFeed();
         throw std::runtime_error("--web " + addressText + ": cannot listen on " + addressForUrl(address.host) + ":" +

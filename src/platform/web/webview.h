@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "../screen/render.h"
 
@@ -15,12 +16,13 @@ struct WebServerModule;
 struct WebServer;
 
 // Serves the web view from construction to destruction: listens on `address` ("[ADDRESS:]PORT",
-// webaccess.h), takes `token` for the keys or makes one when it is empty, and tells the ready
-// address (with the token) once on standard error. Throws std::runtime_error with a message for
+// webaccess.h), takes `token` for the keys or makes one when it is empty, answers a browser that
+// names it by its address or by one of `names` (--web-host), and tells the ready address (with the
+// token) once on standard error. Throws std::runtime_error with a message for
 // the user when it cannot listen, the token cannot be used or the server's module is missing.
 class WebView {
 public:
-    WebView(const std::string& address, const std::string& token);
+    WebView(const std::string& address, const std::string& token, const std::vector<std::string>& names = {});
     ~WebView();
     WebView(const WebView&) = delete;
     WebView& operator=(const WebView&) = delete;
