@@ -15,6 +15,8 @@ grep -q -- "--web \[ADDRESS:\]PORT" "$work/help" && grep -q -- "--web-token TOKE
   fail "--help does not tell --web and --web-token"
 "$navigator" --version | grep -q '^navigator [0-9]' || fail "--version does not print the version"
 
+printf 'abc\n' >"$work/short-token"
+printf 'abcdefgh/ijklmnop\n' >"$work/slash-token"
 # name | arguments | words the message must contain
 while IFS='|' read -r name arguments words; do
   eval "args=($arguments)"
@@ -47,14 +49,24 @@ AIS limit past a day|--ais --ais-limits 0.5,2000|--ais-limits takes CPA_NM,TCPA_
 web port too large|--web 65536|--web: the port in '65536' must be a number
 web without a port|--web 0.0.0.0|--web: '0.0.0.0' names no port
 web address unbracketed|--web ::1:8080|write an IPv6 address in brackets
-web token too short|--web 8080 --web-token abc|--web-token: a token takes 16 to 128 characters
-web token not for an address|--web-token=abcdefgh/ijklmnop|--web-token: a token takes letters, digits
+web token on the command line|--web 8080 --web-token abcdefghijklmnop|--web-token on the command line shows the token to every user
+web token file too short|--web 8080 --web-token-file "$work/short-token"|short-token: a token takes 16 to 128 characters
+web token file not for an address|--web-token-file="$work/slash-token"|slash-token: a token takes letters, digits
+web token file missing|--web-token-file "$work/none"|--web-token-file: cannot read
+web token file a directory|--web-token-file /|--web-token-file: / is not a regular file
+web host not a name|--web 8080 --web-host "boat local"|--web-host: 'boat local' is not a host name
 GPX slot out of range|gpx import x.gpx --slot=13|--slot takes a destination slot from 1 to 12, not '13'
 GPX option without its value|gpx import x.gpx --slot|gpx import: option --slot needs a value
 GPX value left out before the next option|gpx import x.gpx --drive-a --slot 2|--drive-a needs a value (--slot is the next option)
 GPX two files|gpx import a.gpx b.gpx --slot 1|gpx import: unexpected 'b.gpx'
 GPX unknown option|gpx export DIR --frobnicate|gpx export: unknown option '--frobnicate'
 EOF
+
+# A token file that is a FIFO is refused at once: nothing waits for a writer.
+mkfifo "$work/token-fifo"
+timeout 5 "$navigator" --web 8080 --web-token-file "$work/token-fifo" >"$work/out" 2>"$work/err"
+status=$?
+[ "$status" = 2 ] && grep -q "is not a regular file" "$work/err" || fail "a FIFO as the token file: status $status: $(cat "$work/err")"
 
 # The web page: the harness's hold for it needs --web, and an address in use is told (status 2),
 # also when its holder lets others share the port (as another navigator would if it asked to).

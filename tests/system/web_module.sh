@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The web view's server is the module navigator-web.so beside the program, loaded only for --web:
-# a run without --web maps neither it nor the HTTP library nor OpenSSL; a run with --web maps it;
+# a run without --web maps neither it nor the HTTP library nor GnuTLS; a run with --web maps it;
 # a program whose module is missing says so on one line and ends with the status of a --web that
 # cannot start (2); and an installed program finds its module where the installation put it.
 # Usage: web_module.sh NAVIGATOR SOURCE_DIR
@@ -11,7 +11,7 @@ failure_logs="err"
 
 mkdir -p "$work/A" "$work/B"
 cp "$source_dir/data/A/KANKYO.DAT" "$work/A/"
-server_libraries='navigator-web\.so|libcpp-httplib|libssl|libcrypto'
+server_libraries='navigator-web\.so|libmicrohttpd|libgnutls'
 
 # Without --web: the program waits for its script on a pipe with every library of its start loaded.
 mkfifo "$work/script"
@@ -39,7 +39,7 @@ for i in $(seq 100); do
   sleep 0.05
 done
 grep -q 'the screen on a phone' "$work/err" || fail "the web view did not start"
-grep -q 'navigator-web\.so' "/proc/$program_pid/maps" && grep -q 'libcpp-httplib' "/proc/$program_pid/maps" ||
+grep -q 'navigator-web\.so' "/proc/$program_pid/maps" && grep -q 'libmicrohttpd' "/proc/$program_pid/maps" ||
   fail "the web view serves without its module mapped"
 kill "$program_pid"
 wait "$program_pid" 2>/dev/null

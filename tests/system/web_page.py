@@ -13,6 +13,10 @@ from webtools import Failure, Harness, request, wait_until
 navigator, source_dir = sys.argv[1], sys.argv[2]
 work = tempfile.mkdtemp(prefix="navigator-web-")
 token = "web-page-test-token-0123456789"
+# The token reaches the program in a file, never on its command line (which every user can read).
+token_file = os.path.join(work, "token")
+with open(token_file, "w") as out:
+    out.write(token + "\n")
 failures = []
 
 
@@ -80,13 +84,16 @@ def check_keys_and_pixels(driver, port):
     reference("settings-reference", TITLE + ["key F8", "run 1", "screenshot settings.png"])
     harness = Harness(navigator, script("title", TITLE + ["screenshot title.png", "serve-web 60", "run 1",
                                                            "screenshot web-settings.png", "serve-web 60"]),
-                      work, "title", drives("title") + clock + ["--web", "127.0.0.1:%d" % port, "--web-token", token])
+                      work, "title", drives("title") + clock + ["--web", "127.0.0.1:%d" % port, "--web-token-file", token_file])
     try:
         address = harness.address()
         if address != "http://127.0.0.1:%d/?token=%s" % (port, token):
             fail("the ready address is %s" % address)
         driver.get(address)
         page_shows(driver, shot("title"), "the canvas shows the title screen of the harness's screenshot")
+        # The page takes the token out of its address (and so out of the browser's history).
+        if token in driver.current_url or token in driver.execute_script("return document.location.href"):
+            fail("the page keeps the token in its address: %s" % driver.current_url)
 
         # A page opened without the token watches, but its keys are refused and change nothing.
         driver.switch_to.new_window("tab")
@@ -137,7 +144,7 @@ def check_reconnection_and_f3(driver, port):
     harness = Harness(navigator, script("chart", CHART + ["screenshot chart.png", "serve-web 60", "run 1",
                                                            "screenshot web-menu.png", "serve-web 60"]),
                       work, "chart", drives("chart") + clock + ["--gps", "sim", "--web", "127.0.0.1:%d" % port,
-                                                                 "--web-token", token])
+                                                                 "--web-token-file", token_file])
     try:
         harness.address()
         page_shows(driver, shot("chart"), "the page, reconnected by itself, shows the chart of the new run", 20)
@@ -161,7 +168,7 @@ def check_limits(port):
     """Bad requests get a 4xx and a ninth viewer is turned away; the program goes on as before."""
     harness = Harness(navigator, script("limits", TITLE + ["serve-web 60", "screenshot after-first-key.png", "run 1",
                                                             'expect-text 7 5 "◆◆出発地点の選択◆◆"']),
-                      work, "limits", drives("limits") + clock + ["--web", "[::1]:%d" % port, "--web-token", token])
+                      work, "limits", drives("limits") + clock + ["--web", "[::1]:%d" % port, "--web-token-file", token_file])
     try:
         harness.address()
         bearer = {"Authorization": "Bearer " + token}

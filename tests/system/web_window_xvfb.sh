@@ -22,6 +22,7 @@ done
 [ -n "$python" ] || fail "no Python with Selenium (python3-selenium; scripts/deps.sh --tests installs it)"
 export PYTHONPATH="$source_dir/tests/system"
 token=web-window-test-token-0123456789
+echo "$token" >"$work/token"
 free_port() { "$python" -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
 
 # The harness's pictures of the same screens, with the same simulated receiver, read by the rule
@@ -47,7 +48,7 @@ panel_box=140x384+500+0
 
 start_xvfb
 make_drives voyage
-"$navigator" --gps sim --nmea any --web 127.0.0.1:0 --web-token "$token" --drive-a "$work/voyage/A" --drive-b "$work/voyage/B" \
+"$navigator" --gps sim --nmea any --web 127.0.0.1:0 --web-token-file "$work/token" --drive-a "$work/voyage/A" --drive-b "$work/voyage/B" \
   >"$work/program.out" 2>"$work/program.err" &
 program_pid=$!
 find_window || fail "no navigator window appeared"
@@ -68,11 +69,11 @@ try:
     driver.get(address)
     title_shown = lambda: webtools.canvas_matches(driver, work + "/title.png", box)
     wait_until("the canvas shows the window's title screen", title_shown, 15)
-    # Space does nothing on the title screen: forty presses at once, of which the allowance takes a
-    # burst of twenty and refuses the rest.
+    # Space does nothing on the title screen: forty presses at once, of which the allowance takes
+    # ten (ten a second) and refuses the rest.
     answers = [request(port, "POST", "/key", "SPACE", {"Authorization": "Bearer " + token})[0] for _ in range(40)]
     taken, refused = answers.count(204), answers.count(429)
-    if not (18 <= taken <= 24 and taken + refused == 40):
+    if not (10 <= taken <= 14 and taken + refused == 40):
         sys.exit("a flood of 40 keys: %d taken, %d refused" % (taken, refused))
     # Eight viewers that never read hold every place while the title screen changes ten times a
     # second: a ninth is turned away, until their writes have waited long enough and they are
@@ -83,7 +84,7 @@ try:
         viewer = socket.socket()
         viewer.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 2048)
         viewer.connect(("127.0.0.1", port))
-        viewer.sendall(b"GET /screen HTTP/1.1\r\nHost: navigator\r\n\r\n")
+        viewer.sendall(b"GET /screen HTTP/1.1\r\nHost: 127.0.0.1:%d\r\n\r\n" % port)
         stuck.append(viewer)
     time.sleep(1)
     ninth = webtools.Viewer(port)

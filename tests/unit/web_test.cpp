@@ -118,19 +118,35 @@ TEST(WebKeys, TheButtonsNamesAreTheHarnessKeys) {
     for (const char* name : {"F0", "F11", "F01", "f3", "F", "ENTER", "", "F1 "}) EXPECT_FALSE(keyPressNamed(name)) << name;
 }
 
-TEST(WebKeys, TheAllowanceTakesABurstThenTenASecond) {
+TEST(WebKeys, TheAllowanceTakesTenInAnySecond) {
     PressAllowance allowance;
     const auto start = std::chrono::steady_clock::now();
+    using std::chrono::milliseconds;
     int taken = 0;
     for (int i = 0; i < 30; ++i) taken += takePress(allowance, start);
-    EXPECT_EQ(taken, 20);
+    EXPECT_EQ(taken, 10);
     taken = 0;
-    for (int i = 0; i < 30; ++i) taken += takePress(allowance, start + std::chrono::milliseconds(500));
-    EXPECT_EQ(taken, 5);
-    // A long quiet spell gives back the burst, never more.
+    for (int i = 0; i < 30; ++i) taken += takePress(allowance, start + milliseconds(500));
+    EXPECT_EQ(taken, 0);
     taken = 0;
-    for (int i = 0; i < 30; ++i) taken += takePress(allowance, start + std::chrono::seconds(60));
-    EXPECT_EQ(taken, 20);
+    for (int i = 0; i < 30; ++i) taken += takePress(allowance, start + milliseconds(1000));
+    EXPECT_EQ(taken, 10);
+    // A held arrow at 25 presses a second: never more than ten taken in any second.
+    PressAllowance held;
+    std::vector<milliseconds> times;
+    for (int i = 0; i < 250; ++i)
+        if (takePress(held, start + milliseconds(i * 40))) times.push_back(milliseconds(i * 40));
+    EXPECT_GE(times.size(), 95u);
+    for (std::size_t i = 10; i < times.size(); ++i) EXPECT_GE(times[i] - times[i - 10], milliseconds(1000)) << i;
+}
+
+TEST(WebToken, TheFileGivesItsFirstLine) {
+    EXPECT_EQ(tokenOfFileText("abcdefghijklmnop\n"), "abcdefghijklmnop");
+    EXPECT_EQ(tokenOfFileText("abcdefghijklmnop \r\nsecond line\n"), "abcdefghijklmnop");
+    EXPECT_EQ(tokenOfFileText("abcdefghijklmnop"), "abcdefghijklmnop");
+    EXPECT_THROW(tokenOfFileText(""), std::runtime_error);
+    EXPECT_THROW(tokenOfFileText("\nabcdefghijklmnop\n"), std::runtime_error);
+    EXPECT_THROW(tokenOfFileText(std::string("abcdefgh\0ijklmnop", 17)), std::runtime_error);
 }
 
 // The colour numbers of the bands of an event, decoded as the page decodes them.

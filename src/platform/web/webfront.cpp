@@ -27,8 +27,9 @@ constexpr std::size_t leavingBytes = 64 * 1024;
 // A connection whose bytes were looked at without any having come since is not looked at again
 // for this long (the kernel wakes the door only for more bytes, so this is a bound only).
 constexpr std::chrono::milliseconds stillTime{20};
-// Connections accepted at one wake at most, so that a flood cannot hold the door from the others.
-constexpr int acceptsAtOnce = 64;
+// Connections accepted at one wake at most, so that a flood cannot hold the door from the others,
+// and a newcomer's request is looked at before many more come in whose room it could be taken for.
+constexpr int acceptsAtOnce = 4;
 
 std::string addressOf(const sockaddr* address) {
     char text[INET6_ADDRSTRLEN] = "";
@@ -57,6 +58,7 @@ const char* reasonOf(int status) {
 void lowWater(int socket, int bytes) { setsockopt(socket, SOL_SOCKET, SO_RCVLOWAT, &bytes, sizeof bytes); }
 
 struct Waiting {
+    ConnectionId id;
     int socket;
     sockaddr_storage address;
     socklen_t length;
@@ -66,6 +68,7 @@ struct Waiting {
 };
 
 struct Leaving {
+    ConnectionId id;
     int socket;
     GuardClock::time_point until;
     std::size_t read = 0;
@@ -85,12 +88,13 @@ struct WebFront::State {
     std::vector<Waiting> waiting;
     std::vector<Leaving> leaving;
     GuardClock::time_point listenerPausedUntil{};
+    ConnectionId lastId = 0;
 
     State(FrontSettings s, ConnectionGuard& g, HandOver h) : settings(std::move(s)), guard(g), handOver(std::move(h)) {}
     void run();
     void acceptAll(GuardClock::time_point now);
     void admit(Waiting connection, GuardClock::time_point now);
-    void closeWaiting(int socket);
+    void closeWaiting(ConnectionId id);
     void look(int socket, bool hungUp, GuardClock::time_point now);
     void refuse(Waiting& connection, const Refusal& refusal, GuardClock::time_point now);
     void drain(int socket);
@@ -117,15 +121,16 @@ void WebFront::State::admit(Waiting connection, GuardClock::time_point now) {
         return;
     }
     if (admission.close) closeWaiting(*admission.close);
-    guard.opened(connection.socket, address, now);
+    connection.id = ++lastId;
+    guard.opened(connection.id, address, now);
     waiting.push_back(connection);
 }
 
-void WebFront::State::closeWaiting(int socket) {
-    auto found = std::find_if(waiting.begin(), waiting.end(), [&](const Waiting& w) { return w.socket == socket; });
+void WebFront::State::closeWaiting(ConnectionId id) {
+    auto found = std::find_if(waiting.begin(), waiting.end(), [&](const Waiting& w) { return w.id == id; });
     if (found == waiting.end()) return;
-    guard.closed(socket);
-    close(socket);
+    guard.closed(id);
+    close(found->socket);
     waiting.erase(found);
 }
 
@@ -156,8 +161,8 @@ void WebFront::State::refuse(Waiting& connection, const Refusal& refusal, GuardC
     [[maybe_unused]] const ssize_t sent = send(connection.socket, answer.data(), answer.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
     shutdown(connection.socket, SHUT_WR);
     lowWater(connection.socket, 1);
-    guard.refused(connection.socket);
-    leaving.push_back({connection.socket, now + leavingTime});
+    guard.refused(connection.id);
+    leaving.push_back({connection.id, connection.socket, now + leavingTime});
 }
 
 void WebFront::State::look(int socket, bool hungUp, GuardClock::time_point now) {
@@ -167,15 +172,16 @@ void WebFront::State::look(int socket, bool hungUp, GuardClock::time_point now) 
     char bytes[maximumHeadBytes + maximumBodyBytes + 1];
     const ssize_t got = recv(socket, bytes, sizeof bytes, MSG_PEEK | MSG_DONTWAIT);
     if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return;
-    if (got <= 0) return closeWaiting(socket);
+    if (got <= 0) return closeWaiting(connection.id);
     const RequestReading reading = readRequest({bytes, static_cast<std::size_t>(got)}, served(socket));
     switch (reading.state) {
     case RequestReading::State::Whole: {
         const Waiting handed = connection;
         waiting.erase(found);
         lowWater(socket, 1);
-        guard.answering(socket);
-        if (!handOver(socket, reinterpret_cast<const sockaddr*>(&handed.address), handed.length)) guard.closed(socket);
+        guard.answering(handed.id);
+        if (!handOver(handed.id, socket, reinterpret_cast<const sockaddr*>(&handed.address), handed.length))
+            guard.closed(handed.id);
         return;
     }
     case RequestReading::State::Refused: {
@@ -186,7 +192,7 @@ void WebFront::State::look(int socket, bool hungUp, GuardClock::time_point now) 
     }
     case RequestReading::State::Incomplete:
         // A request cut short by its sender never comes whole.
-        if (hungUp || connection.allSent) return closeWaiting(socket);
+        if (hungUp || connection.allSent) return closeWaiting(connection.id);
         if (static_cast<std::size_t>(got) == connection.looked) connection.stillUntil = now + stillTime;
         connection.looked = static_cast<std::size_t>(got);
         lowWater(socket, static_cast<int>(got) + 1);
@@ -201,7 +207,7 @@ void WebFront::State::drain(int socket) {
     const ssize_t got = recv(socket, scrap, sizeof scrap, MSG_DONTWAIT);
     if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return;
     if (got > 0 && (found->read += static_cast<std::size_t>(got)) < leavingBytes) return;
-    guard.closed(socket);
+    guard.closed(found->id);
     close(socket);
     leaving.erase(found);
 }
@@ -211,10 +217,10 @@ void WebFront::State::run() {
     while (!stopping.load()) {
         GuardClock::time_point now = GuardClock::now();
         GuardClock::time_point next;
-        for (int socket : guard.late(now, next)) closeWaiting(socket);
+        for (ConnectionId id : guard.late(now, next)) closeWaiting(id);
         for (std::size_t i = 0; i < leaving.size();) {
             if (leaving[i].until <= now) {
-                guard.closed(leaving[i].socket);
+                guard.closed(leaving[i].id);
                 close(leaving[i].socket);
                 leaving.erase(leaving.begin() + static_cast<std::ptrdiff_t>(i));
             } else {
@@ -275,11 +281,11 @@ WebFront::~WebFront() {
     [[maybe_unused]] const ssize_t put = write(state_->wake, &one, sizeof one);
     state_->thread.join();
     for (const Waiting& connection : state_->waiting) {
-        state_->guard.closed(connection.socket);
+        state_->guard.closed(connection.id);
         close(connection.socket);
     }
     for (const Leaving& connection : state_->leaving) {
-        state_->guard.closed(connection.socket);
+        state_->guard.closed(connection.id);
         close(connection.socket);
     }
     for (const Waiting& connection : state_->incoming) close(connection.socket);

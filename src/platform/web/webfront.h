@@ -27,9 +27,9 @@ struct FrontSettings {
 
 class WebFront {
 public:
-    // `handOver(socket, address, length)` gives a connection with a whole request to the library;
-    // false when it could not take it (the library has then closed the socket).
-    using HandOver = std::function<bool(int socket, const sockaddr* address, socklen_t length)>;
+    // `handOver(id, socket, address, length)` gives the connection `id` with a whole request to the
+    // library; false when it could not take it (the library has then closed the socket).
+    using HandOver = std::function<bool(ConnectionId id, int socket, const sockaddr* address, socklen_t length)>;
     WebFront(FrontSettings settings, ConnectionGuard& guard, HandOver handOver);
     ~WebFront();  // stops the thread and closes every connection not handed over
     WebFront(const WebFront&) = delete;

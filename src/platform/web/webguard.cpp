@@ -8,7 +8,7 @@ namespace platform::web {
 
 ConnectionGuard::ConnectionGuard(GuardLimits limits) : limits_(limits) {}
 
-ConnectionGuard::Entry* ConnectionGuard::find(int handle) {
+ConnectionGuard::Entry* ConnectionGuard::find(ConnectionId handle) {
     for (Entry& entry : entries_)
         if (entry.handle == handle) return &entry;
     return nullptr;
@@ -49,30 +49,30 @@ ConnectionGuard::Admission ConnectionGuard::admit(const std::string& address) {
     return admission;
 }
 
-void ConnectionGuard::opened(int handle, const std::string& address, GuardClock::time_point now) {
+void ConnectionGuard::opened(ConnectionId handle, const std::string& address, GuardClock::time_point now) {
     std::lock_guard<std::mutex> guard(lock_);
     entries_.push_back(Entry{handle, address, now});
 }
 
-void ConnectionGuard::answering(int handle) {
+void ConnectionGuard::answering(ConnectionId handle) {
     std::lock_guard<std::mutex> guard(lock_);
     if (Entry* entry = find(handle)) entry->state = State::Answering;
 }
 
-void ConnectionGuard::refused(int handle) {
+void ConnectionGuard::refused(ConnectionId handle) {
     std::lock_guard<std::mutex> guard(lock_);
     if (Entry* entry = find(handle)) entry->state = State::Refused;
 }
 
-void ConnectionGuard::closed(int handle) {
+void ConnectionGuard::closed(ConnectionId handle) {
     std::lock_guard<std::mutex> guard(lock_);
     entries_.erase(std::remove_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.handle == handle; }),
                    entries_.end());
 }
 
-std::vector<int> ConnectionGuard::late(GuardClock::time_point now, GuardClock::time_point& next) {
+std::vector<ConnectionId> ConnectionGuard::late(GuardClock::time_point now, GuardClock::time_point& next) {
     std::lock_guard<std::mutex> guard(lock_);
-    std::vector<int> due;
+    std::vector<ConnectionId> due;
     next = now + limits_.askingTime;
     for (Entry& entry : entries_) {
         if (entry.state != State::Waiting || entry.closing) continue;
@@ -87,7 +87,7 @@ std::vector<int> ConnectionGuard::late(GuardClock::time_point now, GuardClock::t
     return due;
 }
 
-bool ConnectionGuard::startViewer(int handle, std::optional<int>& end) {
+bool ConnectionGuard::startViewer(ConnectionId handle, std::optional<ConnectionId>& end) {
     std::lock_guard<std::mutex> guard(lock_);
     end.reset();
     Entry* self = find(handle);
@@ -117,12 +117,12 @@ bool ConnectionGuard::startViewer(int handle, std::optional<int>& end) {
     return true;
 }
 
-void ConnectionGuard::endViewer(int handle) {
+void ConnectionGuard::endViewer(ConnectionId handle) {
     std::lock_guard<std::mutex> guard(lock_);
     if (Entry* entry = find(handle)) entry->viewer = false;
 }
 
-bool ConnectionGuard::viewerEnded(int handle) {
+bool ConnectionGuard::viewerEnded(ConnectionId handle) {
     std::lock_guard<std::mutex> guard(lock_);
     Entry* entry = find(handle);
     return !entry || entry->viewerEnded;

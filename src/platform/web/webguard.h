@@ -5,8 +5,9 @@
 // places are taken a newcomer takes the place of the connection that has waited longest without
 // asking, while the ones being answered (a page watching the screen) keep theirs.
 //
-// The table is bookkeeping only: it names connections by a number of their own (their socket) and
-// tells its caller which to close, so that it can be tried without sockets.
+// The table is bookkeeping only: it names connections by a number that the door gives each (never
+// their socket's, which is taken again as soon as it is closed) and tells its caller which to
+// close, so that it can be tried without sockets.
 #pragma once
 
 #include <chrono>
@@ -26,6 +27,7 @@ struct GuardLimits {
 };
 
 using GuardClock = std::chrono::steady_clock;
+using ConnectionId = std::uint64_t;
 
 class ConnectionGuard {
 public:
@@ -35,34 +37,34 @@ public:
     // first to make room for it (the one of that address, or of all, that has waited longest).
     struct Admission {
         bool admitted = false;
-        std::optional<int> close;
+        std::optional<ConnectionId> close;
     };
     Admission admit(const std::string& address);
     // A connection that came in and waits for its request; one whose request is being answered;
     // one refused, whose socket is still open while its answer leaves; and its end.
-    void opened(int handle, const std::string& address, GuardClock::time_point now);
-    void answering(int handle);
-    void refused(int handle);
-    void closed(int handle);
+    void opened(ConnectionId handle, const std::string& address, GuardClock::time_point now);
+    void answering(ConnectionId handle);
+    void refused(ConnectionId handle);
+    void closed(ConnectionId handle);
     // The waiting connections that have not sent a whole request in time, to be closed, and when
     // the next will be due (`next`, a while off when none waits).
-    std::vector<int> late(GuardClock::time_point now, GuardClock::time_point& next);
+    std::vector<ConnectionId> late(GuardClock::time_point now, GuardClock::time_point& next);
 
     // A stream of the screen for the connection `handle`: false when the viewers' places are all
     // taken and none is given up. An address that holds more streams than the asker's by two or
     // more gives up its longest watching one (`end`, to be closed), so that one client cannot take
     // every place from another.
-    bool startViewer(int handle, std::optional<int>& end);
-    void endViewer(int handle);
+    bool startViewer(ConnectionId handle, std::optional<ConnectionId>& end);
+    void endViewer(ConnectionId handle);
     // Whether the stream of `handle` was given up for another's (it then stops at once).
-    bool viewerEnded(int handle);
+    bool viewerEnded(ConnectionId handle);
 
     int connections();
 
 private:
     enum class State { Waiting, Answering, Refused };
     struct Entry {
-        int handle;
+        ConnectionId handle;
         std::string address;
         GuardClock::time_point since;
         State state = State::Waiting;
@@ -71,7 +73,7 @@ private:
         bool viewerEnded = false;
         std::uint64_t viewerOrder = 0;
     };
-    Entry* find(int handle);
+    Entry* find(ConnectionId handle);
     // The waiting connection of `address` (of any when empty) that has waited longest.
     Entry* longestWaiting(const std::string& address);
 

@@ -25,6 +25,7 @@
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -42,6 +43,8 @@ namespace {
 // A viewer whose screen has not changed for this long is sent a word, so that a page that went
 // away is noticed and its place freed, and a page knows its connection still stands.
 constexpr std::chrono::milliseconds quietStreamTime{5000};
+// How often a quiet viewer's socket is looked at for its end.
+constexpr std::chrono::milliseconds peerCheckTime{1000};
 // The socket's send buffer: small, so that a viewer on a slow link is never more than a picture or
 // two behind in what is already on its way; what changes meanwhile waits for it here, coalesced.
 constexpr int sendBufferBytes = 64 * 1024;
@@ -73,6 +76,12 @@ int socketOf(MHD_Connection* connection) {
     return info ? info->connect_fd : -1;
 }
 
+// The door's number of a connection, kept in the library's context of its socket.
+ConnectionId idOf(MHD_Connection* connection) {
+    const MHD_ConnectionInfo* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_SOCKET_CONTEXT);
+    return info && info->socket_context ? *static_cast<ConnectionId*>(info->socket_context) : 0;
+}
+
 // What one request has asked so far.
 struct Asking {
     bool forKey = false;
@@ -88,6 +97,9 @@ struct WebServer {
     MHD_Daemon* daemon = nullptr;
     ConnectionGuard guard;
     std::unique_ptr<WebFront> front;
+    // The numbers of the sockets being handed to the library, until it tells it has them.
+    std::mutex handingLock;
+    std::vector<std::pair<int, ConnectionId>> handing;
 
     MHD_Result answer(MHD_Connection* connection, const char* url, const char* method, const char* data,
                       std::size_t* size, void** state);
@@ -103,6 +115,7 @@ namespace {
 // A viewer's stream: what it has been sent, and the rest of the event on its way.
 struct Stream {
     WebServer* server;
+    ConnectionId id;
     int socket;
     Generation seen = 0;
     std::shared_ptr<const std::string> event;
@@ -113,18 +126,31 @@ struct Stream {
 ssize_t readStream(void* context, std::uint64_t, char* buffer, std::size_t room) {
     Stream& stream = *static_cast<Stream*>(context);
     if (stream.rest.empty()) {
-        if (stream.server->guard.viewerEnded(stream.socket)) return MHD_CONTENT_READER_END_WITH_ERROR;
+        if (stream.server->guard.viewerEnded(stream.id)) return MHD_CONTENT_READER_END_WITH_ERROR;
         if (!stream.started) {
             stream.started = true;
             stream.rest = retryEvent;
         } else {
-            switch (stream.server->host.waitForPicture(stream.seen, quietStreamTime)) {
-            case FeedWait::Closed: return MHD_CONTENT_READER_END_OF_STREAM;
-            case FeedWait::Quiet: stream.rest = aliveEvent; break;
-            case FeedWait::Changed:
-                stream.event = stream.server->host.nextEvent(stream.seen);
-                stream.rest = *stream.event;
-                break;
+            // The wait is cut in slices, so that a viewer that went away (a viewer sends nothing
+            // after its request, so its socket is readable only at its end) frees its place soon.
+            for (auto waited = std::chrono::milliseconds(0); stream.rest.empty(); waited += peerCheckTime) {
+                if (waited >= quietStreamTime) {
+                    stream.rest = aliveEvent;
+                    break;
+                }
+                switch (stream.server->host.waitForPicture(stream.seen, peerCheckTime)) {
+                case FeedWait::Closed: return MHD_CONTENT_READER_END_OF_STREAM;
+                case FeedWait::Quiet: {
+                    pollfd peer{stream.socket, POLLIN | POLLRDHUP, 0};
+                    if (poll(&peer, 1, 0) != 0 || stream.server->guard.viewerEnded(stream.id))
+                        return MHD_CONTENT_READER_END_WITH_ERROR;
+                    break;
+                }
+                case FeedWait::Changed:
+                    stream.event = stream.server->host.nextEvent(stream.seen);
+                    stream.rest = *stream.event;
+                    break;
+                }
             }
         }
     }
@@ -136,7 +162,7 @@ ssize_t readStream(void* context, std::uint64_t, char* buffer, std::size_t room)
 
 void endStream(void* context) {
     auto* stream = static_cast<Stream*>(context);
-    stream->server->guard.endViewer(stream->socket);
+    stream->server->guard.endViewer(stream->id);
     delete stream;
 }
 
@@ -174,10 +200,11 @@ MHD_Result WebServer::sendPage(MHD_Connection* connection, std::string_view page
 }
 
 MHD_Result WebServer::streamScreen(MHD_Connection* connection) {
-    const int socket = socketOf(connection);
-    std::optional<int> given;
-    if (!guard.startViewer(socket, given)) return sendText(connection, 503, "eight pages watch the screen already");
-    auto* stream = new Stream{this, socket, 0, nullptr, {}, false};
+    const ConnectionId id = idOf(connection);
+    // A stream given up for this one ends at its next event, when it finds it is.
+    std::optional<ConnectionId> given;
+    if (!guard.startViewer(id, given)) return sendText(connection, 503, "eight pages watch the screen already");
+    auto* stream = new Stream{this, id, socketOf(connection), 0, nullptr, {}, false};
     MHD_Response* response = MHD_create_response_from_callback(MHD_SIZE_UNKNOWN, 4096, readStream, stream, endStream);
     MHD_add_response_header(response, "Content-Type", "text/event-stream");
     return send(connection, 200, response);
@@ -248,15 +275,23 @@ void requestEnded(void*, MHD_Connection*, void** state, MHD_RequestTerminationCo
     *state = nullptr;
 }
 
-void connectionChanged(void* context, MHD_Connection* connection, void**, MHD_ConnectionNotificationCode code) {
-    const int socket = socketOf(connection);
+void connectionChanged(void* context, MHD_Connection* connection, void** socketContext, MHD_ConnectionNotificationCode code) {
+    auto* server = static_cast<WebServer*>(context);
     if (code == MHD_CONNECTION_NOTIFY_STARTED) {
+        const int socket = socketOf(connection);
         const int yes = 1;
         setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
         setsockopt(socket, SOL_SOCKET, SO_SNDBUF, &sendBufferBytes, sizeof sendBufferBytes);
-    } else {
-        // Told before the library closes the socket, whose number may then be taken again.
-        static_cast<WebServer*>(context)->guard.closed(socket);
+        std::lock_guard<std::mutex> hold(server->handingLock);
+        auto found = std::find_if(server->handing.begin(), server->handing.end(), [&](const auto& h) { return h.first == socket; });
+        if (found != server->handing.end()) {
+            *socketContext = new ConnectionId(found->second);
+            server->handing.erase(found);
+        }
+    } else if (auto* id = static_cast<ConnectionId*>(*socketContext)) {
+        server->guard.closed(*id);
+        delete id;
+        *socketContext = nullptr;
     }
 }
 
@@ -321,11 +356,26 @@ WebServer* start(const WebServerHost& host, const WebServerSettings& settings, i
         if (server->listener >= 0) close(server->listener);
         return nullptr;
     }
-    MHD_Daemon* daemon = server->daemon;
+    WebServer* raw = server.get();
     server->front = std::make_unique<WebFront>(
         FrontSettings{server->listener, settings.host, wildcard, port, settings.names}, server->guard,
-        [daemon](int socket, const sockaddr* address, socklen_t length) {
-            return MHD_add_connection(daemon, socket, address, length) == MHD_YES;
+        [raw](ConnectionId id, int socket, const sockaddr* address, socklen_t length) {
+            {
+                // The library tells of the connection on the connection's own thread, maybe after
+                // this returns: the number waits for it there (a stale one of the same socket,
+                // whose connection was never told of, is replaced).
+                std::lock_guard<std::mutex> hold(raw->handingLock);
+                auto stale = std::find_if(raw->handing.begin(), raw->handing.end(), [&](const auto& h) { return h.first == socket; });
+                if (stale != raw->handing.end()) raw->handing.erase(stale);
+                raw->handing.emplace_back(socket, id);
+            }
+            const bool taken = MHD_add_connection(raw->daemon, socket, address, length) == MHD_YES;
+            if (!taken) {
+                std::lock_guard<std::mutex> hold(raw->handingLock);
+                auto left = std::find_if(raw->handing.begin(), raw->handing.end(), [&](const auto& h) { return h.second == id; });
+                if (left != raw->handing.end()) raw->handing.erase(left);
+            }
+            return taken;
         });
     return server.release();
 }

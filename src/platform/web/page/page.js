@@ -1,11 +1,25 @@
 // The navigator's screen on a canvas and its keys as buttons. The screen arrives as Server-Sent
 // Events from /screen: each event holds the bands of 16 dot rows that changed since the picture
 // this page has, as runs of colour numbers, and the palette they are shown in. Keys go to /key
-// with the token from this page's address in a header, never in an address of their own.
+// with the token in a header, never in an address of their own.
 'use strict';
 
 const width = 640, height = 400, bandRows = 16;
-const token = new URLSearchParams(location.search).get('token') || '';
+
+// The token comes in the page's address, which browsers keep in their history and show to whoever
+// looks over a shoulder: it is taken out of the address at once and kept in this tab's session
+// storage only, so that a reload still has it and closing the tab forgets it.
+function takeToken() {
+  const asked = new URLSearchParams(location.search);
+  const given = asked.get('token');
+  if (given === null) return sessionStorage.getItem('token') || '';
+  asked.delete('token');
+  const rest = asked.toString();
+  history.replaceState(null, '', location.pathname + (rest ? '?' + rest : '') + location.hash);
+  if (given) sessionStorage.setItem('token', given);
+  return given;
+}
+const token = takeToken();
 const canvas = document.getElementById('screen');
 const context = canvas.getContext('2d', { alpha: false });
 const image = context.createImageData(width, height);
