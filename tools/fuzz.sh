@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Runs a fuzz target of tests/fuzz for SECONDS: tools/fuzz.sh TARGET SECONDS [libFuzzer options]
 # TARGET is nmea, items, coastline, script, drives, program, ais, options (the options file),
-# commandline (the option table), gpx (GPX import) or sources (the framing of the gpsd, TCP and UDP
-# receivers); "all" runs every target at once,
+# commandline (the option table), gpx (GPX import), sources (the framing of the gpsd, TCP and UDP
+# receivers), webrequest (the web view's requests) or webkeys (its address, token and keys); "all" runs every target at once,
 # each for SECONDS. The targets are built with clang, libFuzzer, AddressSanitizer and
 # UndefinedBehaviorSanitizer in build-fuzz/. Each starts from the seeds (the real NMEA logs, the
 # sample drives, the test scenarios) and from what earlier runs kept in build-fuzz/fuzz/corpus/.
@@ -12,7 +12,7 @@
 # with -ignore_crashes=1).
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
-targets=(nmea items coastline script drives program ais options commandline gpx sources)
+targets=(nmea items coastline script drives program ais options commandline gpx sources webkeys)
 if [ $# -lt 2 ]; then
   echo "usage: tools/fuzz.sh TARGET|all SECONDS [libFuzzer options]   (targets: ${targets[*]})" >&2
   exit 2
@@ -92,6 +92,25 @@ seed() {
         { echo '#-33.8 151.3 12 45'; tail -n +$offset "$work/made_ais.nmea" | head -n 60; } >"$seeds/ais$i"
       done
     fi ;;
+  webrequest)
+    # Requests of the page, the keys and the screen, and ones the door refuses.
+    local host='Host: 127.0.0.1:8080\r\n'
+    printf "GET / HTTP/1.1\r\n$host\r\n" >"$seeds/page"
+    printf "GET /page.js HTTP/1.0\r\n${host}Accept: */*\r\n\r\n" >"$seeds/script"
+    printf "GET /screen HTTP/1.1\r\nHost: boat.local:8080\r\n\r\n" >"$seeds/screen"
+    printf "POST /key HTTP/1.1\r\n${host}Authorization: Bearer fuzz-token-0123456789\r\nContent-Length: 2\r\n\r\nF1" >"$seeds/key"
+    printf "POST /key HTTP/1.1\r\n${host}Transfer-Encoding: chunked\r\n\r\n2\r\nF1\r\n0\r\n\r\n" >"$seeds/chunked"
+    printf "GET /key HTTP/1.1\r\n${host}X: a\r\n b\r\n\r\n" >"$seeds/folded"
+    printf "HEAD /favicon.ico HTTP/1.1\r\nHost: localhost:8080\r\nContent-Length: 0\r\n\r\n" >"$seeds/icon" ;;
+  webkeys)
+    printf '\0Bearer fuzz-token-0123456789' >"$seeds/bearer"
+    printf '\1RETURN' >"$seeds/key"
+    printf '\2fuzz-token-0123456789\r\nmore\n' >"$seeds/file"
+    printf '\3[::1]:8080' >"$seeds/address"
+    printf '\4boat.local,192.168.1.20,[fe80::1]' >"$seeds/hosts"
+    printf '\5192.168.1.20:8080' >"$seeds/host"
+    printf '\6POST /key HTTP/1.1\r\nHost: boat.local:8080\r\nContent-Length: 3\r\n\r\nF10' >"$seeds/request"
+    printf '\7\1\1\1\1\1\1\1\1\1\1\1\1\377\377\377\377\1\1' >"$seeds/pace" ;;
   drives)
     printf '\x06DIR A:D* > A:TEMPF\n\x03A:TEMPF\n' >"$seeds/dir"
     printf '\x08MAPCPY.BAT COPY B:OSAKA.HEX A:MAP.HEX|IF EXIST A:MAP.HEX GOTO DONE|ECHO none|PAUSE|:DONE\n\x07A:MAP.HEX\n' >"$seeds/batch"

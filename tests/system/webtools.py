@@ -182,6 +182,9 @@ class Viewer:
     def run(self):
         try:
             self.connection.request("GET", "/screen")
+            # The socket itself: the connection lets go of it at an answer that closes the
+            # connection at its end, while the answer goes on reading it.
+            self.socket = self.connection.sock
             answer = self.connection.getresponse()
             self.status = answer.status
             if answer.status != 200:
@@ -230,7 +233,8 @@ class Viewer:
 
     def close(self):
         try:
-            self.connection.sock and self.connection.sock.shutdown(2)
+            sock = self.connection.sock or getattr(self, "socket", None)
+            sock and sock.shutdown(2)
         except OSError:
             pass
         self.connection.close()

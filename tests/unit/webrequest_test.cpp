@@ -95,7 +95,7 @@ TEST(WebRequest, TheHostMustNameTheNavigator) {
         {"127.0.0.1:8080", true},  {"localhost:8080", true},      {"LOCALHOST:8080", true},   {"boat.local:8080", true},
         {"boat.local.:8080", true}, {"127.0.0.1", false},         {"127.0.0.1:80", false},    {"127.0.0.2:8080", false},
         {"attacker.example:8080", false}, {"127.0.0.1:08080x", false}, {"", false},          {":8080", false},
-        {"127.0.0.1:8080:8080", false}, {"boat.local@x:8080", false},
+        {"127.0.0.1:8080:8080", false}, {"boat.local@x:8080", false}, {"boat.local..:8080", false},
     };
     for (const Case& c : cases) EXPECT_EQ(hostNamesServer(c.host, served), c.named) << c.host;
     const ServedNames six = servedNamesFor("::1", 80, {});
@@ -110,7 +110,7 @@ TEST(WebRequest, TheHostMustNameTheNavigator) {
     EXPECT_FALSE(hostNamesServer("localhost:8080", mapped));
     EXPECT_EQ(parseWebHosts("Boat.Local,192.168.1.20,[fe80::1]"),
               (std::vector<std::string>{"boat.local", "192.168.1.20", "[fe80::1]"}));
-    for (const char* bad : {"", "boat local", "a,,b", "a/b", "x:80"}) EXPECT_THROW(parseWebHosts(bad), std::runtime_error) << bad;
+    for (const char* bad : {"", "boat local", "a,,b", "a/b", "x:80", "192..", "a..b", ".boat"}) EXPECT_THROW(parseWebHosts(bad), std::runtime_error) << bad;
 }
 
 TEST(WebGuard, AddressesShareThePlacesAndTheLongestWaitingMakesRoom) {

@@ -35,6 +35,8 @@ bool hostNameFits(std::string_view name) {
             return std::isxdigit(static_cast<unsigned char>(c)) || c == ':' || c == '.';
         });
     }
+    // Labels of letters, digits and "-", none of them empty.
+    if (name.front() == '.' || name.back() == '.' || name.find("..") != std::string_view::npos) return false;
     return std::all_of(name.begin(), name.end(), [](char c) {
         return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '.';
     });

@@ -316,7 +316,10 @@ int listenOn(const std::string& host, int& port, bool& wildcard, int& error) {
     if (done) {
         setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
         if (family == AF_INET6) setsockopt(listener, IPPROTO_IPV6, IPV6_V6ONLY, &yes, sizeof yes);
-        done = bind(listener, found->ai_addr, found->ai_addrlen) == 0 && listen(listener, 64) == 0;
+        // A long queue: connections waiting there cost the program nothing, and a page's among a
+        // flood of them is accepted in its turn instead of being dropped (and tried again a second
+        // later by its browser).
+        done = bind(listener, found->ai_addr, found->ai_addrlen) == 0 && listen(listener, SOMAXCONN) == 0;
     }
     error = done ? 0 : errno;
     if (done) {
