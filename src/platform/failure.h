@@ -8,10 +8,11 @@
 
 namespace platform {
 
-// The event keys: f1 to f10 and STOP (the keyboard's break key).
-enum class EventKey { F1 = 1, F2, F3, F4, F5, F6, F7, F8, F9, F10, Stop };
+// The event keys: f1 to f10 and STOP (the keyboard's break key), and F12, which only the
+// additions bind (the seed's keyboard has none).
+enum class EventKey { F1 = 1, F2, F3, F4, F5, F6, F7, F8, F9, F10, Stop, F12 };
 
-constexpr int eventKeyCount = 11;
+constexpr int eventKeyCount = 12;
 inline int eventIndex(EventKey key) { return static_cast<int>(key) - 1; }
 
 // Failure numbers the system tests for, and the platform's others.

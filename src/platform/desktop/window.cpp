@@ -301,6 +301,8 @@ EventEffect takeEvent(const SDL_Event& event) {
             effect.fullScreenToggled = !repeat;
         } else if (key >= SDLK_F1 && key <= SDLK_F10) {
             if (!repeat) pushEvent(static_cast<EventKey>(static_cast<int>(EventKey::F1) + (key - SDLK_F1)));
+        } else if (key == SDLK_F12) {
+            if (!repeat) pushEvent(EventKey::F12);
         } else if (key == SDLK_PAUSE || ((event.key.keysym.mod & KMOD_CTRL) && key == SDLK_c)) {
             if (!repeat) pushEvent(EventKey::Stop);
         } else if (key >= SDLK_KP_1 && key <= SDLK_KP_9 && (event.key.keysym.mod & KMOD_NUM)) {

@@ -180,6 +180,7 @@ std::vector<platform::KeyPress> keyPresses(const LineParser& parser, const Token
             {"LEFT", {false, EventKey::F1, std::string{'\0', static_cast<char>(platform::keyLeft)}}},
             {"RIGHT", {false, EventKey::F1, std::string{'\0', static_cast<char>(platform::keyRight)}}},
             {"STOP", {true, EventKey::Stop, ""}},
+            {"F12", {true, EventKey::F12, ""}},
         };
         for (int f = 1; f <= 10; ++f) keys["F" + std::to_string(f)] = KeyPress{true, static_cast<EventKey>(f), ""};
         return keys;
@@ -189,7 +190,7 @@ std::vector<platform::KeyPress> keyPresses(const LineParser& parser, const Token
     auto it = named.find(name);
     if (it == named.end())
         parser.fail("unknown key '" + token.text +
-                    "' (RETURN ESC SPACE BS UP DOWN LEFT RIGHT F1-F10 STOP, or a quoted string)");
+                    "' (RETURN ESC SPACE BS UP DOWN LEFT RIGHT F1-F10 F12 STOP, or a quoted string)");
     presses.push_back(it->second);
     return presses;
 }
