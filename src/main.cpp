@@ -28,6 +28,7 @@
 #include "platform/backends.h"
 #include "platform/nmeaoutput.h"
 #include "platform/screen/viewers.h"
+#include "platform/program.h"
 #include "platform/web/webview.h"
 #include "top/additions.h"
 #include "top/navigator.h"
@@ -432,6 +433,7 @@ std::unique_ptr<platform::web::WebView> startWebView(const platform::Options& op
         return nullptr;
     }
     platform::addScreenViewer(platform::web::showOnWebPage);
+    platform::setAlarmViewer(platform::web::showAlarmsOnWebPage);
     return webView;
 }
 

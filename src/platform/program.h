@@ -30,4 +30,11 @@ std::string reportState();
 // stays as it is; the harness keeps quiet.
 void showNoFixReason(const std::string& reason);
 
+// The standing alarms as a JSON list (each with its "kind", "text" and "state"), handed to the
+// viewers beside the screen (the web page) whenever they change. A viewer is set by main.cpp; none
+// by default.
+void showAlarms(const std::string& json);
+using AlarmViewer = void (*)(const std::string& json);
+void setAlarmViewer(AlarmViewer viewer);
+
 }  // namespace platform

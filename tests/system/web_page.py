@@ -164,6 +164,50 @@ def check_reconnection_and_f3(driver, port):
         harness.kill()
 
 
+GHOST = ['send "!AIVDM,1,1,,A,16K29r@P1Tab4f6CmR0:S8Mp0000,0*21"']
+GHOST_FIX = ['send "$GPRMC,090000,A,3440.000,N,13500.000,E,0.4,90.0,201226,,,A*45"', "run-until-fix 1 10"]
+
+
+def check_alarm(driver, port):
+    """An alarm of the navigator (a vessel straight for the own ship, tests/scenarios/alarms)
+    shows on the page with its text, rings there, and the page's button answers it as Escape
+    does: the program's alarm is answered and the page shows it so."""
+    import json
+    harness = Harness(navigator, script("alarm", TITLE + ["key RETURN"] + GHOST + GHOST_FIX * 2 +
+                                        ["run 1", "serve-web 60", "run 1", "dump-state answered.json",
+                                         "serve-web 10"]),
+                      work, "alarm", drives("alarm") + clock + ["--nmea", "any", "--ais", "--web",
+                                                                 "127.0.0.1:%d" % port, "--web-token-file", token_file])
+    try:
+        driver.get(harness.address())
+        text = lambda: driver.find_element("id", "alarm-text").text
+        wait_until("the alarm's text on the page",
+                   lambda: driver.find_element("id", "alarm").is_displayed() and text().startswith("接近 431000041 CPA 0.00NM"), 15)
+        if attribute(driver, "#alarm", "state") != "new":
+            fail("the ringing alarm shows as %r on the page" % attribute(driver, "#alarm", "state"))
+        wait_until("the page rings the alarm", lambda: attribute(driver, "body", "rings") != "", 5)
+        driver.find_element("id", "answer").click()
+        dump = os.path.join(work, "answered.json")
+        try:
+            wait_until("the program past its wait after the page's answer", lambda: os.path.exists(dump), 10)
+        except Failure:
+            raise Failure("the page's answer (answered %r) did not reach the program: %s" % (attribute(driver, "body", "keyAnswer"), harness.errors()))
+        time.sleep(0.2)
+        with open(dump) as state:
+            alarms = json.load(state)["alarms"]
+        if [alarm["state"] for alarm in alarms] != ["answered"]:
+            fail("after the page's answer the program's alarms are %s" % alarms)
+        wait_until("the page shows the alarm answered", lambda: attribute(driver, "#alarm", "state") == "answered", 10)
+        rings = attribute(driver, "body", "rings")
+        time.sleep(2.5)
+        if attribute(driver, "body", "rings") != rings:
+            fail("the page goes on ringing an answered alarm")
+        if text() == "":
+            fail("the answered alarm's text is gone from the page")
+    finally:
+        harness.kill()
+
+
 def check_limits(port):
     """Bad requests get a 4xx and a ninth viewer is turned away; the program goes on as before."""
     harness = Harness(navigator, script("limits", TITLE + ["serve-web 60", "screenshot after-first-key.png", "run 1",
@@ -230,6 +274,7 @@ def main():
     try:
         check_keys_and_pixels(driver, port)
         check_reconnection_and_f3(driver, port)
+        check_alarm(driver, free_port())
     except Failure as error:
         fail(str(error))
     finally:

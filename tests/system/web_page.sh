@@ -3,7 +3,8 @@
 # headless harness: the canvas shows the harness's screenshot of the same moment; f8 and f3 tapped
 # on the page do what the keys do; without the token the buttons do nothing and the server answers
 # 403; the page says it is offline while the navigator is gone and comes back by itself when it
-# is started again; bad and excessive requests are refused with a 4xx and the program goes on.
+# is started again; bad and excessive requests are refused with a 4xx and the program goes on; an
+# alarm shows on the page, rings there and is answered from it.
 # Where Chromium cannot start, this fails: it never skips.
 # Usage: web_page.sh NAVIGATOR SOURCE_DIR
 set -u

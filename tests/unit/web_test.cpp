@@ -236,6 +236,26 @@ TEST(WebScreenFeed, EachViewerGetsWhatChangedSinceItsOwnPicture) {
 
 // Viewers that take the same step are handed the same event, made once; each ends at the latest
 // picture whatever step it took.
+TEST(WebScreenFeed, TheAlarmsTravelWithThePictures) {
+    openFeed();
+    std::vector<std::uint8_t> screen(640 * 400, 0);
+    publishScreen(screen.data(), platform::paletteColours(platform::Palette::Day));
+    const ScreenChanges before = changesSince(0);
+    EXPECT_EQ(before.alarms, "[]");
+    // A change of the alarms is an event of its own, without bands; the same alarms again is none.
+    const std::string ringing = R"([{"kind":"approach","text":"接近","state":"new"}])";
+    publishAlarms(ringing);
+    ASSERT_EQ(waitForPicture(before.generation, std::chrono::milliseconds(1)), FeedWait::Changed);
+    const ScreenChanges alarm = changesSince(before.generation);
+    EXPECT_TRUE(alarm.bands.empty());
+    EXPECT_EQ(alarm.alarms, ringing);
+    EXPECT_NE(eventText(alarm).find("\"alarms\":" + ringing + ","), std::string::npos);
+    publishAlarms(ringing);
+    EXPECT_EQ(waitForPicture(alarm.generation, std::chrono::milliseconds(1)), FeedWait::Quiet);
+    EXPECT_EQ(changesSince(0).alarms, ringing) << "a new viewer hears of them at once";
+    closeFeed();
+}
+
 TEST(WebScreenFeed, AStepsEventIsMadeOnceForAllItsViewers) {
     openFeed();
     std::vector<std::uint8_t> screen(640 * 400, 1);

@@ -10,6 +10,7 @@
 #include "../../core/texts.h"
 #include "../../platform/clock.h"
 #include "../../platform/keyboard.h"
+#include "../../platform/program.h"
 #include "../../platform/text.h"
 #include "alarms.h"
 
@@ -27,6 +28,8 @@ struct Ringing {
     bool rowTaken = false;
     std::string rowBefore;
     std::string rowShown;
+    // The change of the alarms last handed to the viewers beside the screen.
+    std::uint64_t shownChange = 0;
 };
 
 Ringing& host() {
@@ -34,7 +37,20 @@ Ringing& host() {
     return instance;
 }
 
-// At every wait: the additions' work, then the strokes due.
+// What the web page shows of the alarms: each one's kind, text and state.
+std::string viewerJson() {
+    using namespace core::json;
+    std::string list;
+    for (const Alarm& alarm : standing()) {
+        if (!list.empty()) list += ",";
+        list += "{" + field("kind", quotedUtf8(std::string(kindName(alarm.kind)))) + "," +
+                field("text", quotedUtf8(alarm.text)) + "," +
+                field("state", quotedUtf8(std::string(stateName(alarm.state)))) + "}";
+    }
+    return "[" + list + "]";
+}
+
+// At every wait: the additions' work, then the strokes due, and the viewers told of a change.
 void whileWaiting() {
     const double now = platform::steadySeconds();
     for (auto work : host().waitWork)
@@ -42,6 +58,10 @@ void whileWaiting() {
     if (const Alarm* arrival = find(Kind::Arrival, std::nullopt))
         if (now - arrival->raisedSeconds > arrivalShownSeconds || now < arrival->raisedSeconds) clear(arrival->id);
     for (int stroke = strokesDue(now); stroke > 0; --stroke) platform::bell();
+    if (host().shownChange != changeCount()) {
+        host().shownChange = changeCount();
+        platform::showAlarms(viewerJson());
+    }
 }
 
 // Escape while an alarm rings answers it and does nothing else.

@@ -66,4 +66,14 @@ void setStateReporter(std::function<std::string()> jsonOfState) { stateReporter 
 
 std::string reportState() { return stateReporter ? stateReporter() : "{}"; }
 
+namespace {
+AlarmViewer alarmViewer = nullptr;
+}
+
+void showAlarms(const std::string& json) {
+    if (alarmViewer) alarmViewer(json);
+}
+
+void setAlarmViewer(AlarmViewer viewer) { alarmViewer = viewer; }
+
 }  // namespace platform

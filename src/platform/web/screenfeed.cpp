@@ -29,6 +29,7 @@ struct Feed {
     std::vector<std::uint8_t> dots;
     std::uint8_t palette[8][3]{};
     double publishedMs = 0;
+    std::string alarms = "[]";
     // The event made last, and the step it makes (held by `lock`; made under `makingLock`).
     std::mutex makingLock;
     Generation madeFrom = 0, madeTo = 0;
@@ -96,6 +97,16 @@ void publishScreen(const std::uint8_t* colours, const PaletteRgb& palette) {
     feed.pictureArrived.notify_all();
 }
 
+void publishAlarms(const std::string& json) {
+    std::lock_guard<std::mutex> guard(feed.lock);
+    if (!feed.open || feed.alarms == json) return;
+    feed.alarms = json;
+    // The bands stay as they were: the next event carries the alarms alone.
+    ++feed.generation;
+    feed.publishedMs = systemMilliseconds();
+    feed.pictureArrived.notify_all();
+}
+
 FeedWait waitForPicture(Generation seen, std::chrono::milliseconds quiet) {
     std::unique_lock<std::mutex> guard(feed.lock);
     const bool woken = feed.pictureArrived.wait_for(guard, quiet, [&] { return !feed.open || feed.generation > seen; });
@@ -110,6 +121,7 @@ ScreenChanges changesHeld(Generation seen) {
     changes.generation = feed.generation;
     changes.publishedMs = feed.publishedMs;
     std::memcpy(changes.palette, feed.palette, sizeof changes.palette);
+    changes.alarms = feed.alarms;
     if (feed.dots.empty()) return changes;
     const auto changedBands = std::count_if(feed.bandGeneration.begin(), feed.bandGeneration.end(),
                                             [&](Generation band) { return band > seen; });
@@ -164,7 +176,7 @@ std::string eventText(const ScreenChanges& changes) {
                       changes.palette[colour][1], changes.palette[colour][2]);
         text += rgb;
     }
-    text += "],\"bands\":[";
+    text += "],\"alarms\":" + changes.alarms + ",\"bands\":[";
     for (std::size_t i = 0; i < changes.bands.size(); ++i) {
         text += (i ? ",[" : "[") + std::to_string(changes.bands[i]) + ",\"";
         appendBase64(text, runsOf(changes.dots.data() + i * bandDots, bandDots));
@@ -180,6 +192,7 @@ void openFeed() {
     feed.generation = 0;
     feed.bandGeneration.fill(0);
     feed.dots.clear();
+    feed.alarms = "[]";
     feed.made.reset();
 }
 

@@ -33,7 +33,12 @@ struct ScreenChanges {
     double publishedMs = 0;           // when the picture was handed over, milliseconds of the system clock
     std::vector<int> bands;           // 0 for dot rows 0-15 ... 24 for 384-399
     std::vector<std::uint8_t> dots;   // their colour numbers, 640 x 16 a band, in the order of `bands`
+    std::string alarms = "[]";        // the standing alarms, a JSON list (publishAlarms)
 };
+
+// On the program's thread: the standing alarms as a JSON list; a change takes a new generation, so
+// that every viewer hears of it at once.
+void publishAlarms(const std::string& json);
 
 enum class FeedWait { Changed, Quiet, Closed };
 // On a viewer's thread: waits until a picture after generation `seen` has been handed over, the

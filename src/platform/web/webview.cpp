@@ -151,6 +151,10 @@ int WebView::port() const { return port_; }
 
 bool webViewServing() { return serving.load(std::memory_order_relaxed); }
 
+void showAlarmsOnWebPage(const std::string& json) {
+    if (webViewServing()) publishAlarms(json);
+}
+
 void showOnWebPage(const ScreenUpdate& update) {
     if (webViewServing()) publishScreen(update.colours->data(), paletteColours(shownPalette()));
 }

@@ -41,5 +41,7 @@ bool webViewServing();
 // A picture of the screen for the page, in the palette shown: the viewer that main.cpp adds
 // beside the backend while a web view serves.
 void showOnWebPage(const ScreenUpdate& update);
+// The standing alarms for the page (program.h's alarm viewer while a web view serves).
+void showAlarmsOnWebPage(const std::string& json);
 
 }  // namespace platform::web

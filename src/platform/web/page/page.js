@@ -92,6 +92,7 @@ function takeScreen(event) {
   } else {
     for (const [band] of picture.bands) paintRows(band * bandRows, bandRows);
   }
+  if (picture.alarms) takeAlarms(picture.alarms);
   canvas.dataset.generation = picture.generation;
   canvas.dataset.pictures = Number(canvas.dataset.pictures || 0) + 1;
   canvas.dataset.latencyMs = Math.round(Date.now() - picture.published);
@@ -137,6 +138,54 @@ async function press(key) {
     say('The key did not reach the navigator.');
   }
 }
+
+// The navigator's alarms: the newest ringing one's text (else the newest answered one's) above the
+// keys, and while one rings a tone every two seconds (Web Audio) and the phone's vibration, where
+// the browser allows them. The button answers as Escape does.
+const alarmBox = document.getElementById('alarm');
+const alarmText = document.getElementById('alarm-text');
+const ringEveryMs = 2000;
+let audio = null;
+let ringTimer = 0;
+
+function tone() {
+  if (!audio || audio.state !== 'running') return;
+  const oscillator = audio.createOscillator(), gain = audio.createGain();
+  oscillator.frequency.value = 880;
+  gain.gain.setValueAtTime(0.4, audio.currentTime);
+  gain.gain.exponentialRampToValueAtTime(0.001, audio.currentTime + 0.5);
+  oscillator.connect(gain).connect(audio.destination);
+  oscillator.start();
+  oscillator.stop(audio.currentTime + 0.5);
+}
+
+function ring() {
+  tone();
+  if (navigator.vibrate) navigator.vibrate([300, 150, 300]);
+  document.body.dataset.rings = Number(document.body.dataset.rings || 0) + 1;
+}
+
+function takeAlarms(alarms) {
+  const ringing = alarms.filter(alarm => alarm.state === 'new');
+  const shown = ringing.length ? ringing[ringing.length - 1] : alarms[alarms.length - 1];
+  alarmBox.hidden = !shown;
+  alarmBox.dataset.state = shown ? shown.state : '';
+  alarmText.textContent = shown ? shown.text : '';
+  if (ringing.length && !ringTimer) {
+    ring();
+    ringTimer = setInterval(ring, ringEveryMs);
+  } else if (!ringing.length && ringTimer) {
+    clearInterval(ringTimer);
+    ringTimer = 0;
+  }
+}
+
+// A browser plays sound only after the user has touched the page: the first touch readies it.
+document.addEventListener('pointerdown', () => {
+  if (!audio && window.AudioContext) audio = new AudioContext();
+  if (audio && audio.state === 'suspended') audio.resume();
+}, { capture: true });
+document.getElementById('answer').addEventListener('click', () => press('ESC'));
 
 // A held arrow repeats, as a keyboard's does.
 const repeatDelayMs = 400, repeatEveryMs = 100;
