@@ -8,7 +8,7 @@ src=$1
 seed=("$src/core" "$src/gps" "$src/chart" "$src/route" "$src/track" "$src/settings")
 logic=("${seed[@]}" "$src/features" "$src/top")
 leaks=$(grep -rnE '#include *[<"](SDL|termios|sys/|unistd|fcntl|filesystem|fstream|iconv|png|ft2build|poll)' "${logic[@]}")
-leaks+=$'\n'$(grep -rnE '#include *"[^"]*platform/(common|screen|drives|receiver|headless|desktop|output|web|net)/' "${logic[@]}")
+leaks+=$'\n'$(grep -rnE '#include *"[^"]*platform/(common|screen|drives|receiver|headless|desktop|output|web|net|geodesy)/' "${logic[@]}")
 if [ -n "${leaks//$'\n'/}" ]; then
   echo "logic includes a host or backend header:"
   echo "$leaks"

@@ -23,7 +23,8 @@
 #     first of 10 TCP clients (tools/bench/steering_bench.cpp, in one process), and navigating at
 #     1 Hz in the window with a route in use (--nmea any), with and without --nmea-out tcp and 10 clients
 #     reading it, paired runs: the CPU share each way, their difference, and the time from a
-#     fix's last byte on the pty to the first byte of its sentences at a client;
+#     fix's end on the pty (the CR of its RMC, where the reader has the line) to the first byte of
+#     its sentences at a client;
 #   - the web page (--web): navigating at 1 Hz in the window (--nmea any) without --web and with it
 #     and 5 viewers of the screen stream (tests/system/web_viewers.py), paired runs: the CPU share
 #     each way and their difference, the pictures of a row that every fix changes each viewer saw,
@@ -456,7 +457,7 @@ steering_part() {
     "$(percent "$with") with" "$(percent "$without") without" \
     "$(rise_of_pairs "$work/steering.with" "$work/steering.without" "$work/steering.rise")"
   local last=$work/steering.with.$steering_pairs
-  row "last pty byte of a fix to the first byte of its sentences at a TCP client (median; latest; the own-ship symbol shows until 0.9 s after the fix first)" \
+  row "end of a fix on the pty (its RMC's CR) to the first byte of its sentences at a TCP client (median; latest)" \
     "$(value steering_latency_median_ms "$last") ms; $(value steering_latency_max_ms "$last") ms" \
     "$(value steering_fixes "$last") of $steering_fixes fixes' sentences, $(value steering_bytes "$last") bytes to 10 clients" "-"
   kill "$xvfb_pid" 2>/dev/null

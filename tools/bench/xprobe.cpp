@@ -135,7 +135,8 @@ Display openDisplay() {
 // Waits for the next event up to `seconds`; false when none came.
 // The steering output's clients: each is read as its bytes come; the first one's sentences are
 // followed line by line, and the moment the first byte of each fix's sentences came is put beside
-// the last byte of that fix on the pty, found by the time of day that the navigator's RMC passes on.
+// the end of that fix on the pty (the CR of its last sentence), found by the time of day that the
+// navigator's RMC passes on.
 struct SteeringClients {
     std::vector<int> fds;
     std::vector<Clock::time_point> lastBytes;  // of fix i, by i
@@ -398,9 +399,14 @@ double median(std::vector<double> values) {
 enum class Writes { Bytes, Sentences };
 
 // The bytes of a fix at the wire's pace from `start` + `second`: each byte when it is due, or
-// each sentence when its last byte is due; `between` runs until each moment.
+// each sentence when its last byte is due; `between` runs until each moment. Returns when the
+// fix's last sentence ended on the wire: at its first line-end byte (its CR), which is where a
+// reader that ends lines at any line end has the whole sentence, a byte before its LF.
 template <typename Between>
-void sendFix(const std::string& bytes, Writes writes, double second, const std::vector<int>& masters, Between between) {
+Clock::time_point sendFix(const std::string& bytes, Writes writes, double second, const std::vector<int>& masters,
+                          Between between) {
+    const std::size_t lastEnd = bytes.find_last_not_of("\r\n") + 1;
+    Clock::time_point ended = Clock::now();
     std::size_t begun = 0;
     for (std::size_t b = 0; b < bytes.size(); ++b) {
         const bool lineEnd = bytes[b] == '\n';
@@ -409,8 +415,13 @@ void sendFix(const std::string& bytes, Writes writes, double second, const std::
         for (int master : masters)
             if (write(master, bytes.data() + begun, b + 1 - begun) < 0) {
             }
+        if (begun <= lastEnd && lastEnd <= b) {
+            ended = Clock::now();
+            steering.lastBytes.push_back(ended);
+        }
         begun = b + 1;
     }
+    return ended;
 }
 
 Writes writesFrom(const std::string& name) {
@@ -498,9 +509,8 @@ int ptyMode(double settle, int fixes, const std::string& anchorCommand, const st
         changed = false;
         std::vector<int> masters{navigatorPty.master};
         if (anchor > 0) masters.push_back(anchorPty.master);
-        sendFix(bytes, writes, i, masters, watch);
-        const auto lastByte = Clock::now();
-        steering.lastBytes.push_back(lastByte);
+        // The steering output may send before the LF that follows: the moment is the sentence's end.
+        const auto lastByte = sendFix(bytes, writes, i, masters, watch);
         drain(navigatorPty.master);
         drain(anchorPty.master);
         watch(i + 1);
