@@ -62,8 +62,12 @@ const std::string& text(Text id) {
 std::string japaneseText(Text id) { return platform::sjis(table[static_cast<std::size_t>(id)].japanese); }
 
 const char* textUtf8(Text id) {
-    const TextEntry& entry = table[static_cast<std::size_t>(id)];
-    return englishShown() ? entry.english : entry.japanese;
+    const auto index = static_cast<std::size_t>(id);
+    if (!englishShown()) return table[index].japanese;
+    // The English is ASCII and the degree sign: its fitted Shift-JIS converts back unchanged.
+    static std::vector<std::string> fitted(table.size());
+    if (fitted[index].empty()) fitted[index] = platform::utf8FromSjis(fittedEnglish(table[index]));
+    return fitted[index].c_str();
 }
 
 std::string twoDigitField(double value) {

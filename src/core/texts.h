@@ -46,8 +46,8 @@ const std::vector<TextEntry>& textTable();
 const std::string& text(Text id);
 // The Japanese text whatever the language, for what files hold (the settings file's units).
 std::string japaneseText(Text id);
-// The text in the chosen language as the table writes it (UTF-8, the English without the blanks
-// that fit it), for the alarms' texts and the additions' captions, which are kept in UTF-8.
+// The text in the chosen language as UTF-8, fitted as text() fits it, for the alarms' texts and
+// the additions' captions, which are kept in UTF-8.
 const char* textUtf8(Text id);
 
 // The number forms: two-digit fields ("##") show a leading zero on English screens ("03" where

@@ -48,7 +48,7 @@ TEST(TextTable, ShownTextsFillTheirCellsInEitherLanguage) {
         EXPECT_STREQ(core::textUtf8(id), entry.japanese);
         core::setLanguage(core::Language::English);
         const std::string english = core::text(id);
-        EXPECT_STREQ(core::textUtf8(id), entry.english);
+        EXPECT_EQ(platform::sjis(core::textUtf8(id)), english);
         EXPECT_EQ(core::japaneseText(id), japanese);
         switch (entry.fit) {
         case core::Fit::SameCells: EXPECT_EQ(english.size(), japanese.size()); break;
