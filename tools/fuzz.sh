@@ -171,11 +171,13 @@ run() {
       -artifact_prefix="$work/findings/$name-" "$@" "$work/corpus/$name" "$work/seeds/$name" >"$log" 2>&1 || status=$?
   after=$(findings "$name")
   [ "$status" != 0 ] || [ "$after" = "$before" ] || status=1
-  local runs
+  local runs took
   runs=$(sed -n 's/^Done \([0-9]*\) runs.*/\1/p' "$log" | tail -n 1)
+  # -runs=N may end the run before its time.
+  took=$(sed -n 's/^Done [0-9]* runs in \([0-9]*\) second.*/\1/p' "$log" | tail -n 1)
   [ -n "$runs" ] || runs=$(grep -oE '^#[0-9]+' "$log" | tail -n 1 | tr -d '#')
   if [ "$status" = 0 ]; then
-    echo "fuzz $name: ${runs:-0} executions in $seconds s, no finding"
+    echo "fuzz $name: ${runs:-0} executions in ${took:-$seconds} s, no finding"
   else
     echo "fuzz $name: FINDING after ${runs:-0} executions (status $status); see $log and $work/findings/"
     grep -m 3 -E 'ERROR|SUMMARY|runtime error' "$log" | sed 's/^/  /'
