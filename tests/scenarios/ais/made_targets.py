@@ -5,6 +5,7 @@ static data (type 5) of made-up vessels, and RMC fixes of the own ship, with the
     made_targets.py            the sentences of the scenarios, with comments
     made_targets.py --many     many_targets.nmea: 700 vessels in a square round the own ship
     made_targets.py --alarms   the sentences of tests/scenarios/alarms
+    made_targets.py --marina   tests/scenarios/alarms/marina_exit.nmea: a marina left at 3 knots
 
 The own ship starts at 34°40.000'N 135°00.000'E. One nautical mile is a minute of latitude, and
 1.2163 minutes of longitude at that latitude.
@@ -182,6 +183,44 @@ def alarms():
     print(*vdm(field(14, 6) + field(0, 2) + field(970123456, 30) + field(0, 2) + text("SART ACTIVE", 11)))
 
 
+def class_b_still(mmsi, north, east, speed_knots):
+    """A class B position report `north` and `east` nautical miles from the own ship's start."""
+    own_latitude, own_longitude = 34 * 60 + 40, 135 * 60
+    bits = field(18, 6) + field(0, 2) + field(mmsi, 30) + field(0, 8) + field(round(speed_knots * 10), 10) + field(1, 1)
+    bits += field(round((own_longitude + east * EAST_MINUTES_PER_MILE) * 10000), 28)
+    bits += field(round((own_latitude + north) * 10000), 27)
+    bits += field(3600, 12) + field(511, 9) + field(60, 6) + field(0, 2) + field(1, 1) + field(0, 5)
+    bits += field(0, 1) + field(0, 20)
+    return vdm(bits)
+
+
+def marina():
+    """tests/scenarios/alarms/marina_exit.nmea: ten minutes of leaving a marina at 3 knots north
+    up a fairway between two rows of 22 moored boats, 18 m either side of the own ship's track
+    (class A moored by their status, class B lying still at up to 0.3 knots), each reporting
+    every 3 minutes. Each second is 120 bytes on the wire (a fix, at most one report, and blanks),
+    so at a quarter of 4800 baud it takes its second."""
+    own_latitude, own_longitude = 34 * 60 + 40, 135 * 60
+    boats = []
+    for i in range(44):
+        north, east = 0.05 + (i // 2) * 0.02, 0.01 if i % 2 else -0.01
+        if i % 4 < 2:
+            boats.append(report(431000100 + i, north, east, 0.0 if i % 3 else 0.2, 0, 5))
+        else:
+            boats.append(class_b_still(338000100 + i, north, east, (i % 4) / 10))
+    for second in range(600):
+        block = rmc(second % 60, own_latitude + second * 3 / 3600, own_longitude, 3.0, "0.0")
+        block = block.replace("GPRMC,0900", "GPRMC,09%02d" % (second // 60), 1)
+        body = block[1:block.index("*")]
+        block = "$%s*%s\r\n" % (body, checksum(body))
+        for i, lines in enumerate(boats):
+            if second % 180 == (i * 4) % 180:
+                block += "".join(line + "\r\n" for line in lines)
+        assert len(block) <= 118, len(block)
+        block += " " * (118 - len(block)) + "\r\n"
+        sys.stdout.write(block)
+
+
 def many():
     """700 still vessels, 1 to 700 tenths of a mile east of the own ship's meridian, for the pages of
     the list (117 of them)."""
@@ -192,10 +231,13 @@ def many():
             print(line, end="\r\n")
 
 
+import sys
+
 if __name__ == "__main__":
-    import sys
     if sys.argv[1:] == ["--many"]:
         many()
+    elif sys.argv[1:] == ["--marina"]:
+        marina()
     elif sys.argv[1:] == ["--alarms"]:
         alarms()
     else:
