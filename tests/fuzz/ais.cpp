@@ -2,7 +2,8 @@
 // fixes come between them, end in a table that keeps its bounds and its sense (no MMSI 0, no
 // position off the earth, no figure that is not a number), never in a crash or a hang.
 // A line "#LAT LON SPEED COURSE" is an own-ship fix; every line moves the clock on by its length
-// modulo 64 seconds, so that targets also get lost and dropped.
+// modulo 64 seconds, so that targets also get lost and dropped. The alarms of the targets stay
+// those of targets in the table, at places on the earth.
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -10,6 +11,7 @@
 #include <string_view>
 
 #include "features/ais/targets.h"
+#include "features/alarms/alarms.h"
 
 namespace {
 
@@ -46,12 +48,21 @@ void checkTable() {
         check(!target.dangerous || (target.approach && !target.lost));
     }
     check(ais::targetsNearestFirst().size() == ais::targetTable().size());
+    check(ais::targetsDangerousFirst().size() == ais::targetTable().size());
+    // Every alarm of a target is of a target in the table, and stands at a place on the earth.
+    for (const alarms::Alarm& alarm : alarms::standing()) {
+        check(alarm.mmsi && ais::findTarget(*alarm.mmsi));
+        for (const auto& place : {alarm.place, alarm.reckonedPlace})
+            if (place) checkPoint({place->latitudeDegrees, place->longitudeDegrees});
+        check(!alarm.text.empty());
+    }
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     ais::clearTargets();
+    alarms::resetState();
     const std::string_view input(reinterpret_cast<const char*>(data), size);
     double seconds = 0;
     std::size_t start = 0;
@@ -67,6 +78,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             ais::takeSentence(line, seconds);
         }
         ais::takeWarning();
+        alarms::strokesDue(seconds);
+        if (line.size() % 5 == 0) alarms::answerRinging();
     }
     checkTable();
     return 0;
