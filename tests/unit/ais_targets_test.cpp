@@ -338,6 +338,12 @@ TEST_F(AisTargets, TheApproachAlarmStandsUntilTheTargetIsClearlySafe) {
     EXPECT_TRUE(alarms::find(alarms::Kind::Approach, 211000001u)) << "wavering about the limit";
     aheadPassingAt(0.7, 0);
     EXPECT_FALSE(alarms::find(alarms::Kind::Approach, 211000001u)) << "clearly safe: gone";
+    // A vessel that stops where it would pass close is no danger any more: its alarm goes.
+    aheadPassingAt(0.1, 0);
+    ASSERT_TRUE(alarms::find(alarms::Kind::Approach, 211000001u));
+    ais::takeMessage(positionReport(211000001, 2, 0.1, 0.2, 180), 1);
+    EXPECT_FALSE(ais::findTarget(211000001)->dangerous);
+    EXPECT_FALSE(alarms::find(alarms::Kind::Approach, 211000001u)) << "at rest: gone";
 }
 
 TEST_F(AisTargets, ADangerousTargetThatFallsSilentRaisesItsOwnAlarm) {

@@ -144,7 +144,8 @@ std::optional<Track> targetTrack(const Target& target) {
 }
 
 bool clearlySafe(const Target& target, const Limits& limits) {
-    if (!target.approach || target.lost) return true;
+    // A vessel that has come to rest is no danger however near it lies.
+    if (!target.approach || target.lost || isStill(target)) return true;
     const Approach& approach = *target.approach;
     return approach.tcpaMinutes < 0 || approach.tcpaMinutes > limits.tcpaMinutes ||
            approach.cpaNm >= limits.cpaNm * rearmBeyondLimit;
