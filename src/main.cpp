@@ -29,6 +29,7 @@
 #include "platform/nmeaoutput.h"
 #include "platform/screen/viewers.h"
 #include "platform/program.h"
+#include "platform/web/screenfeed.h"
 #include "platform/web/webview.h"
 #include "top/additions.h"
 #include "top/navigator.h"
@@ -434,6 +435,7 @@ std::unique_ptr<platform::web::WebView> startWebView(const platform::Options& op
     }
     platform::addScreenViewer(platform::web::showOnWebPage);
     platform::setAlarmViewer(platform::web::showAlarmsOnWebPage);
+    platform::web::setPageLanguage(core::englishShown() ? "en" : "ja");
     return webView;
 }
 

@@ -208,6 +208,27 @@ def check_alarm(driver, port):
         harness.kill()
 
 
+def check_english(driver, port):
+    """With --lang en the page follows the screens: the alarm's text is the English one and the
+    answer button says so in English."""
+    english_title = ['run-until-text 7 5 "** Start point **" 10', "run 1"]
+    harness = Harness(navigator, script("english", english_title + ["key RETURN"] + GHOST + GHOST_FIX * 2 +
+                                        ["run 1", "serve-web 30"]),
+                      work, "english", drives("english") + clock + ["--lang", "en", "--nmea", "any", "--ais", "--web",
+                                                                     "127.0.0.1:%d" % port, "--web-token-file", token_file])
+    try:
+        driver.get(harness.address())
+        text = lambda: driver.find_element("id", "alarm-text").text
+        wait_until("the English alarm's text on the page",
+                   lambda: driver.find_element("id", "alarm").is_displayed() and text().startswith("Near 431000041 CPA 0.00NM"), 15)
+        if driver.find_element("id", "answer").text != "Answer":
+            fail("the answer button says %r on the English page" % driver.find_element("id", "answer").text)
+        if driver.execute_script("return document.documentElement.lang") != "en":
+            fail("the English page is not marked as English")
+    finally:
+        harness.kill()
+
+
 def check_limits(port):
     """Bad requests get a 4xx and a ninth viewer is turned away; the program goes on as before."""
     harness = Harness(navigator, script("limits", TITLE + ["serve-web 60", "screenshot after-first-key.png", "run 1",
@@ -275,6 +296,7 @@ def main():
         check_keys_and_pixels(driver, port)
         check_reconnection_and_f3(driver, port)
         check_alarm(driver, free_port())
+        check_english(driver, free_port())
     except Failure as error:
         fail(str(error))
     finally:

@@ -250,6 +250,11 @@ TEST(WebScreenFeed, TheAlarmsTravelWithThePictures) {
     EXPECT_TRUE(alarm.bands.empty());
     EXPECT_EQ(alarm.alarms, ringing);
     EXPECT_NE(eventText(alarm).find("\"alarms\":" + ringing + ","), std::string::npos);
+    // The page's own words follow the screens' language, Japanese unless asked otherwise.
+    EXPECT_NE(eventText(alarm).find("\"language\":\"ja\""), std::string::npos);
+    setPageLanguage("en");
+    EXPECT_NE(eventText(changesSince(0)).find("\"language\":\"en\""), std::string::npos);
+    setPageLanguage("ja");
     publishAlarms(ringing);
     EXPECT_EQ(waitForPicture(alarm.generation, std::chrono::milliseconds(1)), FeedWait::Quiet);
     EXPECT_EQ(changesSince(0).alarms, ringing) << "a new viewer hears of them at once";

@@ -30,6 +30,7 @@ struct Feed {
     std::uint8_t palette[8][3]{};
     double publishedMs = 0;
     std::string alarms = "[]";
+    std::string language = "ja";
     // The event made last, and the step it makes (held by `lock`; made under `makingLock`).
     std::mutex makingLock;
     Generation madeFrom = 0, madeTo = 0;
@@ -122,6 +123,7 @@ ScreenChanges changesHeld(Generation seen) {
     changes.publishedMs = feed.publishedMs;
     std::memcpy(changes.palette, feed.palette, sizeof changes.palette);
     changes.alarms = feed.alarms;
+    changes.language = feed.language;
     if (feed.dots.empty()) return changes;
     const auto changedBands = std::count_if(feed.bandGeneration.begin(), feed.bandGeneration.end(),
                                             [&](Generation band) { return band > seen; });
@@ -176,7 +178,7 @@ std::string eventText(const ScreenChanges& changes) {
                       changes.palette[colour][1], changes.palette[colour][2]);
         text += rgb;
     }
-    text += "],\"alarms\":" + changes.alarms + ",\"bands\":[";
+    text += "],\"alarms\":" + changes.alarms + ",\"language\":\"" + changes.language + "\",\"bands\":[";
     for (std::size_t i = 0; i < changes.bands.size(); ++i) {
         text += (i ? ",[" : "[") + std::to_string(changes.bands[i]) + ",\"";
         appendBase64(text, runsOf(changes.dots.data() + i * bandDots, bandDots));
@@ -184,6 +186,11 @@ std::string eventText(const ScreenChanges& changes) {
     }
     text += "]}\n\n";
     return text;
+}
+
+void setPageLanguage(const std::string& language) {
+    std::lock_guard<std::mutex> guard(feed.lock);
+    feed.language = language == "en" ? "en" : "ja";
 }
 
 void openFeed() {

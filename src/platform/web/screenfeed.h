@@ -34,7 +34,12 @@ struct ScreenChanges {
     std::vector<int> bands;           // 0 for dot rows 0-15 ... 24 for 384-399
     std::vector<std::uint8_t> dots;   // their colour numbers, 640 x 16 a band, in the order of `bands`
     std::string alarms = "[]";        // the standing alarms, a JSON list (publishAlarms)
+    std::string language = "ja";      // setPageLanguage
 };
+
+// The language of the screens ("ja" or "en"), which the page's own words follow; set once before
+// the feed opens.
+void setPageLanguage(const std::string& language);
 
 // On the program's thread: the standing alarms as a JSON list; a change takes a new generation, so
 // that every viewer hears of it at once.

@@ -93,6 +93,7 @@ function takeScreen(event) {
     for (const [band] of picture.bands) paintRows(band * bandRows, bandRows);
   }
   if (picture.alarms) takeAlarms(picture.alarms);
+  if (picture.language) takeLanguage(picture.language);
   canvas.dataset.generation = picture.generation;
   canvas.dataset.pictures = Number(canvas.dataset.pictures || 0) + 1;
   canvas.dataset.latencyMs = Math.round(Date.now() - picture.published);
@@ -163,6 +164,16 @@ function ring() {
   tone();
   if (navigator.vibrate) navigator.vibrate([300, 150, 300]);
   document.body.dataset.rings = Number(document.body.dataset.rings || 0) + 1;
+}
+
+// The page's own words follow the language of the screens: the answer button is the one word of
+// the page the Japanese screens have in Japanese.
+const answerWords = { ja: '応答', en: 'Answer' };
+function takeLanguage(language) {
+  if (document.body.dataset.language === language || !answerWords[language]) return;
+  document.body.dataset.language = language;
+  document.documentElement.lang = language;
+  document.getElementById('answer').textContent = answerWords[language];
 }
 
 function takeAlarms(alarms) {
