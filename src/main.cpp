@@ -20,6 +20,8 @@
 #include "features/ais/targets.h"
 #include "features/ais/watch.h"
 #include "features/alarms/ringing.h"
+#include "features/anchor/watch.h"
+#include "features/fixwatch/fixwatch.h"
 #include "route/display.h"
 #include "features/follow/follow.h"
 #include "features/steering/output.h"
@@ -117,6 +119,8 @@ struct CommandLine {
     bool noConfig = false;
     gps::ReadingRule readingRule = gps::ReadingRule::CueThenRmc;
     bool following = false;
+    bool anchorWatch = false;
+    std::optional<double> fixAlarmSeconds;
     core::Language language = core::Language::Japanese;
     bool ais = false;
     std::optional<ais::Limits> aisLimits;
@@ -271,6 +275,23 @@ options::Table optionTable(CommandLine& l) {
      "the language of the screens: ja (Japanese, as by default) or en\n"
          "(English: the same screens, the same columns, in English words and\n"
          "numbers as 34°03.08'N and 13:05); the files stay as they are"},
+    {"--anchor", nullptr, [&l](const std::string&) { l.anchorWatch = true; },
+     "keep an anchor watch: A drops the anchor at the latest fix (at the f4\n"
+         "cursor while it is open), + and - make the 40 m radius 5 m larger or\n"
+         "smaller, A twice within 3 seconds ends the watch. The panel shows the\n"
+         "range and bearing from the anchor and the farthest swing; the alarm\n"
+         "rings when the ship is outside the circle at 3 fixes in a row, or when\n"
+         "no fix has come for 30 seconds. The watch is kept in A:ANCHOR.DAT and\n"
+         "taken up again at the next start with --anchor"},
+    {"--fix-alarm", "[SECONDS]", [&l](const std::string& v) {
+         l.fixAlarmSeconds = v.empty() || v == "yes" || v == "true" || v == "on"
+                                 ? 10.0
+                                 : number(v, {.low = 2, .high = 3600}, "--fix-alarm takes seconds from 2 to 3600");
+     },
+     "ring an alarm \"no fix since HH:MM\" when no valid fix has come for\n"
+         "SECONDS (default 10), mark the own ship stale until the next good fix,\n"
+         "and show the receiver's health in the panel (\"3D 9sat HDOP0.9\", on red\n"
+         "while the fix is estimated or missing; GGA and GSA need --nmea any)"},
     {"--follow", nullptr, [&l](const std::string&) { l.following = true; },
      "the chart follows the own ship: when the ship comes within a tenth of\n"
          "the chart's width or height of its edge, the chart is drawn again\n"
@@ -408,13 +429,25 @@ void openSteeringOutput(const CommandLine& line) {
 // out, and the AIS targets take a fix before the chart that follows the ship moves.
 void installAdditions(const CommandLine& line) {
     if (!line.nmeaOut.empty()) top::installAddition(route::steeringOutput());
+    if (line.readingRule == gps::ReadingRule::AnyRmc || line.fixAlarmSeconds)
+        top::installAddition(fixwatch::receiverAddition());
+    if (line.fixAlarmSeconds) {
+        fixwatch::showHealthRow();
+        fixwatch::watchForLostFix(*line.fixAlarmSeconds);
+    } else if (line.anchorWatch) {
+        fixwatch::watchForLostFix(30, [] { return anchor::watch().watching; });
+    }
+    if (line.anchorWatch) top::installAddition(anchor::anchorAddition());
     if (line.ais) {
         ais::setLimits(line.aisLimits.value_or(ais::Limits{}));
         top::installAddition(ais::watchAddition());
+    }
+    if (line.ais || line.anchorWatch || line.fixAlarmSeconds) {
         // Every alarm rings through one service; the route's arrival is one of them then.
         top::installAddition(alarms::alarmAddition());
         alarms::ringAlarms();
-        alarms::doWhileWaiting(ais::ageWhileWaiting);
+        if (line.ais) alarms::doWhileWaiting(ais::ageWhileWaiting);
+        if (line.anchorWatch || line.fixAlarmSeconds) alarms::doWhileWaiting(fixwatch::checkWhileWaiting);
         route::setArrivalAnnouncer([](int number, core::Position waypoint) {
             alarms::announceArrival(number, waypoint.latitude / 3600.0, waypoint.longitude / 3600.0);
         });

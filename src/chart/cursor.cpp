@@ -7,6 +7,8 @@
 // fast as the keyboard repeats and stops when it is released, since no presses pile up.
 #include "cursor.h"
 
+#include <optional>
+
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -207,7 +209,22 @@ CursorOffset cursorMode(core::Position reference, MeasurementShown measured) {
     return theCursor.cursorOffset;
 }
 
+namespace {
+// Whether f4's cursor is open now (the centre command and the destination menu use the cursor
+// mode too, to pick a point of their own).
+bool measuring = false;
+}  // namespace
+
+std::optional<core::Position> measuringCursorPosition() {
+    if (!measuring) return std::nullopt;
+    return positionAtOffset(theCursor.cursorOffset);
+}
+
 void cursorCommand(MeasurementShown measured) {
+    struct Measuring {
+        Measuring() { measuring = true; }
+        ~Measuring() { measuring = false; }
+    } open;
     // The strip under the menu bar is cleared, and with it the bar's frame until the next panel
     // refresh.
     platform::fillBox(0, 384, 639, 399, platform::colourBlack);

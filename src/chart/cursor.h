@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "../core/position.h"
 
@@ -42,5 +43,9 @@ using MeasurementShown = void (*)(float distanceKm, float bearingDegrees);
 // ship's current position (the next fix replaces it), and every measurement goes to `measured`
 // as it is shown. A function key abandons the mode like any other command.
 CursorOffset cursorMode(core::Position reference, MeasurementShown measured);
+
+// While f4's cursor is open, the position under it (an addition that marks a point marks it
+// there); else none.
+std::optional<core::Position> measuringCursorPosition();
 
 }  // namespace chart

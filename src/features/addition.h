@@ -67,6 +67,9 @@ struct Addition {
     // and takes off before the page on view is taken as the background again (chart/overlay.h).
     chart::Overlay overlay;
     KeyBinding keys[maxKeyBindings];
+    // What it writes on the title screen, each time the screen is drawn (it may read its drive
+    // files here: the drives are ready, and the voyage has not begun).
+    void (*onTitle)() = nullptr;
     // Its section of the state dump: one JSON value.
     std::string (*stateSection)() = nullptr;
     // Its state as at program start, for the tests.

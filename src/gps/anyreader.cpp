@@ -97,7 +97,8 @@ Fix readNewestRmc(PortStart start, FixDetails& details) {
         takeLines(bytes, newest);
     }
     details = {newest->courseDegrees, newest->utcTime,     newest->utcDate,
-               newest->variationDegrees, newest->modeLetter, newest->speedKnots};
+               newest->variationDegrees, newest->modeLetter, newest->speedKnots,
+               newest->latitudeDegrees, newest->longitudeDegrees};
     return fixOf(*newest);
 }
 

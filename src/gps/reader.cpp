@@ -74,7 +74,9 @@ void takeCuedFix() {
                // The old receivers' last item keeps the checksum that follows it.
                variationOf(items[Variation], std::string_view(items[VariationSide]).substr(0, items[VariationSide].find('*'))),
                0,
-               speed};
+               speed,
+               fix.latDegrees + (fix.latMinutes + fix.latHundredths / 100.0) / 60,
+               fix.lonDegrees + (fix.lonMinutes + fix.lonHundredths / 100.0) / 60};
 }
 
 void showSpeed() {

@@ -37,6 +37,10 @@ struct FixDetails {
     char modeLetter = 0;
     // The speed over ground in knots as the sentence gave it: the Fix's is 0 at 1 knot or less.
     float receivedSpeedKnots = 0;
+    // The position with every digit the sentence gave, in degrees (south and west negative): the
+    // reader of today keeps them all, the old receivers' reader its hundredths of a minute.
+    double latitudeDegrees = 0;
+    double longitudeDegrees = 0;
 };
 const FixDetails& currentFixDetails();
 

@@ -41,6 +41,18 @@ std::vector<std::string_view> fieldsOf(std::string_view body) {
 // sends more, and so the arithmetic stays exact in 64 bits.
 constexpr std::size_t maxDecimals = 12;
 
+// The degrees of an angle item that angleSeconds takes, with all its decimals kept.
+double angleDegrees(std::string_view item, std::size_t degreeDigits) {
+    const std::size_t point = item.find('.');
+    const std::string_view decimals = point == std::string_view::npos ? std::string_view{} : item.substr(point + 1);
+    const std::string_view kept = decimals.substr(0, std::min(decimals.size(), maxDecimals));
+    double scale = 1;
+    for (std::size_t i = 0; i < kept.size(); ++i) scale *= 10;
+    const double minutes = static_cast<double>(digitsValue(item.substr(degreeDigits, 2))) +
+                           static_cast<double>(digitsValue(kept)) / scale;
+    return static_cast<double>(digitsValue(item.substr(0, degreeDigits))) + minutes / 60;
+}
+
 // An angle item "ddmm.mmmm" (two degree digits) or "dddmm.mmmm" (three), in whole seconds of arc
 // rounded to the nearest (halves up), or nothing when it is not of that form or out of range.
 std::optional<std::int32_t> angleSeconds(std::string_view item, std::size_t degreeDigits, int maxDegrees) {
@@ -187,6 +199,10 @@ std::optional<RmcReport> rmcReport(std::string_view line) {
     RmcReport report;
     report.latitudeSeconds = north == "S" ? -*latitude : *latitude;
     report.longitudeSeconds = east == "W" ? -*longitude : *longitude;
+    const double latitudeDegrees = angleDegrees(fields[Latitude], 2);
+    const double longitudeDegrees = angleDegrees(fields[Longitude], 3);
+    report.latitudeDegrees = north == "S" ? -latitudeDegrees : latitudeDegrees;
+    report.longitudeDegrees = east == "W" ? -longitudeDegrees : longitudeDegrees;
     // No receiver reports a speed beyond what a float holds; a garbled one is held at the limit.
     report.speedKnots =
         static_cast<float>(std::clamp(core::numericValue(std::string(fields[Speed])), -1e30, 1e30));

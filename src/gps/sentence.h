@@ -33,6 +33,10 @@ std::vector<std::string> completeLines(LineAssembler& assembler, std::string_vie
 struct RmcReport {
     std::int32_t longitudeSeconds = 0;
     std::int32_t latitudeSeconds = 0;
+    // The same position with every digit the receiver sent (to a millionth of a millionth of a
+    // minute), in degrees, south and west negative: the anchor's circle is narrower than a second.
+    double latitudeDegrees = 0;
+    double longitudeDegrees = 0;
     float speedKnots = 0;
     // Besides the position, for those who pass the fix on: the course made good, the time of
     // the fix in UTC and its date (each known on its own: a receiver may send its time before it

@@ -26,7 +26,7 @@ struct UsageError : std::runtime_error {
 enum class Place { CommandLineAndFile, CommandLineOnly, EndsAtOnce };
 
 // One option: its name ("--gps", or a short form "-h"), the value it takes (as --help shows it;
-// none for an option without one), what it does with it (it throws UsageError for a bad value),
+// none for an option without one; in brackets, "[SECONDS]", one that may be left out), what it does with it (it throws UsageError for a bad value),
 // what --help says of it (lines of at most 78 characters; none for a short form left out of the
 // help) and where it may stand.
 struct Option {

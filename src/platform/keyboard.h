@@ -84,6 +84,8 @@ void watchWhileWaiting();
 // action runs, and the press joins the queue only when the action says it was no answer (false).
 // A null action gives the key back to the queue.
 void takeKeyAtOnce(char code, bool (*action)());
+// While a line of text is typed (inputLine), every key but Escape is text, never taken at once.
+void setTextTyped(bool typed);
 
 // Waits `seconds`, ended early by a key press (the key stays queued). Events are taken while it
 // waits. Returns true when a key ended it.

@@ -63,6 +63,11 @@ void additionsReaderTimedOut() {
         if (addition.readerTimedOut) addition.readerTimedOut();
 }
 
+void additionsOnTitle() {
+    for (const features::Addition& addition : installed)
+        if (addition.onTitle) addition.onTitle();
+}
+
 void enableAdditionKeys() {
     for (const features::Addition& addition : installed)
         for (const features::KeyBinding& binding : addition.keys) {

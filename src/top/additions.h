@@ -18,6 +18,7 @@ void removeAdditions();
 
 void additionsAfterFix(features::FixStage stage);
 void additionsReaderTimedOut();
+void additionsOnTitle();
 // Part of switching the navigation keys on: the keys whose commands the additions bind, with their
 // captions.
 void enableAdditionKeys();

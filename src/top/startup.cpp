@@ -18,6 +18,7 @@
 #include "../settings/settings.h"
 #include "../track/catalogue.h"
 #include "mainloop.h"
+#include "additions.h"
 #include "panelrefresh.h"
 
 namespace top {
@@ -136,6 +137,7 @@ void runChoiceLoop() {
     const settings::Settings& s = settings::current();
     core::drawPanelFrame(state.startFromHome, s.distanceUnit, s.speedUnit);
     showTitleTexts();
+    additionsOnTitle();
     animationColumn = 1;
     animationRightwards = true;
     // f8 is bound on the title screen and while the first fix is awaited. A restart after the

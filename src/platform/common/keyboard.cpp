@@ -29,8 +29,24 @@ std::deque<KeyPress> heldPresses;
 std::array<void (*)(), eventKeyCount> hostActions{};
 void (*waitWatcher)() = nullptr;
 bool watching = false;
-char atOnceCode = 0;
-bool (*atOnceAction)() = nullptr;
+// The ordinary keys taken at once (Escape for the alarms, the anchor watch's keys), each with its
+// action.
+struct AtOnceKey {
+    char code = 0;
+    bool (*action)() = nullptr;
+};
+std::array<AtOnceKey, 8> atOnceKeys{};
+// While a line of text is typed, only Escape is taken at once: every other key is text.
+bool textTyped = false;
+
+bool takenAtOnce(const KeyPress& press) {
+    if (press.isEvent || press.code.size() != 1) return false;
+    const char code = press.code[0];
+    if (textTyped && code != keyEscape) return false;
+    for (const AtOnceKey& key : atOnceKeys)
+        if (key.action && key.code == code) return key.action();
+    return false;
+}
 
 // Presses made on other threads, waiting to join the queue on the program's thread. The flag lets
 // the program's thread look without taking the lock; the descriptor wakes a backend's poll().
@@ -84,8 +100,7 @@ void takeHeadEvents() {
 }  // namespace
 
 void pushKeyPress(const KeyPress& press) {
-    if (!press.isEvent && atOnceAction && press.code.size() == 1 && press.code[0] == atOnceCode && atOnceAction())
-        return;
+    if (takenAtOnce(press)) return;
     if (press.isEvent) {
         int index = eventIndex(press.event);
         if (index >= 0 && index < eventKeyCount && hostActions[index]) {
@@ -201,9 +216,20 @@ void watchWhileWaiting() {
 }
 
 void takeKeyAtOnce(char code, bool (*action)()) {
-    atOnceCode = code;
-    atOnceAction = action;
+    for (AtOnceKey& key : atOnceKeys)
+        if (key.action && key.code == code) {
+            key.action = action;
+            return;
+        }
+    if (!action) return;
+    for (AtOnceKey& key : atOnceKeys)
+        if (!key.action) {
+            key = {code, action};
+            return;
+        }
 }
+
+void setTextTyped(bool typed) { textTyped = typed; }
 
 std::string inkey() {
     takeHeadEvents();

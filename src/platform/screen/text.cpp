@@ -162,6 +162,11 @@ std::string inputLine(std::string_view prompt) {
     const int column = plane.cursorColumn;
     std::string typed;
     bool refuseTrail = false;
+    // Typed keys are text until Return, also when a command's event abandons the line.
+    struct TextTyping {
+        TextTyping() { setTextTyped(true); }
+        ~TextTyping() { setTextTyped(false); }
+    } typing;
     for (;;) {
         std::string key = inkey();
         if (key.size() != 1) continue;  // nothing yet, or a cursor key

@@ -1,0 +1,154 @@
+// The anchor watch on the screen. The chart keeps the seed's plane of seconds of arc: the figures
+// are placed on it from the watch's positions, and the circle's radius is its metres in dots.
+#include "drawing.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "../../chart/chartview.h"
+#include "../../core/panel.h"
+#include "../../core/texts.h"
+#include "../../platform/graphics.h"
+#include "../../platform/text.h"
+
+namespace anchor {
+
+namespace {
+
+// The chart window's dots, left of the panel and above the key row.
+constexpr int chartRight = 499;
+constexpr int chartBottom = 383;
+// A second of latitude on the earth's surface, for the circle's size on the plane of seconds.
+constexpr double metresPerSecondOfLatitude = 1852.0 / 60;
+
+struct Dot {
+    int x = 0, y = 0;
+};
+
+// The fixes' dots under the view they were placed in: a night at anchor falls on a few dozen
+// dots, so each dot is drawn once however many fixes fell on it.
+struct Figures {
+    chart::ChartView view;
+    bool made = false;
+    std::size_t fixesPlaced = 0;
+    std::unordered_set<std::uint32_t> taken;
+    std::vector<Dot> dots;
+    std::size_t placedOfSize = 0;
+};
+
+Figures figures;
+bool onVisiblePage = false;
+
+std::optional<Dot> dotOf(const chart::ChartView& view, platform::EarthPoint point) {
+    const std::int32_t x = chart::chartX32(view, static_cast<std::int32_t>(std::lround(point.longitudeDegrees * 3600)));
+    const std::int32_t y = chart::chartY32(view, static_cast<std::int32_t>(std::lround(point.latitudeDegrees * 3600)));
+    if (x < -2000 || x > 2500 || y < -2000 || y > 2400) return std::nullopt;
+    return Dot{static_cast<int>(x), static_cast<int>(y)};
+}
+
+bool onChart(Dot dot) { return dot.x >= 0 && dot.x <= chartRight && dot.y >= 0 && dot.y <= chartBottom; }
+
+void placeFixes(const Watch& watch) {
+    const chart::ChartView& view = chart::chartView();
+    // The kept fixes lose their oldest at times: then, as for another view, they are placed afresh.
+    if (!figures.made || figures.view.centre != view.centre || figures.view.spanKm != view.spanKm ||
+        figures.fixesPlaced > watch.fixes.size()) {
+        figures = Figures{};
+        figures.view = view;
+        figures.made = true;
+    }
+    for (; figures.fixesPlaced < watch.fixes.size(); ++figures.fixesPlaced) {
+        const std::optional<Dot> dot = dotOf(view, watch.fixes[figures.fixesPlaced]);
+        if (!dot || !onChart(*dot)) continue;
+        const std::uint32_t key = static_cast<std::uint32_t>(dot->y) * 1024 + static_cast<std::uint32_t>(dot->x);
+        if (figures.taken.insert(key).second) figures.dots.push_back(*dot);
+    }
+}
+
+// The anchor's sign: a small anchor of lines, its ring on top.
+void drawAnchorSign(Dot at, int colour) {
+    platform::line(at.x, at.y - 5, at.x, at.y + 5, colour);
+    platform::line(at.x - 3, at.y - 3, at.x + 3, at.y - 3, colour);
+    platform::line(at.x - 5, at.y + 2, at.x, at.y + 5, colour);
+    platform::line(at.x + 5, at.y + 2, at.x, at.y + 5, colour);
+    platform::circle(at.x, at.y - 7, 2, colour);
+}
+
+void writeRight(int row, int lastColumn, const std::string& text) {
+    platform::textWrite(row, lastColumn - static_cast<int>(text.size()) + 1, text);
+}
+
+// Minutes with three decimals: a thousandth of a minute is under 2 m.
+std::string angleText(double degrees, bool latitude) {
+    const double magnitude = std::fabs(degrees);
+    int whole = static_cast<int>(magnitude);
+    double minutes = (magnitude - whole) * 60;
+    if (std::lround(minutes * 1000) >= 60000) {
+        ++whole;
+        minutes = 0;
+    }
+    const char letter = latitude ? (degrees < 0 ? 'S' : 'N') : (degrees < 0 ? 'W' : 'E');
+    char text[32];
+    std::snprintf(text, sizeof text, latitude ? "%2d %06.3f%c" : "%3d %06.3f%c", whole, minutes, letter);
+    return text;
+}
+
+}  // namespace
+
+void drawWatch(chart::OverlayFigures) {
+    const Watch& shown = watch();
+    if (!shown.watching) return;
+    platform::setDrawPage(chart::visiblePage);
+    onVisiblePage = true;
+    placeFixes(shown);
+    for (const Dot& dot : figures.dots) platform::pset(dot.x, dot.y, platform::colourYellow);
+    const std::optional<Dot> anchorDot = dotOf(figures.view, shown.position);
+    if (!anchorDot) return;
+    const double metresPerDot = chart::secondsPerDot(figures.view) * metresPerSecondOfLatitude;
+    const int radiusDots = std::max(1, static_cast<int>(std::lround(shown.radiusM / metresPerDot)));
+    const bool outside = shown.outsideFixes > 0;
+    if (radiusDots < 4000) platform::circle(anchorDot->x, anchorDot->y, radiusDots, outside ? platform::colourRed : platform::colourCyan);
+    drawAnchorSign(*anchorDot, platform::colourCyan);
+}
+
+void takeWatchOff() {
+    if (!onVisiblePage) return;
+    platform::copyPage(chart::backgroundPage, chart::visiblePage);
+    onVisiblePage = false;
+}
+
+void resetWatchDrawing() {
+    figures = Figures{};
+    onVisiblePage = false;
+}
+
+void showPanelFigures(const Watch& shown, bool endAsked) {
+    const int column = core::panelColumn;
+    const std::string blank(17, ' ');
+    for (int row = 9; row <= 21; ++row) platform::textWrite(row, column, blank);
+    platform::textWrite(9, column, core::text(endAsked ? core::Text::AnchorEndAsked : core::Text::AnchorTitle));
+    platform::textWrite(10, column + 1, angleText(shown.position.latitudeDegrees, true));
+    platform::textWrite(11, column, angleText(shown.position.longitudeDegrees, false));
+    platform::textWrite(12, column, core::text(core::Text::AnchorRadius));
+    writeRight(12, 78, std::to_string(std::lround(shown.radiusM)));
+    platform::textWrite(13, column, core::text(core::Text::AnchorRange));
+    if (shown.rangeM) writeRight(13, 78, std::to_string(std::lround(*shown.rangeM)));
+    platform::textWrite(14, column, core::text(core::Text::AnchorBearing));
+    if (shown.bearingDegrees) writeRight(14, 78, std::to_string(std::lround(*shown.bearingDegrees) % 360));
+    platform::textWrite(15, column, core::text(core::Text::AnchorSwing));
+    writeRight(15, 78, std::to_string(std::lround(shown.maxSwingM)));
+}
+
+void showResumedOnTitle(const Watch& shown) {
+    char radius[16];
+    std::snprintf(radius, sizeof radius, " %ldm", std::lround(shown.radiusM));
+    platform::textWrite(19, 5,
+                        core::text(core::Text::AnchorResumed) + angleText(shown.position.latitudeDegrees, true) + " " +
+                            angleText(shown.position.longitudeDegrees, false) + radius);
+}
+
+}  // namespace anchor

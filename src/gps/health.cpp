@@ -1,0 +1,82 @@
+// The receiver's word on its own fix.
+#include "health.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "../platform/nmea.h"
+
+namespace gps {
+
+namespace {
+
+constexpr platform::EnvelopeRules receiverSentence{'$', false, false};
+
+std::vector<std::string_view> fieldsOf(std::string_view body) {
+    std::vector<std::string_view> fields;
+    for (;;) {
+        const std::size_t comma = body.find(',');
+        fields.push_back(body.substr(0, comma));
+        if (comma == std::string_view::npos || fields.size() > 24) return fields;
+        body.remove_prefix(comma + 1);
+    }
+}
+
+// A whole number of at most three digits, or nothing.
+std::optional<int> smallNumber(std::string_view item) {
+    if (item.empty() || item.size() > 3) return std::nullopt;
+    int value = 0;
+    for (char c : item) {
+        if (c < '0' || c > '9') return std::nullopt;
+        value = value * 10 + (c - '0');
+    }
+    return value;
+}
+
+std::optional<double> dilution(std::string_view item) {
+    if (item.empty() || item.size() > 8) return std::nullopt;
+    const std::string text(item);
+    char* end = nullptr;
+    const double value = std::strtod(text.c_str(), &end);
+    if (end != text.c_str() + text.size() || !std::isfinite(value) || value < 0 || value > 999) return std::nullopt;
+    return value;
+}
+
+bool isTalkerAddress(std::string_view address, std::string_view type) {
+    return address.size() == 5 && address[0] >= 'A' && address[0] <= 'Z' && address[0] != 'P' &&
+           address.substr(2) == type;
+}
+
+}  // namespace
+
+void takeHealthLine(ReceiverHealth& health, std::string_view line) {
+    const std::size_t dollar = line.rfind('$');
+    if (dollar == std::string_view::npos || line.size() - dollar < 7) return;
+    const std::string_view type = line.substr(dollar + 3, 3);
+    if (type != "GGA" && type != "GSA" && type != "RMC") return;
+    const std::optional<std::string_view> body = platform::checkedBody(line.substr(dollar), receiverSentence);
+    if (!body) return;
+    const std::vector<std::string_view> fields = fieldsOf(*body);
+    if (isTalkerAddress(fields[0], "GGA") && fields.size() > 8) {
+        health.quality = smallNumber(fields[6]);
+        health.satellites = smallNumber(fields[7]);
+        health.hdop = dilution(fields[8]);
+    } else if (isTalkerAddress(fields[0], "GSA") && fields.size() > 2) {
+        health.gsaFixType = smallNumber(fields[2]);
+    } else if (isTalkerAddress(fields[0], "RMC")) {
+        health.rmcMode = fields.size() > 12 && fields[12].size() == 1 ? fields[12][0] : 0;
+    }
+}
+
+std::optional<FixType> fixTypeOf(const ReceiverHealth& health) {
+    if (health.quality == 6 || health.rmcMode == 'E') return FixType::Estimated;
+    if (health.gsaFixType == 1) return FixType::None;
+    if (health.gsaFixType == 2) return FixType::TwoD;
+    if (health.gsaFixType == 3) return FixType::ThreeD;
+    if (health.quality == 0 || health.rmcMode == 'N') return FixType::None;
+    return std::nullopt;
+}
+
+}  // namespace gps
