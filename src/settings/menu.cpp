@@ -172,7 +172,7 @@ void showMenu() {
     writePanel(10, core::Text::SettingsInterval);
     platform::textWrite(11, 66, platform::formatUsing("###", trackIntervalValue()));
     writeAt(11, 69, core::Text::SettingsEveryMinutes);
-    writeAt(11, 74, "MAX=60");
+    writeAt(11, 74, core::Text::SettingsMostMinutes);
     writePanel(12, core::Text::SettingsDistanceUnit);
     platform::textWrite(13, 68, shownUnit(s.distanceUnit, 5));
     writePanel(14, core::Text::SettingsSpeedUnit);

@@ -35,7 +35,6 @@ bool animationRightwards = true;
 
 constexpr int boxLeft = 70, boxRight = 380, boxTop = 142, boxBottom = 161;
 
-void writeAt(int row, int col, const char* utf8) { platform::textWrite(row, col, platform::sjis(utf8)); }
 void writeAt(int row, int col, core::Text text) { platform::textWrite(row, col, core::text(text)); }
 
 void drawChoiceBox(int colour) {
@@ -43,8 +42,8 @@ void drawChoiceBox(int colour) {
 }
 
 void showTitleTexts() {
-    writeAt(1, 52, "(Ver.=1.2)");
-    writeAt(5, 52, "(NMEA0183)");
+    writeAt(1, 52, core::Text::TitleVersion);
+    writeAt(5, 52, core::Text::TitleInput);
     writeAt(7, 5, core::Text::TitleChoice);
     writeAt(10, 10, core::Text::TitleFromFix);
     writeAt(12, 10, core::Text::TitleFromHome);
