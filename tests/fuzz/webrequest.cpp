@@ -7,6 +7,7 @@
 #include <netinet/in.h>
 #include <arpa/inet.h>
 #include <unistd.h>
+#include <fcntl.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -86,8 +87,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (poll(&end, 1, 10000) != 1) {
             std::size_t threads = 0;
             for ([[maybe_unused]] const auto& task : std::filesystem::directory_iterator("/proc/self/task")) ++threads;
-            std::fprintf(stderr, "the connection was neither answered nor closed within 10 s (%zu threads, %zu bytes)\n",
-                         threads, answer.size());
+            std::fprintf(stderr, "the connection was neither answered nor closed within 10 s (%zu threads, %zu bytes, server end %d %s)\n",
+                         threads, answer.size(), ends[1], fcntl(ends[1], F_GETFD) >= 0 ? "open" : "closed");
+            std::string fds;
+            for (const auto& fd : std::filesystem::directory_iterator("/proc/self/fd")) {
+                std::error_code error;
+                fds += fd.path().filename().string() + "=" + std::filesystem::read_symlink(fd.path(), error).string() + " ";
+            }
+            fds += " client end " + std::to_string(ends[0]);
+            std::fprintf(stderr, "open: %s\n", fds.c_str());
             std::abort();
         }
         const ssize_t got = read(ends[0], buffer, sizeof buffer);

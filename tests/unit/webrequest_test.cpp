@@ -51,6 +51,7 @@ TEST(WebRequest, StrictFormOnly) {
          State::Refused, 400},
         {"chunks", request("POST /key HTTP/1.1" + host + "\r\nTransfer-Encoding: chunked", "2\r\nF1\r\n0\r\n\r\n"),
          State::Refused, 411},
+        {"a POST of no length", request("POST /key HTTP/1.1" + host + "\r\nAuthorization: Bearer x", "F1"), State::Refused, 411},
         {"another coding", request("POST /key HTTP/1.1" + host + "\r\nTransfer-Encoding: gzip"), State::Refused, 501},
         {"two tokens", request("POST /key HTTP/1.1" + host + "\r\nAuthorization: Bearer a\r\nAuthorization: Bearer b"),
          State::Refused, 400},

@@ -176,14 +176,18 @@ RequestReading readRequest(std::string_view bytes, const ServedNames& served) {
     if (headEnd == std::string_view::npos) return {};
     if (std::optional<Refusal> refusal = judgeHeaders(fields, served)) return refuse(refusal->status, refusal->text);
     std::size_t length = 0;
+    bool lengthSaid = false;
     for (const HeaderField& field : fields) {
         if (sameName(field.name, "Transfer-Encoding")) return refuse(411, "a body says its length (Content-Length)");
         if (sameName(field.name, "Content-Length")) {
             if (field.value.size() > 3 || std::stoul(std::string(field.value)) > maximumBodyBytes)
                 return refuse(413, "the request is too large");
             length = std::stoul(std::string(field.value));
+            lengthSaid = true;
         }
     }
+    // A POST says the length of its body, even of none, as browsers do.
+    if (method == "POST" && !lengthSaid) return refuse(411, "a body says its length (Content-Length)");
     if (bytes.size() < headEnd + 4 + length) return {};
     return RequestReading{RequestReading::State::Whole, Refusal{0, ""}, headEnd + 4 + length};
 }

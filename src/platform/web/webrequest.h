@@ -68,7 +68,7 @@ struct RequestReading {
 //   400  a request line or a header line not in HTTP/1.1's form (a bare LF or CR, a folded line, a
 //        blank before a colon, a byte that is no visible character), and judgeHeaders' refusals
 //   405  a method other than GET, HEAD and POST
-//   411  a body in chunks (a length must be said)
+//   411  a body in chunks, or a POST that does not say its length
 //   413  a body longer than maximumBodyBytes
 //   414  a request line longer than maximumTargetBytes allows
 //   431  header lines longer than maximumHeadBytes in all, or more than maximumHeaderLines

@@ -57,6 +57,7 @@ constexpr unsigned idleSeconds = 8;
 constexpr std::size_t connectionMemoryBytes = 32 * 1024;
 // A connection's thread needs little of a stack: it runs the library's loop and these answers.
 constexpr std::size_t threadStackBytes = 256 * 1024;
+constexpr int libraryConnectionLimit = 1000;
 
 constexpr char retryEvent[] = "retry: 1000\n\n";
 constexpr char aliveEvent[] = "event: alive\ndata: 1\n\n";
@@ -342,12 +343,13 @@ WebServer* start(const WebServerHost& host, const WebServerSettings& settings, i
     server->settings = settings;
     bool wildcard = false;
     if (listen && (server->listener = listenOn(settings.host, port, wildcard, error)) < 0) return nullptr;
-    const GuardLimits limits;
     server->daemon = MHD_start_daemon(
         MHD_USE_NO_LISTEN_SOCKET | MHD_USE_THREAD_PER_CONNECTION | MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_POLL |
             MHD_USE_ITC,
         0, nullptr, nullptr, answerRequest, server.get(),
-        MHD_OPTION_CONNECTION_LIMIT, static_cast<unsigned>(limits.connections + limits.perAddress + 4),
+        // The guard bounds the connections; the library counts a connection until it has tidied
+        // away its ended thread, so its own bound stands far above, never to turn one away.
+        MHD_OPTION_CONNECTION_LIMIT, static_cast<unsigned>(libraryConnectionLimit),
         MHD_OPTION_CONNECTION_MEMORY_LIMIT, connectionMemoryBytes,
         MHD_OPTION_CONNECTION_TIMEOUT, idleSeconds,
         MHD_OPTION_THREAD_STACK_SIZE, threadStackBytes,
@@ -373,6 +375,7 @@ WebServer* start(const WebServerHost& host, const WebServerSettings& settings, i
                 raw->handing.emplace_back(socket, id);
             }
             const bool taken = MHD_add_connection(raw->daemon, socket, address, length) == MHD_YES;
+            if (!taken) std::fprintf(stderr, "MHD_add_connection failed: %s\n", std::strerror(errno));
             if (!taken) {
                 std::lock_guard<std::mutex> hold(raw->handingLock);
                 auto left = std::find_if(raw->handing.begin(), raw->handing.end(), [&](const auto& h) { return h.second == id; });
