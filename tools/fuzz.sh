@@ -12,7 +12,7 @@
 # with -ignore_crashes=1).
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
-targets=(nmea items coastline script drives program ais options commandline gpx sources webkeys)
+targets=(nmea items coastline script drives program ais options commandline gpx sources webrequest webkeys)
 if [ $# -lt 2 ]; then
   echo "usage: tools/fuzz.sh TARGET|all SECONDS [libFuzzer options]   (targets: ${targets[*]})" >&2
   exit 2

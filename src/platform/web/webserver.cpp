@@ -375,7 +375,6 @@ WebServer* start(const WebServerHost& host, const WebServerSettings& settings, i
                 raw->handing.emplace_back(socket, id);
             }
             const bool taken = MHD_add_connection(raw->daemon, socket, address, length) == MHD_YES;
-            if (!taken) std::fprintf(stderr, "MHD_add_connection failed: %s\n", std::strerror(errno));
             if (!taken) {
                 std::lock_guard<std::mutex> hold(raw->handingLock);
                 auto left = std::find_if(raw->handing.begin(), raw->handing.end(), [&](const auto& h) { return h.second == id; });
