@@ -2,6 +2,7 @@
 #   web_attacks.py attack NAME PORT SECONDS SOURCE   one attack from the address SOURCE (a process of
 #                                                   its own, so that it never slows the measures)
 #   web_attacks.py measure PID PORT DRIVE SECONDS [--json FILE] [--attacks A,B,...] [--no-checks]
+#                          [--source ADDRESS]
 #       runs each attack for SECONDS against the navigator PID serving its page on 127.0.0.1:PORT,
 #       which reads a receiver that reports once a second (one_hertz.py feed) and records its track
 #       on DRIVE every three seconds; prints a table of what it measured and ends with status 1 when
@@ -261,7 +262,7 @@ def measure(arguments):
     rows = [phase("before", pid, port, watcher, arguments.seconds, "", False)]
     base = rows[0]["rss_median_kib"]
     for name in arguments.attacks.split(","):
-        rows.append(phase(name, pid, port, watcher, arguments.seconds, "127.0.0.2", True))
+        rows.append(phase(name, pid, port, watcher, arguments.seconds, arguments.source, True))
         time.sleep(1)
     rows.append(phase("after", pid, port, watcher, arguments.seconds, "", False))
     records = track_records(arguments.drive)
@@ -313,4 +314,7 @@ else:
     parser.add_argument("--json")
     parser.add_argument("--attacks", default=",".join(ATTACKS))
     parser.add_argument("--no-checks", action="store_true")
+    # The attacker's address: another machine of the network by default (127.0.0.2; the page
+    # loads from 127.0.0.1), or the page's own.
+    parser.add_argument("--source", default="127.0.0.2")
     measure(parser.parse_args())
