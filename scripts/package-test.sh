@@ -2,7 +2,8 @@
 # Builds the Debian package as a packager does (a copy of the tree, its build dependencies from
 # debian/control, `dpkg-buildpackage -us -uc -b` with Debian's flags and the package's own tests),
 # lints it (no lintian error), checks the program's hardening, then installs it with apt in a
-# throw-away Debian 12 root made by debootstrap, runs its demo there without a display, removes it
+# throw-away Debian 12 root made by debootstrap, runs its demo there without a display and its web
+# view on loopback, removes it
 # and checks that nothing of it is left. Needs root and Debian's package registry; the root and
 # the package are made in a temporary folder that goes at the end. NAVIGATOR_DEBIAN_MIRROR names
 # another mirror than deb.debian.org.
@@ -82,6 +83,11 @@ in_root sh -c 'cd /root && timeout 300 navigator --demo' >"$work/demo.log" 2>&1 
 shot=$(grep -o '/tmp/navigator-demo-[0-9]*\.png' "$work/demo.log" | head -1)
 [ -n "$shot" ] && [ -s "$root$shot" ] || { cat "$work/demo.log"; fail "the demo wrote no screenshot"; }
 in_root navigator --version | grep -qx "navigator $version" || fail "the installed program is not version $version"
+# The web view's server, from the program's own library folder, serves on a free loopback port.
+port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+printf 'run 1\n' >"$root/tmp/web.nav"
+in_root sh -c "cd /root && timeout 60 navigator --headless --script /tmp/web.nav --web 127.0.0.1:$port" >"$work/web.log" 2>&1 &&
+  grep -q "http://127.0.0.1:$port/?token=" "$work/web.log" || { cat "$work/web.log"; fail "the installed program cannot serve its web view"; }
 
 step "apt remove navigator"
 in_root dpkg -L navigator >"$work/files"
