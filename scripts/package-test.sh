@@ -3,10 +3,9 @@
 # debian/control, `dpkg-buildpackage -us -uc -b` with Debian's flags and the package's own tests),
 # lints it (no lintian error), checks the program's hardening, then installs it with apt in a
 # throw-away Debian 12 root made by debootstrap, runs its demo there without a display and its web
-# view on loopback, removes it
-# and checks that nothing of it is left. Needs root and Debian's package registry; the root and
-# the package are made in a temporary folder that goes at the end. NAVIGATOR_DEBIAN_MIRROR names
-# another mirror than deb.debian.org.
+# view on loopback, removes it and checks that nothing of it is left. Needs root and Debian's
+# package registry; the root and the package are made in a temporary folder that goes at the end.
+# NAVIGATOR_DEBIAN_MIRROR names another mirror than deb.debian.org.
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
 mirror=${NAVIGATOR_DEBIAN_MIRROR:-http://deb.debian.org/debian}
