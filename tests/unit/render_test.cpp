@@ -193,9 +193,10 @@ TEST_F(RenderTest, AnUpdateShowsWhatAFreshCompositionShowsAndReportsEveryChanged
     }
 }
 
-// A figure drawn again where it was (the targets at every fix) changes no dot: the window, whose
-// picture is the one composed last, is told of nothing; a reader with an older picture still is.
-TEST_F(RenderTest, AFigureDrawnAgainWhereItWasIsNoChangeForTheUpToDateCaller) {
+// Every caller is told the same: what the record says may have changed since its own picture. A
+// figure drawn again where it was (the targets at every fix) is told as a change, though its dots
+// came out as they were.
+TEST_F(RenderTest, EveryCallerIsToldWhatMayHaveChangedSinceItsPicture) {
     platform::line(100, 120, 300, 130, 7);
     const platform::ScreenGeneration older = platform::updateScreen(0).generation;
     const platform::ScreenGeneration window = platform::updateScreen(older).generation;
@@ -203,10 +204,11 @@ TEST_F(RenderTest, AFigureDrawnAgainWhereItWasIsNoChangeForTheUpToDateCaller) {
     platform::line(100, 120, 300, 130, 7);
     platform::textWrite(3, 70, "AB");
     const platform::ScreenUpdate update = platform::updateScreen(window);
-    ASSERT_EQ(update.changedCount, 1) << "the text alone";
+    ASSERT_EQ(update.changedCount, 3) << "the text and the line's two bands";
     EXPECT_EQ(update.changed[0].x0, 69 * 8);
     EXPECT_EQ(update.changed[0].x1, 71 * 8 - 1);
-    EXPECT_EQ(platform::updateScreen(older).changedCount, 3) << "the text and the line's two bands, for an older picture";
+    EXPECT_EQ(platform::updateScreen(older).changedCount, 3) << "the same for a caller that asks again";
+    EXPECT_EQ(platform::updateScreen(update.generation).changedCount, 0) << "nothing since the latest picture";
 }
 
 TEST_F(RenderTest, SeparatorCharactersAreDrawnAsRules) {

@@ -159,60 +159,27 @@ Image pageImage(int page) { return imageOfDots(pageDots(page), paletteRgb); }
 struct Composed {
     ScreenColours colours;
     ScreenGeneration generation = 0;
-    // The palette the caller that is up to date turned the colours into pixels with.
-    Palette palette = Palette::Day;
 };
 
 Composed composed;
 
 // Draws the columns of one band anew: the dots of the page, then the text or the function-key row
 // over them. Every cell is drawn on its own (a half of a double-byte character too), so the other
-// columns stay as they are. Returns the columns whose dots came out otherwise than they were: a
-// screen that draws a figure again where it was (every target at every fix) changes none.
-ColumnSpan composeBand(int band, const std::uint8_t* dots, ColumnSpan columns) {
+// columns stay as they are.
+void composeBand(int band, const std::uint8_t* dots, ColumnSpan columns) {
     ScreenColours& colours = composed.colours;
     const int x0 = (columns.first - 1) * cellWidth, x1 = columns.last * cellWidth - 1;
-    const std::size_t bandStart = static_cast<std::size_t>(band) * cellHeight * screenWidth;
-    // The band's dots as they were, in the columns composed anew (the key row is drawn whole).
-    const bool wholeRow = band == textRows - 1;
-    const int keptFrom = wholeRow ? 0 : x0, keptTo = wholeRow ? screenWidth - 1 : x1;
-    static std::array<std::uint8_t, cellHeight * screenWidth> before;
-    for (int y = 0; y < cellHeight; ++y) {
-        const std::size_t at = static_cast<std::size_t>(y) * screenWidth;
-        std::memcpy(before.data() + at + keptFrom, colours.data() + bandStart + at + keptFrom,
-                    static_cast<std::size_t>(keptTo - keptFrom + 1));
-    }
     // The pages hold colour numbers already (every drawing takes its colour modulo 8).
     for (int y = band * cellHeight; y < (band + 1) * cellHeight; ++y) {
         const std::size_t rowStart = static_cast<std::size_t>(y) * screenWidth;
         std::copy(dots + rowStart + x0, dots + rowStart + x1 + 1, colours.begin() + static_cast<std::ptrdiff_t>(rowStart + x0));
     }
-    if (wholeRow && keyRowShown()) {
+    if (band == textRows - 1 && keyRowShown()) {
         // The captions' fields do not follow the columns: the row is drawn whole.
         drawKeyRow(colours);
     } else {
         drawPlaneRow(colours, band + 1, colourWhite, columns.first, columns.last);
     }
-    if (wholeRow) columns = {1, textColumns};
-    const auto cellDiffers = [&](int column) {
-        for (int y = 0; y < cellHeight; ++y) {
-            const std::size_t at = static_cast<std::size_t>(y) * screenWidth + (column - 1) * cellWidth;
-            if (std::memcmp(before.data() + at, colours.data() + bandStart + at, cellWidth) != 0) return true;
-        }
-        return false;
-    };
-    ColumnSpan altered;
-    for (int column = columns.first; column <= columns.last; ++column)
-        if (cellDiffers(column)) {
-            altered.first = column;
-            break;
-        }
-    for (int column = columns.last; column >= altered.first; --column)
-        if (cellDiffers(column)) {
-            altered.last = column;
-            break;
-        }
-    return altered;
 }
 
 ChangedBox boxOf(int band, ColumnSpan columns) {
@@ -227,19 +194,19 @@ ScreenUpdate updateScreen(ScreenGeneration seen) {
     loadScreenFonts();
     if (composed.colours.empty()) composed.colours.assign(screenDots, colourBlack);
     const std::uint8_t* dots = pageDots(shownPage());
-    // A caller whose picture is the one composed last (the window, frame after frame) is told only
-    // what came out otherwise; any other is told all that may have changed since its picture.
-    const bool callerUpToDate = seen != 0 && seen == composed.generation && composed.palette == shownPalette();
     const ScreenChanges stale = screenChangesSince(composed.generation);
-    std::array<ColumnSpan, textRows> altered;
     for (int band = 0; band < textRows; ++band)
-        if (!stale.columns[band].empty()) altered[band] = composeBand(band, dots, stale.columns[band]);
+        if (!stale.columns[band].empty()) composeBand(band, dots, stale.columns[band]);
     composed.generation = stale.generation;
-    composed.palette = shownPalette();
+    // Every caller is told the same: what the record says may have changed since its picture.
     ScreenUpdate update{&composed.colours, {}, 0, stale.generation};
-    const std::array<ColumnSpan, textRows> changes = callerUpToDate ? altered : screenChangesSince(seen).columns;
-    for (int band = 0; band < textRows; ++band)
-        if (!changes[band].empty()) update.changed[update.changedCount++] = boxOf(band, changes[band]);
+    const ScreenChanges changes = screenChangesSince(seen);
+    for (int band = 0; band < textRows; ++band) {
+        ColumnSpan span = changes.columns[band];
+        // The captions' fields do not follow the columns: the key row is drawn whole.
+        if (!span.empty() && band == textRows - 1 && keyRowShown()) span = {1, textColumns};
+        if (!span.empty()) update.changed[update.changedCount++] = boxOf(band, span);
+    }
     return update;
 }
 
