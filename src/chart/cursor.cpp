@@ -106,7 +106,7 @@ void writeFixedTexts() {
     write(2, 1, core::Text::CursorPosition);
     write(5, 1, core::Text::CursorFrom);
     write(6, 1, core::Text::CursorDistance);
-    write(6, 12, settings::distanceUnitIsKm() ? "Km" : "NM");
+    platform::textWrite(6, 12, settings::distanceUnitIsKm() ? core::text(core::Text::UnitKm) : core::text(core::Text::UnitNm));
     write(7, 1, core::Text::CursorBearing);
     write(7, 10, core::Text::DegreeSign);
     write(8, 1, core::Text::CursorMinutes);

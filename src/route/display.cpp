@@ -45,7 +45,7 @@ void writeCut(int row, int column, const std::string& text) {
     if (end > 0) platform::textWrite(row, column, std::string_view(text).substr(0, end));
 }
 
-std::string labelText(int number) { return "WP" + platform::numberText(number); }
+std::string labelText(int number) { return core::text(core::Text::WaypointLabel) + platform::numberText(number); }
 
 std::int32_t nearestSecond(float seconds) { return static_cast<std::int32_t>(std::nearbyint(seconds)); }
 
@@ -185,7 +185,7 @@ void placeNewWaypoint(int number, Waypoint waypoint, int& panelRow, DestinationF
     legLine(lastDot, dot, Ink::Draw);
     lastDot = dot;
     if (number == 1) editActiveRoute().nextTarget = waypoint;
-    platform::textWrite(panelRow, core::panelColumn, "WP-" + std::to_string(number));
+    platform::textWrite(panelRow, core::panelColumn, core::text(core::Text::WaypointPrefix) + std::to_string(number));
     showPositionFields(panelRow, waypoint.latitude, core::Axis::Latitude);
     showPositionFields(panelRow + 1, waypoint.longitude, core::Axis::Longitude);
     panelRow += 2;
@@ -223,7 +223,7 @@ void showStartPoint(float latDegrees, float latMinutes, float latSeconds,
 
 void showNextTarget() {
     const ActiveRoute& route = activeRoute();
-    writeCut(14, 73, "WP-" + platform::numberText(route.nextIndex) + core::text(core::Text::PanelNextOf));
+    writeCut(14, 73, core::text(core::Text::WaypointPrefix) + platform::numberText(route.nextIndex) + core::text(core::Text::PanelNextOf));
     showPositionFields(15, route.nextTarget.latitude, core::Axis::Latitude);
     showPositionFields(16, route.nextTarget.longitude, core::Axis::Longitude);
     computeLeg();
@@ -231,7 +231,7 @@ void showNextTarget() {
 
 void showFinalDestination() {
     const ActiveRoute& route = activeRoute();
-    writeCut(9, 75, "WP-" + platform::numberText(route.count));
+    writeCut(9, 75, core::text(core::Text::WaypointPrefix) + platform::numberText(route.count));
     platform::textWrite(10, 66, route.name);
     showPositionFields(11, route.finalDestination.latitude, core::Axis::Latitude);
     showPositionFields(12, route.finalDestination.longitude, core::Axis::Longitude);
@@ -248,15 +248,15 @@ void computeLeg() {
 
 void showLegFigures() {
     showLegFigure(18, 72, platform::formatUsing("#,###.#", settings::distanceForDisplay(theLeg.legDistance)), 79,
-                  settings::distanceUnitIsKm() ? "Km" : "NM");
+                  settings::distanceUnitIsKm() ? core::text(core::Text::UnitKm) : core::text(core::Text::UnitNm));
     showLegFigure(19, 77, platform::formatUsing("###", theLeg.legBearing), 80, core::text(core::Text::DegreeSign));
     showLegFigure(20, 74, platform::formatUsing("#,###", theLeg.legMinutes), 79, core::text(core::Text::MinuteUnit));
     showArrivalTime(theLeg.legMinutes);
     const float spanKm = chart::chartView().spanKm;
     if (settings::distanceUnitIsKm())
-        platform::textWrite(24, 74, platform::formatUsing("#,###", spanKm) + "Km");
+        platform::textWrite(24, 74, platform::formatUsing("#,###", spanKm) + core::text(core::Text::UnitKm));
     else
-        platform::textWrite(24, 74, platform::formatUsing("###.#", settings::distanceForDisplay(spanKm)) + "NM");
+        platform::textWrite(24, 74, platform::formatUsing("###.#", settings::distanceForDisplay(spanKm)) + core::text(core::Text::UnitNm));
 }
 
 void setArrivalAnnouncer(ArrivalAnnouncer announcer) { arrivalAnnouncer = announcer; }

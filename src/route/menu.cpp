@@ -99,7 +99,7 @@ void writePositionRows(int row, Waypoint waypoint) {
 
 void showWaypointLines(int k, Waypoint waypoint) {
     const int row = 2 * k + 3;
-    platform::textWrite(row, panelColumn, "WP-" + platform::numberText(k));
+    platform::textWrite(row, panelColumn, core::text(core::Text::WaypointPrefix) + platform::numberText(k));
     writePositionRows(row, waypoint);
 }
 
@@ -221,7 +221,7 @@ std::string askName() {
 int askWaypointCount() {
     int count = 1;
     for (;;) {
-        platform::textWrite(1, 75, "WP=" + platform::formatUsing("##", count));
+        platform::textWrite(1, 75, core::text(core::Text::WaypointCount) + platform::formatUsing("##", count));
         const std::string key = platform::waitKey();
         if (isReturn(key)) return count;
         const platform::Arrow arrow = platform::arrowOf(key);

@@ -5,6 +5,7 @@
 #include "../chart/chartview.h"
 #include "../core/panel.h"
 #include "../core/position.h"
+#include "../core/texts.h"
 #include "../platform/text.h"
 #include "../route/route.h"
 #include "../settings/settings.h"
@@ -18,9 +19,9 @@ void refreshPanel(float latDegrees, float latMinutes, float latSeconds,
     core::clearPanel();
     const settings::Settings& s = settings::current();
     if (settings::distanceUnitIsKm())
-        platform::textWrite(24, 74, platform::formatUsing("#,###", spanKm) + "Km");
+        platform::textWrite(24, 74, platform::formatUsing("#,###", spanKm) + core::text(core::Text::UnitKm));
     else
-        platform::textWrite(24, 74, platform::formatUsing("#,###", core::nauticalMilesFromKm(spanKm)) + "NM");
+        platform::textWrite(24, 74, platform::formatUsing("#,###", core::nauticalMilesFromKm(spanKm)) + core::text(core::Text::UnitNm));
     core::drawPanelFrame(mainLoopState().startFromHome, s.distanceUnit, s.speedUnit);
     route::showStartPoint(latDegrees, latMinutes, latSeconds, lonDegrees, lonMinutes, lonSeconds);
     route::showNextTarget();

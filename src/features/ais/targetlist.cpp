@@ -57,7 +57,7 @@ std::string figure(std::string_view pattern, std::optional<double> value) {
     return std::string(width - text.size(), ' ') + text;
 }
 
-std::string distanceUnit() { return settings::distanceUnitIsKm() ? "Km" : "NM"; }
+std::string distanceUnit() { return settings::distanceUnitIsKm() ? core::text(core::Text::UnitKm) : core::text(core::Text::UnitNm); }
 
 std::optional<double> shownDistance(std::optional<double> nauticalMiles) {
     if (!nauticalMiles) return std::nullopt;
