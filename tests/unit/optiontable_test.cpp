@@ -68,6 +68,32 @@ TEST(OptionTable, SplitsBothValueFormsAndOperandsAndTellsEachMistake) {
     EXPECT_FALSE(options::endsAtOnce(options::splitArguments(table, {"--gps", "x"})));
 }
 
+TEST(OptionTable, AValueInBracketsMayBeLeftOut) {
+    std::vector<std::string> applied;
+    const options::Table table = {
+        {"--fix-alarm", "[SECONDS]", [&applied](const std::string& v) { applied.push_back("alarm=" + v); }, "the alarm"},
+        {"--demo", nullptr, [&applied](const std::string& v) { applied.push_back("demo=" + v); }, "the demo"},
+    };
+    const struct {
+        std::vector<std::string> arguments;
+        std::vector<std::string> applied;
+        std::vector<std::string> operands;
+    } cases[] = {
+        {{"--fix-alarm"}, {"alarm="}, {}},
+        {{"--fix-alarm", "20"}, {"alarm=20"}, {}},
+        {{"--fix-alarm=20"}, {"alarm=20"}, {}},
+        {{"--fix-alarm", "--demo"}, {"alarm=", "demo="}, {}},
+        {{"--fix-alarm", "FILE"}, {"alarm="}, {"FILE"}},
+    };
+    for (const auto& c : cases) {
+        applied.clear();
+        const options::Arguments given = options::splitArguments(table, c.arguments);
+        options::applyOptionsBut(given, options::Place::CommandLineOnly);
+        EXPECT_EQ(applied, c.applied) << c.arguments.size() << " " << c.arguments.back();
+        EXPECT_EQ(given.operands, c.operands) << c.arguments.back();
+    }
+}
+
 TEST(OptionTable, TakesTheFilesEntriesThroughTheTableWithTheirPlace) {
     Recorded recorded;
     const options::Table table = recorded.table();

@@ -1,6 +1,7 @@
 // The anchor watch's file.
 #include "anchorfile.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -48,7 +49,8 @@ std::optional<StoredWatch> parseWatchFile(const std::string& text) {
         if (comma == std::string::npos) break;
         start = comma + 1;
     }
-    if (count != 5 || items[0] != "ANCHOR" || line.size() > 120) return std::nullopt;
+    if (count != 5 || std::count(line.begin(), line.end(), ',') != 4 || items[0] != "ANCHOR" || line.size() > 120)
+        return std::nullopt;
     const std::optional<double> latitude = numberOf(items[1], -90, 90);
     const std::optional<double> longitude = numberOf(items[2], -180, 180);
     const std::optional<double> radius = numberOf(items[3], smallestRadiusM, largestRadiusM);

@@ -92,9 +92,11 @@ std::string angleText(double degrees, bool latitude) {
         minutes = 0;
     }
     const char letter = latitude ? (degrees < 0 ? 'S' : 'N') : (degrees < 0 ? 'W' : 'E');
-    char text[32];
-    std::snprintf(text, sizeof text, latitude ? "%2d %06.3f%c" : "%3d %06.3f%c", whole, minutes, letter);
-    return text;
+    char degreesText[8], minutesText[16];
+    std::snprintf(degreesText, sizeof degreesText, latitude ? "%2d" : "%3d", whole);
+    std::snprintf(minutesText, sizeof minutesText, "%06.3f%c", minutes, letter);
+    static const std::string degreeSign = platform::sjis("ﾟ");
+    return degreesText + degreeSign + minutesText;
 }
 
 }  // namespace
@@ -135,12 +137,13 @@ void showPanelFigures(const Watch& shown, bool endAsked) {
     platform::textWrite(11, column, angleText(shown.position.longitudeDegrees, false));
     platform::textWrite(12, column, core::text(core::Text::AnchorRadius));
     writeRight(12, 78, std::to_string(std::lround(shown.radiusM)));
-    platform::textWrite(13, column, core::text(core::Text::AnchorRange));
-    if (shown.rangeM) writeRight(13, 78, std::to_string(std::lround(*shown.rangeM)));
-    platform::textWrite(14, column, core::text(core::Text::AnchorBearing));
-    if (shown.bearingDegrees) writeRight(14, 78, std::to_string(std::lround(*shown.bearingDegrees) % 360));
-    platform::textWrite(15, column, core::text(core::Text::AnchorSwing));
-    writeRight(15, 78, std::to_string(std::lround(shown.maxSwingM)));
+    // Row 13 keeps the panel frame's rule.
+    platform::textWrite(14, column, core::text(core::Text::AnchorRange));
+    if (shown.rangeM) writeRight(14, 78, std::to_string(std::lround(*shown.rangeM)));
+    platform::textWrite(15, column, core::text(core::Text::AnchorBearing));
+    if (shown.bearingDegrees) writeRight(15, 78, std::to_string(std::lround(*shown.bearingDegrees) % 360));
+    platform::textWrite(16, column, core::text(core::Text::AnchorSwing));
+    writeRight(16, 78, std::to_string(std::lround(shown.maxSwingM)));
 }
 
 void showResumedOnTitle(const Watch& shown) {

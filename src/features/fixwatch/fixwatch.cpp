@@ -37,8 +37,6 @@ struct Host {
     platform::ClockReading lastFixAt{};
     // The stale mark stands on the page on view.
     bool staleMarked = false;
-    // The red under the health row, on both pages.
-    bool rowRed = false;
 };
 
 Host& host() {
@@ -72,11 +70,10 @@ bool fixIsPoor() {
     return !type || *type == gps::FixType::None || *type == gps::FixType::Estimated;
 }
 
-// The red under the row's cells, on the background and on the page on view alike.
+// Under the row's cells, on the background and on the page on view alike: red, or black over the
+// panel frame's rule that crosses the row (the row takes its place between the frame's blocks).
+// Painted at every fix, as the panel's refresh draws the rule again.
 void paintRowBackdrop(bool red) {
-    Host& state = host();
-    if (state.rowRed == red) return;
-    state.rowRed = red;
     const int page = platform::drawPage();
     const int x0 = (core::panelColumn - 1) * 8, y0 = (healthRow - 1) * 16;
     for (int each : {chart::backgroundPage, chart::visiblePage}) {
@@ -102,9 +99,9 @@ void drawStaleMark() {
     const int page = platform::drawPage();
     platform::setDrawPage(chart::visiblePage);
     const int cx = static_cast<int>(x), cy = static_cast<int>(y);
-    platform::line(cx - 8, cy - 8, cx + 8, cy + 8, platform::colourRed);
-    platform::line(cx - 8, cy + 8, cx + 8, cy - 8, platform::colourRed);
-    platform::circle(cx, cy, 10, platform::colourRed);
+    platform::line(cx - 10, cy - 10, cx + 10, cy + 10, platform::colourRed);
+    platform::line(cx - 10, cy + 10, cx + 10, cy - 10, platform::colourRed);
+    platform::circle(cx, cy, 12, platform::colourRed);
     platform::setDrawPage(page);
     host().staleMarked = true;
 }
@@ -178,6 +175,7 @@ void checkWhileWaiting(double) {
     alarms::raise(alarms::Kind::NoFix, std::string(core::textUtf8(core::Text::AlarmNoFix)) + since, std::nullopt, std::nullopt,
                   platform::steadySeconds());
     drawStaleMark();
+    if (state.rowShown) paintRowBackdrop(true);
 }
 
 }  // namespace fixwatch
