@@ -39,21 +39,25 @@
 #     paired runs of ten decodes each, median and spread of the pairs' ratios; and the navigator in
 #     its window with 2,000 live targets, 100 AIS sentences and a fix a second, with --ais beside
 #     without it (the CPU share and peak RSS the targets add).
+#   - the anchor watch (--anchor): navigating at 1 Hz in the window (--nmea any) without it and with
+#     a watch standing (taken up from A:ANCHOR.DAT, a 1000 m circle round the fixes), paired runs:
+#     the CPU share each way and their ratio. The watch's work at a fix does not grow with the
+#     night (its fixes' dots are placed once each), so a short night stands for a long one.
 # Both readers are measured where a receiver is read: the original one and `--nmea any`.
 # A missing tool skips its part with a message. Takes about seven minutes (--quick: about three).
 #
 #   tools/bench/compare.sh [--quick] [BUILD_DIR]       (default build/, made by scripts/build.sh)
 #
-# BENCH_PARTS="window replay coastline ais steering web drives" chooses the parts (all seven by default); the replay
+# BENCH_PARTS="window replay coastline ais steering web drives anchor" chooses the parts (all eight by default); the replay
 # and the AIS decode read the recorded logs of tests/data/nmea. BENCH_PARTS=pty runs the window's
 # pseudo-terminal rows alone.
 # The anchors are installed by `scripts/deps.sh --bench`.
 set -u
 top=$(cd "$(dirname "$0")/../.." && pwd)
 source_dir=$top
-runs=5 title_runs=5 title_seconds=20 startup_pairs=11 pty_pairs=3 fixes=30 steering_pairs=5 steering_fixes=60 web_pairs=5 web_fixes=40
+runs=5 title_runs=5 title_seconds=20 startup_pairs=11 pty_pairs=3 fixes=30 steering_pairs=5 steering_fixes=60 web_pairs=5 web_fixes=40 anchor_pairs=5 anchor_fixes=40
 if [ "${1:-}" = "--quick" ]; then
-  runs=3 title_runs=1 title_seconds=8 startup_pairs=5 pty_pairs=1 fixes=15 steering_pairs=1 steering_fixes=20 web_pairs=3 web_fixes=20
+  runs=3 title_runs=1 title_seconds=8 startup_pairs=5 pty_pairs=1 fixes=15 steering_pairs=1 steering_fixes=20 web_pairs=3 web_fixes=20 anchor_pairs=3 anchor_fixes=20
   shift
 fi
 build=${1:-$top/build}
@@ -660,7 +664,40 @@ drives_part() {
     "$(ratio "$(value missing_open_median_us "$work/open10000")" "$(value missing_open_median_us "$work/open10")")"
 }
 
-for part in ${BENCH_PARTS:-window replay coastline ais steering web drives}; do
+# --- the anchor watch.
+anchor_part() {
+  for tool in Xvfb xdotool; do
+    have "$tool" || { say "skipped the anchor watch: $tool is not installed"; return; }
+  done
+  probe xprobe || { say "skipped the anchor watch"; return; }
+  start_xvfb
+  say "anchor watch: $anchor_pairs paired runs of $anchor_fixes fixes at 1 Hz, without --anchor and with a watch"
+  local i mode
+  : >"$work/anchor.without"
+  : >"$work/anchor.with"
+  for i in $(seq "$anchor_pairs"); do
+    for mode in $(turns "$i" without with); do
+      make_drives anchor
+      local options=()
+      if [ "$mode" = with ]; then
+        options=(--anchor)
+        # xprobe's fixes run east from 135 30' E a second of arc a fix: the anchor lies amid them.
+        printf 'ANCHOR,34.675,135.505,1000,2026-12-21 09:00:00\r\n' >"$work/anchor/A/ANCHOR.DAT"
+      fi
+      "$work/xprobe" pty 8 "$anchor_fixes" --keys "Down Return" -- "$navigator" --gps @PTY@ --nmea any "${options[@]}" \
+        --drive-a "$work/anchor/A" --drive-b "$work/anchor/B" >"$work/anchor.$mode.$i" 2>/dev/null
+      value cpu_share "$work/anchor.$mode.$i" >>"$work/anchor.$mode"
+    done
+  done
+  paste "$work/anchor.with" "$work/anchor.without" | awk '$2 > 0 { print $1 / $2 }' >"$work/anchor.ratios"
+  row "CPU, navigating at 1 Hz in the window, reader --nmea any, with an anchor watch / without (medians of $anchor_pairs paired runs)" \
+    "$(percent "$(median <"$work/anchor.with")") with" "$(percent "$(median <"$work/anchor.without")") without" \
+    "$(stats <"$work/anchor.ratios" | ratio_spread)"
+  kill "$xvfb_pid" 2>/dev/null
+  xvfb_pid=
+}
+
+for part in ${BENCH_PARTS:-window replay coastline ais steering web drives anchor}; do
   "${part}_part"
 done
 
