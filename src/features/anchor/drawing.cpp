@@ -95,8 +95,7 @@ std::string angleText(double degrees, bool latitude) {
     char degreesText[8], minutesText[16];
     std::snprintf(degreesText, sizeof degreesText, latitude ? "%2d" : "%3d", whole);
     std::snprintf(minutesText, sizeof minutesText, "%06.3f%c", minutes, letter);
-    static const std::string degreeSign = platform::sjis("ﾟ");
-    return degreesText + degreeSign + minutesText;
+    return degreesText + core::text(core::Text::DegreeSign) + minutesText;
 }
 
 }  // namespace
