@@ -7,22 +7,13 @@
 #include <vector>
 
 #include "../platform/nmea.h"
+#include "sentence.h"
 
 namespace gps {
 
 namespace {
 
 constexpr platform::EnvelopeRules receiverSentence{'$', false, false};
-
-std::vector<std::string_view> fieldsOf(std::string_view body) {
-    std::vector<std::string_view> fields;
-    for (;;) {
-        const std::size_t comma = body.find(',');
-        fields.push_back(body.substr(0, comma));
-        if (comma == std::string_view::npos || fields.size() > 24) return fields;
-        body.remove_prefix(comma + 1);
-    }
-}
 
 // A whole number of at most three digits, or nothing.
 std::optional<int> smallNumber(std::string_view item) {

@@ -25,18 +25,6 @@ std::int64_t digitsValue(std::string_view digits) {
     return value;
 }
 
-std::vector<std::string_view> fieldsOf(std::string_view body) {
-    std::vector<std::string_view> fields;
-    // An RMC sentence has 12 or 13 fields: room for them at once.
-    fields.reserve(16);
-    for (;;) {
-        std::size_t comma = body.find(',');
-        fields.push_back(body.substr(0, comma));
-        if (comma == std::string_view::npos) return fields;
-        body.remove_prefix(comma + 1);
-    }
-}
-
 // The decimals of the minutes are taken to a millionth of a millionth of a minute: no receiver
 // sends more, and so the arithmetic stays exact in 64 bits.
 constexpr std::size_t maxDecimals = 12;
@@ -94,6 +82,17 @@ bool mayBeRmc(std::string_view line) {
 }
 
 }  // namespace
+
+std::vector<std::string_view> fieldsOf(std::string_view body) {
+    std::vector<std::string_view> fields;
+    fields.reserve(maxFields);
+    for (;;) {
+        const std::size_t comma = body.find(',');
+        fields.push_back(body.substr(0, comma));
+        if (comma == std::string_view::npos || fields.size() == maxFields) return fields;
+        body.remove_prefix(comma + 1);
+    }
+}
 
 std::vector<std::string> completeLines(LineAssembler& assembler, std::string_view bytes) {
     std::vector<std::string> lines;

@@ -25,6 +25,11 @@ struct LineAssembler {
     bool overlong = false;
 };
 
+// The fields of a sentence's body between its commas, the address first: at most maxFields, as no
+// sentence a reader looks at has more (the rest is left out), with room for them made at once.
+constexpr std::size_t maxFields = 25;
+std::vector<std::string_view> fieldsOf(std::string_view body);
+
 // Appends bytes to the assembler and returns the lines they complete, empty ones left out.
 std::vector<std::string> completeLines(LineAssembler& assembler, std::string_view bytes);
 
