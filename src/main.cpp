@@ -21,6 +21,7 @@
 #include "features/ais/watch.h"
 #include "features/alarms/ringing.h"
 #include "features/anchor/watch.h"
+#include "features/mob/mob.h"
 #include "features/fixwatch/fixwatch.h"
 #include "route/display.h"
 #include "features/follow/follow.h"
@@ -120,6 +121,7 @@ struct CommandLine {
     gps::ReadingRule readingRule = gps::ReadingRule::CueThenRmc;
     bool following = false;
     bool anchorWatch = false;
+    bool mob = false;
     std::optional<double> fixAlarmSeconds;
     core::Language language = core::Language::Japanese;
     bool ais = false;
@@ -283,6 +285,14 @@ options::Table optionTable(CommandLine& l) {
          "rings when the ship is outside the circle at 3 fixes in a row, or when\n"
          "no fix has come for 30 seconds. The watch is kept in A:ANCHOR.DAT and\n"
          "taken up again at the next start with --anchor"},
+    {"--mob", nullptr, [&l](const std::string&) { l.mob = true; },
+     "man overboard: F12 (or the web page's red MOB button) marks the\n"
+         "position of the fix at the press, F12 again within 3 seconds confirms\n"
+         "it (else nothing stays). The point goes at once to A:MOB.DAT and the\n"
+         "day's mark file; the chart shows a cross, the panel the range, bearing\n"
+         "and time since, and the alarm rings until answered (Esc). X, and X again\n"
+         "within 3 seconds, ends it (the mark stays). With --nmea-out, G and G\n"
+         "again steer the output to the point (id MOB), and back to the route"},
     {"--fix-alarm", "[SECONDS]", [&l](const std::string& v) {
          l.fixAlarmSeconds = v.empty() || v == "yes" || v == "true" || v == "on"
                                  ? 10.0
@@ -438,11 +448,12 @@ void installAdditions(const CommandLine& line) {
         fixwatch::watchForLostFix(30, [] { return anchor::watch().watching; });
     }
     if (line.anchorWatch) top::installAddition(anchor::anchorAddition());
+    if (line.mob) top::installAddition(mob::mobAddition(!line.nmeaOut.empty(), top::refreshPanelNow));
     if (line.ais) {
         ais::setLimits(line.aisLimits.value_or(ais::Limits{}));
         top::installAddition(ais::watchAddition());
     }
-    if (line.ais || line.anchorWatch || line.fixAlarmSeconds) {
+    if (line.ais || line.anchorWatch || line.fixAlarmSeconds || line.mob) {
         // Every alarm rings through one service; the route's arrival is one of them then.
         top::installAddition(alarms::alarmAddition());
         alarms::ringAlarms();

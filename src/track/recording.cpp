@@ -134,14 +134,19 @@ void recordTrackPoint() {
         noteRecordWritten();
 }
 
-void recordMark() {
-    const platform::ClockReading clock = platform::clockNow();
+void appendMark(const core::Position& position, const platform::ClockReading& clock) {
     const std::string time = twoDigits(clock.hour) + ":" + twoDigits(clock.minute);
-    const core::Position position = chart::ownShip().fixPosition;
     if (platform::fileIsOpen(recordChannel)) platform::fileClose(recordChannel);
     if (waitingMarks.size() < maxWaitingMarks)
         waitingMarks.push_back({"A:SP" + dateText(clock), positionText(position) + ",\"" + time + "\""});
     if (writeWaitingMarks()) noteRecordWritten();
+}
+
+void recordMark() {
+    const platform::ClockReading clock = platform::clockNow();
+    const std::string time = twoDigits(clock.hour) + ":" + twoDigits(clock.minute);
+    const core::Position position = chart::ownShip().fixPosition;
+    appendMark(position, clock);
 
     const int x = chart::chartX(position.longitude);
     const int y = chart::chartY(position.latitude);

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "../core/position.h"
 #include "../platform/clock.h"
 
 namespace track {
@@ -14,6 +15,9 @@ std::string dateText(const platform::ClockReading& clock);
 void forgetRecording();
 void recordTrackPoint();
 void recordMark();
+// Appends a mark of a given place and time to that day's mark file, as recordMark does, without
+// drawing it (the man-overboard mark, confirmed wherever the program is).
+void appendMark(const core::Position& position, const platform::ClockReading& clock);
 // The command of f10 during navigation: asks for the title and renames the day's track file. The
 // closing sequence follows it.
 void nameTodaysTrack();

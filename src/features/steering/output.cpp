@@ -25,6 +25,8 @@ std::vector<std::string> lastBurst;
 std::optional<double> lastBurstAt;
 // Whether a fix has gone out under way: before it the instruments have heard nothing to void.
 bool fixSent = false;
+// A leg that the sentences follow instead of the route's (the man-overboard point's).
+std::optional<SteeringLeg> ownLeg;
 
 OwnShipReport reportOfFix(core::Position fixPosition) {
     const gps::FixDetails& details = gps::currentFixDetails();
@@ -60,7 +62,8 @@ void takeFix(features::FixStage stage) {
     const bool arriving = route.nextIndex != 0 && arrivalCircleEntered(fixPosition, route.nextTarget);
     const RouteSnapshot before = snapshotNow(route);
     const RouteSnapshot after = arriving ? snapshotNow(routeAfterArrival(route)) : before;
-    send(steeringSentences(before, after, reportOfFix(fixPosition), theTalker));
+    send(ownLeg ? legSentences(*ownLeg, reportOfFix(fixPosition), theTalker)
+                : steeringSentences(before, after, reportOfFix(fixPosition), theTalker));
     fixSent = true;
 }
 
@@ -72,7 +75,7 @@ void sendWithoutFix(const gps::NoFixReport& said = {}) {
     if (said.utcTime) report.utcTime = said.utcTime;
     if (said.utcDate) report.utcDate = said.utcDate;
     const RouteSnapshot route = snapshotNow(activeRoute());
-    send(steeringSentences(route, route, report, theTalker));
+    send(ownLeg ? legSentences(*ownLeg, report, theTalker) : steeringSentences(route, route, report, theTalker));
 }
 
 // A receiver that goes on talking without a fix, or whose last fix is too old to hold: the
@@ -107,6 +110,10 @@ bool isTalker(const std::string& text) {
 
 void setSteeringTalker(const std::string& talker) { theTalker = talker; }
 
+void steerOwnLeg(std::optional<SteeringLeg> leg) { ownLeg = std::move(leg); }
+
+bool steeringOwnLeg() { return ownLeg.has_value(); }
+
 features::Addition steeringOutput() {
     features::Addition addition;
     addition.name = "steering";
@@ -119,6 +126,7 @@ features::Addition steeringOutput() {
         lastBurst.clear();
         lastBurstAt.reset();
         fixSent = false;
+        ownLeg.reset();
     };
     return addition;
 }

@@ -2,6 +2,7 @@
 // of the route in use go to the instruments that --nmea-out named.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "../addition.h"
@@ -13,6 +14,11 @@ namespace route {
 // letters is chosen, as "GP" for an instrument that listens to a GPS receiver's sentences only.
 void setSteeringTalker(const std::string& talker);
 bool isTalker(const std::string& text);
+
+// A leg of its own that the sentences follow instead of the route in use, from the next fix on
+// (the man-overboard point's); none gives them back to the route.
+void steerOwnLeg(std::optional<SteeringLeg> leg);
+bool steeringOwnLeg();
 
 // The addition's record. The route in use is taken as it stands at the fix and as the route step
 // will leave it: the fix's sentences go out, with the arrival burst when the step moves on to the

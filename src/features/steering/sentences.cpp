@@ -179,13 +179,16 @@ std::vector<std::string> steeringSentences(const RouteSnapshot& before, const Ro
         sentences.push_back(xteSentence(talker, figures, report));
         sentences.push_back(bwcSentence(talker, *reached, figures, report));
     }
-    const LegFigures figures = figuresAt(*leg, report);
-    sentences.push_back(rmbSentence(talker, *leg, figures, report, Arrival::AsFigured));
-    sentences.push_back(rmcSentence(talker, report));
-    sentences.push_back(apbSentence(talker, *leg, figures, report, Arrival::AsFigured));
-    sentences.push_back(xteSentence(talker, figures, report));
-    sentences.push_back(bwcSentence(talker, *leg, figures, report));
+    const std::vector<std::string> ofLeg = legSentences(*leg, report, talker);
+    sentences.insert(sentences.end(), ofLeg.begin(), ofLeg.end());
     return sentences;
+}
+
+std::vector<std::string> legSentences(const SteeringLeg& leg, const OwnShipReport& report, std::string_view talker) {
+    const LegFigures figures = figuresAt(leg, report);
+    return {rmbSentence(talker, leg, figures, report, Arrival::AsFigured), rmcSentence(talker, report),
+            apbSentence(talker, leg, figures, report, Arrival::AsFigured), xteSentence(talker, figures, report),
+            bwcSentence(talker, leg, figures, report)};
 }
 
 }  // namespace route

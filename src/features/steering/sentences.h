@@ -57,5 +57,9 @@ std::string rmcSentence(std::string_view talker, const OwnShipReport& report);
 // first, so that an autopilot hears of the arrival and then at once of the new leg.
 std::vector<std::string> steeringSentences(const RouteSnapshot& before, const RouteSnapshot& after,
                                            const OwnShipReport& report, std::string_view talker = chartTalker);
+// One leg's RMB, RMC, APB, XTE and BWC, in that order, as for the route's leg (the man-overboard
+// point's leg, which no route step moves on).
+std::vector<std::string> legSentences(const SteeringLeg& leg, const OwnShipReport& report,
+                                      std::string_view talker = chartTalker);
 
 }  // namespace route

@@ -100,6 +100,8 @@ std::optional<KeyPress> keyPressNamed(std::string_view name) {
     if (name == "LEFT") return cursor(keyLeft);
     if (name == "RIGHT") return cursor(keyRight);
     if (name == "STOP") return KeyPress{true, EventKey::Stop, ""};
+    // The man-overboard key, which only --mob binds (the page's red button).
+    if (name == "F12") return KeyPress{true, EventKey::F12, ""};
     if (name.size() >= 2 && name.size() <= 3 && name[0] == 'F') {
         const std::string_view number = name.substr(1);
         if (number.find_first_not_of("0123456789") != std::string_view::npos || number[0] == '0') return std::nullopt;

@@ -1,0 +1,230 @@
+// The man-overboard point in the running program.
+#include "mob.h"
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "../../chart/ownship.h"
+#include "../../core/jsontext.h"
+#include "../../core/texts.h"
+#include "../../gps/reader.h"
+#include "../../platform/failure.h"
+#include "../../platform/files.h"
+#include "../../platform/keyboard.h"
+#include "../../track/recording.h"
+#include "../alarms/alarms.h"
+#include "../steering/output.h"
+#include "drawing.h"
+#include "mobfile.h"
+
+namespace mob {
+
+namespace {
+
+struct Host {
+    State state;
+    // A press not yet confirmed: the point it marked and when it was made (steady clock).
+    std::optional<Point> pending;
+    double pendingAt = 0;
+    std::optional<double> endAskedAt;
+    std::optional<double> steerAskedAt;
+    std::uint64_t alarmId = 0;
+    // The panel's rows show the point's figures (or the question of a press).
+    bool panelShown = false;
+};
+
+// The panel drawn anew, for when the point's rows go (main.cpp gives the top's).
+void (*refreshPanel)() = nullptr;
+
+Host& host() {
+    static Host instance;
+    return instance;
+}
+
+bool haveFix() { return gps::secondsSinceFix() < 1e6; }
+
+bool within(const std::optional<double>& askedAt, double now) { return askedAt && now - *askedAt <= confirmSeconds; }
+
+// The latest fix at every digit the receiver sent, with its time.
+Point pointOfLatestFix() {
+    const gps::FixDetails& details = gps::currentFixDetails();
+    Point point;
+    point.position = {details.latitudeDegrees, details.longitudeDegrees};
+    point.markedAt = platform::clockNow();
+    point.fixTime = details.utcTime.value_or(point.markedAt);
+    point.fixSteadySeconds = platform::steadySeconds() - gps::secondsSinceFix();
+    return point;
+}
+
+core::Position secondsOf(platform::EarthPoint point) {
+    return {static_cast<std::int32_t>(std::lround(point.longitudeDegrees * 3600)),
+            static_cast<std::int32_t>(std::lround(point.latitudeDegrees * 3600))};
+}
+
+std::string timeText(const platform::ClockReading& t) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%02d:%02d:%02d", t.hour % 100, t.minute % 100, t.second % 100);
+    return text;
+}
+
+void takeFigures() {
+    State& shown = host().state;
+    if (!shown.standing || !haveFix()) return;
+    const gps::FixDetails& details = gps::currentFixDetails();
+    const platform::Geodesic way =
+        platform::geodesicBetween({details.latitudeDegrees, details.longitudeDegrees}, shown.standing->position);
+    shown.rangeNm = way.rangeNm;
+    shown.bearingDegrees = way.initialBearingDegrees;
+}
+
+// The steering output's leg to the point, from where the own ship is now.
+void steerToPoint() {
+    const Point& point = *host().state.standing;
+    route::steerOwnLeg(route::SteeringLeg{chart::ownShip().fixPosition, secondsOf(point.position), "OWN", "MOB"});
+    host().state.steering = true;
+}
+
+void stopSteering() {
+    if (host().state.steering) route::steerOwnLeg(std::nullopt);
+    host().state.steering = false;
+}
+
+void confirm(const Point& point) {
+    Host& h = host();
+    h.state.standing = point;
+    h.endAskedAt.reset();
+    h.steerAskedAt.reset();
+    // The file first: it is what outlives a crash.
+    storePoint(StoredPoint{point.position, point.markedAt});
+    try {
+        track::appendMark(secondsOf(point.position), point.markedAt);
+    } catch (const platform::Failure& failure) {
+        // A drive that fails otherwise than by being full: the point stands all the same.
+        platform::reportUnwritableDrive('A', failure);
+    }
+    const std::string text = core::textUtf8(core::Text::AlarmMob) + timeText(point.fixTime);
+    const alarms::Place place{point.position.latitudeDegrees, point.position.longitudeDegrees};
+    if (alarms::find(alarms::Kind::Mob, std::nullopt)) alarms::clear(alarms::Kind::Mob, std::nullopt);
+    h.alarmId = alarms::raise(alarms::Kind::Mob, text, std::nullopt, place, platform::steadySeconds());
+    takeFigures();
+    if (h.state.steering) steerToPoint();
+}
+
+void endPoint() {
+    Host& h = host();
+    stopSteering();
+    h.state = State{};
+    h.endAskedAt.reset();
+    h.steerAskedAt.reset();
+    alarms::clear(alarms::Kind::Mob, std::nullopt);
+    h.alarmId = 0;
+    storePoint(std::nullopt);
+}
+
+bool pressEnd() {
+    Host& h = host();
+    if (!h.state.standing) return false;
+    const double now = platform::steadySeconds();
+    if (within(h.endAskedAt, now)) endPoint();
+    else h.endAskedAt = now;
+    return true;
+}
+
+bool pressSteer() {
+    Host& h = host();
+    if (!h.state.standing) return false;
+    const double now = platform::steadySeconds();
+    if (!within(h.steerAskedAt, now)) {
+        h.steerAskedAt = now;
+        return true;
+    }
+    h.steerAskedAt.reset();
+    if (h.state.steering) stopSteering();
+    else steerToPoint();
+    return true;
+}
+
+void forgetStaleAsking(double now) {
+    Host& h = host();
+    if (h.pending && now - h.pendingAt > confirmSeconds) h.pending.reset();
+    if (h.endAskedAt && !within(h.endAskedAt, now)) h.endAskedAt.reset();
+    if (h.steerAskedAt && !within(h.steerAskedAt, now)) h.steerAskedAt.reset();
+}
+
+void afterFix(features::FixStage stage) {
+    forgetStaleAsking(platform::steadySeconds());
+    if (stage == features::FixStage::Taken) takeFigures();
+    else if (stage != features::FixStage::RouteStepped) return;
+    Host& h = host();
+    if (h.state.standing || h.pending) {
+        showPanelFigures(h.state, asking(), platform::steadySeconds());
+        h.panelShown = true;
+    } else if (h.panelShown) {
+        // A press that was never confirmed, or a point ended: the panel as it is without one.
+        h.panelShown = false;
+        if (refreshPanel) refreshPanel();
+    }
+}
+
+std::string stateSection() {
+    using namespace core::json;
+    const State& s = host().state;
+    auto orNull = [](const std::optional<double>& value) { return value ? number(*value) : std::string("null"); };
+    const std::string position = s.standing ? "{" + field("lat", number(s.standing->position.latitudeDegrees)) + ", " +
+                                                  field("lon", number(s.standing->position.longitudeDegrees)) + "}"
+                                            : std::string("null");
+    return "{" + field("position", position) + ", " +
+           field("time", s.standing ? quotedUtf8(timeText(s.standing->fixTime)) : std::string("null")) + ", " +
+           field("rangeNm", orNull(s.rangeNm)) + ", " + field("bearingDeg", orNull(s.bearingDegrees)) + ", " +
+           field("steering", s.steering ? "true" : "false") + "}";
+}
+
+}  // namespace
+
+const State& state() { return host().state; }
+
+Asking asking() {
+    const Host& h = host();
+    const double now = platform::steadySeconds();
+    if (h.pending && now - h.pendingAt <= confirmSeconds) return Asking::Mark;
+    if (within(h.endAskedAt, now)) return Asking::End;
+    if (within(h.steerAskedAt, now)) return Asking::Steer;
+    return Asking::Nothing;
+}
+
+void pressMob() {
+    Host& h = host();
+    const double now = platform::steadySeconds();
+    forgetStaleAsking(now);
+    if (h.pending) {
+        const Point point = *h.pending;
+        h.pending.reset();
+        confirm(point);
+        return;
+    }
+    // The position is taken now, at the press: the confirmation only says it was meant.
+    if (!haveFix()) return;
+    h.pending = pointOfLatestFix();
+    h.pendingAt = now;
+}
+
+features::Addition mobAddition(bool steeringOutput, void (*panelRefresh)()) {
+    refreshPanel = panelRefresh;
+    platform::takeKeyAtOnce(endKey, pressEnd);
+    if (steeringOutput) platform::takeKeyAtOnce(steerKey, pressSteer);
+    features::Addition addition;
+    addition.name = "mob";
+    addition.afterFix = afterFix;
+    addition.overlay = {drawCross, takeCrossOff};
+    addition.keys[0] = {platform::EventKey::F12, nullptr, pressMob, features::KeyTaking::AtOnce,
+                        features::ChartUse::LeavesChart, features::PanelUse::Kept};
+    addition.stateSection = stateSection;
+    addition.reset = [] {
+        host() = Host{};
+        resetCrossDrawing();
+    };
+    return addition;
+}
+
+}  // namespace mob

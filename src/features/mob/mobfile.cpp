@@ -1,0 +1,70 @@
+// The man-overboard point's file.
+#include "mobfile.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "../../platform/failure.h"
+#include "../../platform/files.h"
+
+namespace mob {
+
+namespace {
+
+// A channel of its own, apart from those of the track, the route and the anchor watch.
+constexpr int channel = 15;
+
+std::optional<double> numberOf(const std::string& text, double low, double high) {
+    if (text.empty() || text.size() > 32) return std::nullopt;
+    char* end = nullptr;
+    const double value = std::strtod(text.c_str(), &end);
+    if (end != text.c_str() + text.size() || !std::isfinite(value) || value < low || value > high) return std::nullopt;
+    return value;
+}
+
+}  // namespace
+
+std::string pointFileText(const std::optional<StoredPoint>& point) {
+    if (!point) return "NONE\r\n";
+    char line[128];
+    const platform::ClockReading& t = point->markedAt;
+    std::snprintf(line, sizeof line, "MOB,%.9f,%.9f,%04d-%02d-%02d %02d:%02d:%02d\r\n", point->position.latitudeDegrees,
+                  point->position.longitudeDegrees, t.year, t.month, t.day, t.hour, t.minute, t.second);
+    return line;
+}
+
+std::optional<StoredPoint> parsePointFile(const std::string& text) {
+    const std::string line = text.substr(0, text.find_first_of("\r\n"));
+    if (line.size() > 120 || line.compare(0, 4, "MOB,") != 0) return std::nullopt;
+    const std::size_t first = line.find(',', 4);
+    const std::size_t second = first == std::string::npos ? first : line.find(',', first + 1);
+    if (second == std::string::npos || line.find(',', second + 1) != std::string::npos) return std::nullopt;
+    const std::optional<double> latitude = numberOf(line.substr(4, first - 4), -90, 90);
+    const std::optional<double> longitude = numberOf(line.substr(first + 1, second - first - 1), -180, 180);
+    if (!latitude || !longitude) return std::nullopt;
+    StoredPoint point{{*latitude, *longitude}, {}};
+    platform::ClockReading& t = point.markedAt;
+    char tail = 0;
+    if (std::sscanf(line.c_str() + second + 1, "%4d-%2d-%2d %2d:%2d:%2d%c", &t.year, &t.month, &t.day, &t.hour,
+                    &t.minute, &t.second, &tail) != 6 ||
+        t.year < 1980 || t.month < 1 || t.month > 12 || t.day < 1 || t.day > 31 || t.hour < 0 || t.hour > 23 ||
+        t.minute < 0 || t.minute > 59 || t.second < 0 || t.second > 60)
+        return std::nullopt;
+    return point;
+}
+
+bool storePoint(const std::optional<StoredPoint>& point) {
+    try {
+        platform::fileOpen(channel, pointFileName, platform::FileMode::Output);
+        platform::fileWrite(channel, pointFileText(point));
+        platform::fileClose(channel);
+        return true;
+    } catch (const platform::Failure& failure) {
+        if (platform::fileIsOpen(channel)) platform::fileClose(channel);
+        platform::reportUnwritableDrive('A', failure);
+        return false;
+    }
+}
+
+}  // namespace mob
