@@ -21,6 +21,7 @@
 #include "features/ais/watch.h"
 #include "features/alarms/ringing.h"
 #include "features/anchor/watch.h"
+#include "features/helm/helm.h"
 #include "features/mob/mob.h"
 #include "features/fixwatch/fixwatch.h"
 #include "route/display.h"
@@ -464,6 +465,8 @@ void installAdditions(const CommandLine& line) {
         });
     }
     if (line.following) top::installAddition(follow::chartFollowing(top::refreshPanelNow));
+    // The web page's helm view, last: the others' figures of the fix are made by then.
+    if (!line.options.web.empty()) top::installAddition(helm::helmAddition(top::additionStateSection));
 }
 
 // The web view (--web) beside whichever backend runs, which hands it the screen as one of its
@@ -479,6 +482,7 @@ std::unique_ptr<platform::web::WebView> startWebView(const platform::Options& op
     }
     platform::addScreenViewer(platform::web::showOnWebPage);
     platform::setAlarmViewer(platform::web::showAlarmsOnWebPage);
+    platform::setHelmViewer(platform::web::showHelmOnWebPage);
     platform::web::setPageLanguage(core::englishShown() ? "en" : "ja");
     return webView;
 }

@@ -47,9 +47,9 @@ Arguments splitArguments(const Table& table, const std::vector<std::string>& arg
         if (option->value) {
             if (inlineValue) {
                 value = *inlineValue;
-            } else if (option->value[0] == '[') {
-                // A value in brackets may be left out: the next argument is the value only when
-                // it is a number.
+            } else if (option->value[0] == '[' && std::string_view(option->value).back() == ']') {
+                // A value wholly in brackets ("[SECONDS]", not "[ADDRESS:]PORT") may be left out:
+                // the next argument is the value only when it is a number.
                 if (i + 1 < arguments.size() && !arguments[i + 1].empty() && arguments[i + 1][0] >= '0' &&
                     arguments[i + 1][0] <= '9')
                     value = arguments[++i];

@@ -37,4 +37,9 @@ void showAlarms(const std::string& json);
 using AlarmViewer = void (*)(const std::string& json);
 void setAlarmViewer(AlarmViewer viewer);
 
+// The figures a helmsman reads (a JSON object), handed at each fix to the viewers beside the
+// screen (the web page's helm view), in the same way. None by default.
+void showHelmFigures(const std::string& json);
+void setHelmViewer(AlarmViewer viewer);
+
 }  // namespace platform

@@ -91,4 +91,10 @@ std::string additionStateSections() {
     return sections;
 }
 
+std::string additionStateSection(const char* name) {
+    for (const features::Addition& addition : installed)
+        if (addition.stateSection && std::string_view(addition.name) == name) return addition.stateSection();
+    return "";
+}
+
 }  // namespace top

@@ -26,5 +26,8 @@ void enableAdditionKeys();
 const features::KeyBinding* additionCommandOfKey(platform::EventKey key);
 // The installed additions' sections of the state dump, each as ", \"name\": VALUE".
 std::string additionStateSections();
+// One installed addition's section of the state dump by its name (its VALUE alone), "" when none
+// is installed by that name.
+std::string additionStateSection(const char* name);
 
 }  // namespace top

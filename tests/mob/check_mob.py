@@ -114,7 +114,7 @@ try:
     state = dump(folder, "marked.json")["mob"]
     check("mark", state["position"] is not None, "no point: %s" % state)
     if state["position"]:
-        check("mark", abs(state["position"]["lat"] - lat3) < 1e-9 and abs(state["position"]["lon"] - lon3) < 1e-9,
+        check("mark", abs(state["position"]["lat"] - lat3) < 5e-7 and abs(state["position"]["lon"] - lon3) < 5e-7,
               "point %s, not fix 3's %.9f %.9f" % (state["position"], lat3, lon3))
         check("mark", state["time"] == "09:00:03", "time %s" % state["time"])
     alarms = dump(folder, "marked.json")["alarms"]

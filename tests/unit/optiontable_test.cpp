@@ -73,12 +73,16 @@ TEST(OptionTable, AValueInBracketsMayBeLeftOut) {
     const options::Table table = {
         {"--fix-alarm", "[SECONDS]", [&applied](const std::string& v) { applied.push_back("alarm=" + v); }, "the alarm"},
         {"--demo", nullptr, [&applied](const std::string& v) { applied.push_back("demo=" + v); }, "the demo"},
+        // Only a value wholly in brackets may be left out: this one's address part may.
+        {"--web", "[ADDRESS:]PORT", [&applied](const std::string& v) { applied.push_back("web=" + v); }, "the web"},
     };
     const struct {
         std::vector<std::string> arguments;
         std::vector<std::string> applied;
         std::vector<std::string> operands;
     } cases[] = {
+        {{"--web", "[::1]:8080"}, {"web=[::1]:8080"}, {}},
+        {{"--web", "localhost:8080"}, {"web=localhost:8080"}, {}},
         {{"--fix-alarm"}, {"alarm="}, {}},
         {{"--fix-alarm", "20"}, {"alarm=20"}, {}},
         {{"--fix-alarm=20"}, {"alarm=20"}, {}},

@@ -76,4 +76,14 @@ void showAlarms(const std::string& json) {
 
 void setAlarmViewer(AlarmViewer viewer) { alarmViewer = viewer; }
 
+namespace {
+AlarmViewer helmViewer = nullptr;
+}
+
+void showHelmFigures(const std::string& json) {
+    if (helmViewer) helmViewer(json);
+}
+
+void setHelmViewer(AlarmViewer viewer) { helmViewer = viewer; }
+
 }  // namespace platform

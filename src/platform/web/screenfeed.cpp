@@ -30,6 +30,7 @@ struct Feed {
     std::uint8_t palette[8][3]{};
     double publishedMs = 0;
     std::string alarms = "[]";
+    std::string helm;
     std::string language = "ja";
     // The event made last, and the step it makes (held by `lock`; made under `makingLock`).
     std::mutex makingLock;
@@ -108,6 +109,15 @@ void publishAlarms(const std::string& json) {
     feed.pictureArrived.notify_all();
 }
 
+void publishHelm(const std::string& json) {
+    std::lock_guard<std::mutex> guard(feed.lock);
+    if (!feed.open || feed.helm == json) return;
+    feed.helm = json;
+    ++feed.generation;
+    feed.publishedMs = systemMilliseconds();
+    feed.pictureArrived.notify_all();
+}
+
 FeedWait waitForPicture(Generation seen, std::chrono::milliseconds quiet) {
     std::unique_lock<std::mutex> guard(feed.lock);
     const bool woken = feed.pictureArrived.wait_for(guard, quiet, [&] { return !feed.open || feed.generation > seen; });
@@ -123,6 +133,7 @@ ScreenChanges changesHeld(Generation seen) {
     changes.publishedMs = feed.publishedMs;
     std::memcpy(changes.palette, feed.palette, sizeof changes.palette);
     changes.alarms = feed.alarms;
+    changes.helm = feed.helm;
     changes.language = feed.language;
     if (feed.dots.empty()) return changes;
     const auto changedBands = std::count_if(feed.bandGeneration.begin(), feed.bandGeneration.end(),
@@ -178,7 +189,9 @@ std::string eventText(const ScreenChanges& changes) {
                       changes.palette[colour][1], changes.palette[colour][2]);
         text += rgb;
     }
-    text += "],\"alarms\":" + changes.alarms + ",\"language\":\"" + changes.language + "\",\"bands\":[";
+    text += "],\"alarms\":" + changes.alarms;
+    if (!changes.helm.empty()) text += ",\"helm\":" + changes.helm;
+    text += ",\"language\":\"" + changes.language + "\",\"bands\":[";
     for (std::size_t i = 0; i < changes.bands.size(); ++i) {
         text += (i ? ",[" : "[") + std::to_string(changes.bands[i]) + ",\"";
         appendBase64(text, runsOf(changes.dots.data() + i * bandDots, bandDots));
@@ -200,6 +213,7 @@ void openFeed() {
     feed.bandGeneration.fill(0);
     feed.dots.clear();
     feed.alarms = "[]";
+    feed.helm.clear();
     feed.made.reset();
 }
 

@@ -34,6 +34,7 @@ struct ScreenChanges {
     std::vector<int> bands;           // 0 for dot rows 0-15 ... 24 for 384-399
     std::vector<std::uint8_t> dots;   // their colour numbers, 640 x 16 a band, in the order of `bands`
     std::string alarms = "[]";        // the standing alarms, a JSON list (publishAlarms)
+    std::string helm;                 // the helm view's figures, a JSON object (publishHelm); none yet
     std::string language = "ja";      // setPageLanguage
 };
 
@@ -44,6 +45,9 @@ void setPageLanguage(const std::string& language);
 // On the program's thread: the standing alarms as a JSON list; a change takes a new generation, so
 // that every viewer hears of it at once.
 void publishAlarms(const std::string& json);
+// On the program's thread: the helm view's figures as a JSON object, at each fix; a change takes a
+// new generation as the alarms' does.
+void publishHelm(const std::string& json);
 
 enum class FeedWait { Changed, Quiet, Closed };
 // On a viewer's thread: waits until a picture after generation `seen` has been handed over, the

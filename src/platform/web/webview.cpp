@@ -155,6 +155,10 @@ void showAlarmsOnWebPage(const std::string& json) {
     if (webViewServing()) publishAlarms(json);
 }
 
+void showHelmOnWebPage(const std::string& json) {
+    if (webViewServing()) publishHelm(json);
+}
+
 void showOnWebPage(const ScreenUpdate& update) {
     if (webViewServing()) publishScreen(update.colours->data(), paletteColours(shownPalette()));
 }

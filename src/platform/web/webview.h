@@ -43,5 +43,7 @@ bool webViewServing();
 void showOnWebPage(const ScreenUpdate& update);
 // The standing alarms for the page (program.h's alarm viewer while a web view serves).
 void showAlarmsOnWebPage(const std::string& json);
+// The helm view's figures for the page (program.h's helm viewer while a web view serves).
+void showHelmOnWebPage(const std::string& json);
 
 }  // namespace platform::web

@@ -93,6 +93,7 @@ function takeScreen(event) {
     for (const [band] of picture.bands) paintRows(band * bandRows, bandRows);
   }
   if (picture.alarms) takeAlarms(picture.alarms);
+  if (picture.helm) takeHelm(picture.helm);
   if (picture.language) takeLanguage(picture.language);
   canvas.dataset.generation = picture.generation;
   canvas.dataset.pictures = Number(canvas.dataset.pictures || 0) + 1;
@@ -174,6 +175,7 @@ function takeLanguage(language) {
   document.body.dataset.language = language;
   document.documentElement.lang = language;
   document.getElementById('answer').textContent = answerWords[language];
+  showView();
 }
 
 function takeAlarms(alarms) {
@@ -255,6 +257,89 @@ function fit() {
 }
 window.addEventListener('resize', fit);
 fit();
+
+// The helm view: the figures a helmsman reads, large, from the same feed as the screen (the
+// navigator's state at each fix). One tap switches between the views; the page remembers the
+// choice. The red MOB button shows only where the navigator marks a man overboard (--mob): a
+// first tap marks the position of that moment, a second within 3 seconds confirms it, as F12 does.
+const viewWords = { ja: ['操舵', '画面'], en: ['Helm', 'Screen'] };
+const mobWords = { ja: ['MOB', 'もう一度で確定'], en: ['MOB', 'Again: mark'] };
+const mobConfirmMs = 3000;
+const viewButton = document.getElementById('view');
+const mobButton = document.getElementById('mob');
+let mobAskedTimer = 0;
+
+function storedView() {
+  try { return localStorage.getItem('view') === 'helm' ? 'helm' : 'screen'; } catch (error) { return 'screen'; }
+}
+
+function showView() {
+  const view = document.body.dataset.view || 'screen';
+  const words = viewWords[document.body.dataset.language] || viewWords.ja;
+  viewButton.textContent = view === 'helm' ? words[1] : words[0];
+  viewButton.setAttribute('aria-pressed', view === 'helm' ? 'true' : 'false');
+  document.getElementById('helm').hidden = view !== 'helm';
+  const mob = mobWords[document.body.dataset.language] || mobWords.ja;
+  mobButton.textContent = mobButton.hasAttribute('data-asking') ? mob[1] : mob[0];
+  fit();
+}
+
+function chooseView(view) {
+  document.body.dataset.view = view;
+  try { localStorage.setItem('view', view); } catch (error) { /* a private window keeps nothing */ }
+  showView();
+}
+
+function figure(id, value, digits) {
+  const shown = value === null || value === undefined ? '--' : Number(value).toFixed(digits);
+  document.getElementById(id).textContent = shown;
+}
+
+function takeHelm(helm) {
+  figure('helm-sog', helm.sogKnots, 1);
+  figure('helm-cog', helm.cogDeg === null ? null : Math.round(helm.cogDeg) % 360, 0);
+  const waypoint = helm.waypoint;
+  document.getElementById('helm-waypoint').hidden = !waypoint;
+  if (waypoint) {
+    document.getElementById('helm-wp').textContent = waypoint.id;
+    figure('helm-range', waypoint.rangeNm, 2);
+    figure('helm-bearing', Math.round(waypoint.bearingDeg) % 360, 0);
+    figure('helm-xte', waypoint.xteNm, 2);
+    // The side to steer to, as an arrow a helmsman takes in at a glance.
+    document.getElementById('helm-steer').textContent = waypoint.steer === 'L' ? 'NM \u25C0 L' : 'NM R \u25B6';
+    document.getElementById('helm-eta').textContent = waypoint.eta || '--:--';
+  }
+  const anchor = helm.anchor;
+  document.getElementById('helm-anchor').hidden = !(anchor && anchor.watching);
+  if (anchor && anchor.watching) {
+    figure('helm-anchor-range', anchor.rangeM, 0);
+    figure('helm-anchor-bearing', anchor.bearingDeg === null ? null : Math.round(anchor.bearingDeg) % 360, 0);
+    figure('helm-anchor-swing', anchor.maxSwingM, 0);
+  }
+  const mob = helm.mob;
+  mobButton.hidden = !mob;
+  document.getElementById('helm-mob').hidden = !(mob && mob.position);
+  if (mob && mob.position) {
+    figure('helm-mob-range', mob.rangeNm, 3);
+    figure('helm-mob-bearing', mob.bearingDeg === null ? null : Math.round(mob.bearingDeg) % 360, 0);
+  }
+  document.body.dataset.helmFixes = Number(document.body.dataset.helmFixes || 0) + 1;
+}
+
+viewButton.addEventListener('click', () => chooseView(document.body.dataset.view === 'helm' ? 'screen' : 'helm'));
+mobButton.addEventListener('click', () => {
+  press('F12');
+  if (mobButton.hasAttribute('data-asking')) {
+    mobButton.removeAttribute('data-asking');
+    clearTimeout(mobAskedTimer);
+  } else {
+    mobButton.setAttribute('data-asking', '');
+    mobAskedTimer = setTimeout(() => { mobButton.removeAttribute('data-asking'); showView(); }, mobConfirmMs);
+  }
+  showView();
+});
+document.body.dataset.view = storedView();
+showView();
 
 if (!token) say('View only: keys need the address with the token that the navigator told at its start.');
 context.fillStyle = '#000';
