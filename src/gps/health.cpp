@@ -1,6 +1,7 @@
 // The receiver's word on its own fix.
 #include "health.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -42,23 +43,34 @@ bool isTalkerAddress(std::string_view address, std::string_view type) {
 
 }  // namespace
 
-void takeHealthLine(ReceiverHealth& health, std::string_view line) {
-    const std::size_t dollar = line.rfind('$');
+void takeHealthLine(HealthLines& lines, std::string_view line) {
+    const std::size_t dollar = platform::lastStart(line, '$');
     if (dollar == std::string_view::npos || line.size() - dollar < 7) return;
     const std::string_view type = line.substr(dollar + 3, 3);
-    if (type != "GGA" && type != "GSA" && type != "RMC") return;
+    std::string* kept = type == "GGA" ? &lines.gga : type == "GSA" ? &lines.gsa : type == "RMC" ? &lines.rmc : nullptr;
+    if (!kept) return;
     const std::optional<std::string_view> body = platform::checkedBody(line.substr(dollar), receiverSentence);
-    if (!body) return;
-    const std::vector<std::string_view> fields = fieldsOf(*body);
-    if (isTalkerAddress(fields[0], "GGA") && fields.size() > 8) {
+    if (!body || !isTalkerAddress(body->substr(0, body->find(',')), type)) return;
+    // GGA is read up to its dilution (field 8), GSA up to its fix type (field 2).
+    const std::size_t fieldsWanted = type == "GGA" ? 9 : type == "GSA" ? 3 : 1;
+    if (static_cast<std::size_t>(std::count(body->begin(), body->end(), ',')) + 1 < fieldsWanted) return;
+    kept->assign(*body);
+}
+
+ReceiverHealth healthOf(const HealthLines& lines) {
+    ReceiverHealth health;
+    if (!lines.gga.empty()) {
+        const std::vector<std::string_view> fields = fieldsOf(lines.gga);
         health.quality = smallNumber(fields[6]);
         health.satellites = smallNumber(fields[7]);
         health.hdop = dilution(fields[8]);
-    } else if (isTalkerAddress(fields[0], "GSA") && fields.size() > 2) {
-        health.gsaFixType = smallNumber(fields[2]);
-    } else if (isTalkerAddress(fields[0], "RMC")) {
+    }
+    if (!lines.gsa.empty()) health.gsaFixType = smallNumber(fieldsOf(lines.gsa)[2]);
+    if (!lines.rmc.empty()) {
+        const std::vector<std::string_view> fields = fieldsOf(lines.rmc);
         health.rmcMode = fields.size() > 12 && fields[12].size() == 1 ? fields[12][0] : 0;
     }
+    return health;
 }
 
 std::optional<FixType> fixTypeOf(const ReceiverHealth& health) {

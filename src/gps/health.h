@@ -3,6 +3,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace gps {
@@ -17,9 +18,19 @@ struct ReceiverHealth {
     char rmcMode = 0;               // RMC's mode letter (NMEA 2.3), 0 when none heard
 };
 
-// Takes one line into the health: a GGA, GSA or RMC of any talker (checksums checked when
-// present) changes what it says; any other line leaves it as it was.
-void takeHealthLine(ReceiverHealth& health, std::string_view line);
+// The latest GGA, GSA and RMC of any talker heard whole (checksums checked when present), as they
+// came. The reader hands over every line, and a replay's lines come far faster than anyone asks
+// what they said: each is kept as it is, and read only when the health is asked for.
+struct HealthLines {
+    std::string gga, gsa, rmc;
+};
+
+// Takes one line: a GGA, GSA or RMC with the fields the health reads replaces the one before it;
+// any other line leaves them as they were.
+void takeHealthLine(HealthLines& lines, std::string_view line);
+
+// What the latest lines say.
+ReceiverHealth healthOf(const HealthLines& lines);
 
 // The fix type the health says: estimated when GGA's quality or RMC's mode says so, else GSA's
 // type, else none when GGA's quality is 0 or RMC's mode N; unknown when nothing was said.

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -43,6 +44,14 @@ inline std::string sentenceLine(char start, std::string_view body) {
     return line;
 }
 
+// Where the line's last start character stands, or npos. A replay hands every reader each line of
+// hundreds of thousands; the C library's backward search goes many bytes a step where the string
+// view's looks at one.
+inline std::size_t lastStart(std::string_view line, char start) {
+    const void* found = line.empty() ? nullptr : memrchr(line.data(), start, line.size());
+    return found ? static_cast<std::size_t>(static_cast<const char*>(found) - line.data()) : std::string_view::npos;
+}
+
 // How strictly a reader takes the envelope.
 struct EnvelopeRules {
     char start = '$';
@@ -58,7 +67,7 @@ struct EnvelopeRules {
 // tabs after the sentence are left out. (Inline, as the rest of this header: the logic's own
 // tools and probes use it without the platform's library.)
 inline std::optional<std::string_view> checkedBody(std::string_view line, const EnvelopeRules& rules) {
-    const std::size_t start = line.rfind(rules.start);
+    const std::size_t start = lastStart(line, rules.start);
     if (start == std::string_view::npos) return std::nullopt;
     std::string_view sentence = line.substr(start + 1);
     const std::size_t star = sentence.find('*');

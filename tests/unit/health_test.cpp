@@ -42,8 +42,9 @@ TEST(ReceiverHealth, EachSentenceSaysItsPartAndTheFixTypeFollows) {
         {"a proprietary sentence changes nothing", {gga, sentence("PGGGA,1,2,3,4,5,6,7,8")}, 1, 9, 0.9, {}},
     };
     for (const Case& c : cases) {
-        gps::ReceiverHealth health;
-        for (const std::string& line : c.lines) gps::takeHealthLine(health, line);
+        gps::HealthLines lines;
+        for (const std::string& line : c.lines) gps::takeHealthLine(lines, line);
+        const gps::ReceiverHealth health = gps::healthOf(lines);
         EXPECT_EQ(health.quality, c.quality) << c.name;
         EXPECT_EQ(health.satellites, c.satellites) << c.name;
         EXPECT_EQ(health.hdop, c.hdop) << c.name;

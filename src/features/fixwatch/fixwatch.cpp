@@ -29,7 +29,7 @@ namespace {
 constexpr int healthRow = 8;
 
 struct Host {
-    gps::ReceiverHealth health;
+    gps::HealthLines health;
     bool rowShown = false;
     std::optional<double> limitSeconds;
     bool (*active)() = nullptr;
@@ -66,7 +66,7 @@ std::string healthText(const gps::ReceiverHealth& health) {
 }
 
 bool fixIsPoor() {
-    const std::optional<gps::FixType> type = gps::fixTypeOf(host().health);
+    const std::optional<gps::FixType> type = gps::fixTypeOf(gps::healthOf(host().health));
     return !type || *type == gps::FixType::None || *type == gps::FixType::Estimated;
 }
 
@@ -84,7 +84,7 @@ void paintRowBackdrop(bool red) {
 }
 
 void writeHealthRow() {
-    std::string text = healthText(host().health);
+    std::string text = healthText(gps::healthOf(host().health));
     text.resize(17, ' ');
     platform::textWrite(healthRow, core::panelColumn, text);
     paintRowBackdrop(fixIsPoor() || gps::secondsSinceFix() > 3);
@@ -131,7 +131,7 @@ void afterFix(features::FixStage stage) {
 
 std::string stateSection() {
     using namespace core::json;
-    const gps::ReceiverHealth& health = host().health;
+    const gps::ReceiverHealth health = gps::healthOf(host().health);
     const char* type = fixTypeName(gps::fixTypeOf(health));
     const std::string age = host().fixSeen ? number(gps::secondsSinceFix()) : std::string("null");
     return "{" + field("quality", health.quality ? number(long{*health.quality}) : "null") + ", " +
