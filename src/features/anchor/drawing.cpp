@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -78,8 +79,13 @@ void drawAnchorSign(Dot at, int colour) {
     platform::circle(at.x, at.y - 7, 2, colour);
 }
 
-void writeRight(int row, int lastColumn, const std::string& text) {
-    platform::textWrite(row, lastColumn - static_cast<int>(text.size()) + 1, text);
+// A panel row of 17 cells: a text, with a figure's digits standing to its column 78 (the 15th
+// cell) when there is one.
+std::string panelRow(const std::string& text, const std::string& figure = {}) {
+    std::string row = text;
+    if (!figure.empty() && row.size() >= 15 && figure.size() <= 15) row.replace(15 - figure.size(), figure.size(), figure);
+    row.resize(17, ' ');
+    return row;
 }
 
 // Minutes with three decimals: a thousandth of a minute is under 2 m.
@@ -128,21 +134,26 @@ void resetWatchDrawing() {
 }
 
 void showPanelFigures(const Watch& shown, bool endAsked) {
-    const int column = core::panelColumn;
-    const std::string blank(17, ' ');
-    for (int row = 9; row <= 21; ++row) platform::textWrite(row, column, blank);
-    platform::textWrite(9, column, core::text(endAsked ? core::Text::AnchorEndAsked : core::Text::AnchorTitle));
-    platform::textWrite(10, column + 1, angleText(shown.position.latitudeDegrees, true));
-    platform::textWrite(11, column, angleText(shown.position.longitudeDegrees, false));
-    platform::textWrite(12, column, core::text(core::Text::AnchorRadius));
-    writeRight(12, 78, std::to_string(std::lround(shown.radiusM)));
-    // Row 13 keeps the panel frame's rule.
-    platform::textWrite(14, column, core::text(core::Text::AnchorRange));
-    if (shown.rangeM) writeRight(14, 78, std::to_string(std::lround(*shown.rangeM)));
-    platform::textWrite(15, column, core::text(core::Text::AnchorBearing));
-    if (shown.bearingDegrees) writeRight(15, 78, std::to_string(std::lround(*shown.bearingDegrees) % 360));
-    platform::textWrite(16, column, core::text(core::Text::AnchorSwing));
-    writeRight(16, 78, std::to_string(std::lround(shown.maxSwingM)));
+    auto rounded = [](const std::optional<double>& value) {
+        return value ? std::to_string(std::lround(*value)) : std::string();
+    };
+    const std::optional<double> bearing =
+        shown.bearingDegrees ? std::optional<double>(std::lround(*shown.bearingDegrees) % 360) : std::nullopt;
+    // Rows 9 to 21, each written once and whole: a row that shows what it showed changes nothing
+    // on the screen. Row 13 keeps the panel frame's rule.
+    const std::string rows[] = {
+        panelRow(core::text(endAsked ? core::Text::AnchorEndAsked : core::Text::AnchorTitle)),
+        panelRow(" " + angleText(shown.position.latitudeDegrees, true)),
+        panelRow(angleText(shown.position.longitudeDegrees, false)),
+        panelRow(core::text(core::Text::AnchorRadius), std::to_string(std::lround(shown.radiusM))),
+        panelRow(""),
+        panelRow(core::text(core::Text::AnchorRange), rounded(shown.rangeM)),
+        panelRow(core::text(core::Text::AnchorBearing), rounded(bearing)),
+        panelRow(core::text(core::Text::AnchorSwing), std::to_string(std::lround(shown.maxSwingM))),
+    };
+    int row = 9;
+    for (const std::string& text : rows) platform::textWrite(row++, core::panelColumn, text);
+    for (; row <= 21; ++row) platform::textWrite(row, core::panelColumn, std::string(17, ' '));
 }
 
 void showResumedOnTitle(const Watch& shown) {
