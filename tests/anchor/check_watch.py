@@ -7,7 +7,8 @@ program in the headless harness: a table of cases, each a script of its own.
   still    two hours at anchor, 5 m of jitter, a 30 m circle: the alarm never rings
   drag     dragging at 0.3 kn: the alarm rings within 3 fixes of crossing the circle
   silence  30 s without a fix during the watch rings "no-fix"; --fix-alarm 10 rings at 10 s +-1
-  restart  a kill during the watch, a restart with --anchor: the watch is taken up again"""
+  restart  a kill during the watch, a restart with --anchor: the watch is taken up again
+  cursor   A while f4's cursor is open drops the anchor at the cursor"""
 import json
 import os
 import shutil
@@ -161,6 +162,17 @@ try:
     with open(stored_path, newline="") as f:
         left = f.read()
         check("restart", left == "NONE\r\n", "the file still holds a watch: %r" % left)
+    # cursor: f4, the cursor moved 8 dots right and 5 down, A: the anchor is where the cursor is.
+    script = start + send(groups[0]) + "run-until-fix\n" + send(groups[1]) + "run-until-fix\n"
+    script += "key F4\nrun 0.5\nkey " + " ".join(["RIGHT"] * 8 + ["DOWN"] * 5) + "\nrun 0.5\nkey \"A\"\nrun 0.2\n"
+    script += "dump-state cursor.json\nkey RETURN\nrun 0.5\n" + send(groups[2]) + "run-until-fix\ndump-state dropped.json\n"
+    folder = run("cursor", script, "--anchor")
+    cursor = dump(folder, "cursor.json")["cursor"]["cursorPosition"]
+    state = dump(folder, "dropped.json")["anchor"]
+    check("cursor", state["watching"] and abs(state["position"]["lat"] - cursor["latitude"] / 3600) < 1e-6
+          and abs(state["position"]["lon"] - cursor["longitude"] / 3600) < 1e-6,
+          "anchor at %s, cursor at %s" % (state["position"], cursor))
+    check("cursor", state["rangeM"] > 100, "the anchor is at the fix (%s m)" % state["rangeM"])
 finally:
     shutil.rmtree(work, ignore_errors=True)
 

@@ -17,6 +17,8 @@ namespace {
 
 // A channel of its own, apart from those of the track and the route.
 constexpr int channel = 14;
+// A drive that refuses is told once, not at every fix it is tried again.
+bool refusalTold = false;
 
 // A decimal number that fills the whole text, within [low, high].
 std::optional<double> numberOf(const std::string& text, double low, double high) {
@@ -25,6 +27,14 @@ std::optional<double> numberOf(const std::string& text, double low, double high)
     const double value = std::strtod(text.c_str(), &end);
     if (end != text.c_str() + text.size() || !std::isfinite(value) || value < low || value > high) return std::nullopt;
     return value;
+}
+
+// The channel closed after a failure, whatever the close itself says.
+void closeQuietly() {
+    try {
+        if (platform::fileIsOpen(channel)) platform::fileClose(channel);
+    } catch (const platform::Failure&) {
+    }
 }
 
 }  // namespace
@@ -66,14 +76,21 @@ std::optional<StoredWatch> parseWatchFile(const std::string& text) {
     return watch;
 }
 
-void storeWatch(const std::optional<StoredWatch>& watch) {
+bool storeWatch(const std::optional<StoredWatch>& watch) {
     try {
+        // A store that a key's command interrupted left the channel open: its file is made
+        // anew here, whole, at once after.
+        if (platform::fileIsOpen(channel)) platform::fileClose(channel);
         platform::fileOpen(channel, watchFileName, platform::FileMode::Output);
         platform::fileWrite(channel, watchFileText(watch));
         platform::fileClose(channel);
+        refusalTold = false;
+        return true;
     } catch (const platform::Failure& failure) {
-        if (platform::fileIsOpen(channel)) platform::fileClose(channel);
-        platform::reportUnwritableDrive('A', failure);
+        closeQuietly();
+        if (!refusalTold) platform::reportUnwritableDrive('A', failure);
+        refusalTold = true;
+        return false;
     }
 }
 
@@ -85,7 +102,7 @@ std::optional<StoredWatch> loadWatch() {
         platform::fileClose(channel);
         return parseWatchFile(line);
     } catch (const platform::Failure&) {
-        if (platform::fileIsOpen(channel)) platform::fileClose(channel);
+        closeQuietly();
         return std::nullopt;
     }
 }

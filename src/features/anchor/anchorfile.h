@@ -26,8 +26,8 @@ std::string watchFileText(const std::optional<StoredWatch>& watch);
 // (a latitude beyond 90, a radius out of its bounds, a date that is no date).
 std::optional<StoredWatch> parseWatchFile(const std::string& text);
 
-// Writes the file (a drive that refuses is told on standard error, and the watch goes on).
-void storeWatch(const std::optional<StoredWatch>& watch);
+// Writes the file; false when the drive refused (told on standard error; the watch goes on).
+bool storeWatch(const std::optional<StoredWatch>& watch);
 // The watch of the file, when there is one.
 std::optional<StoredWatch> loadWatch();
 

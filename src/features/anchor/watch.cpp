@@ -101,8 +101,10 @@ bool changeRadius(double stepM) {
 void storeIfChanged() {
     Host& state = host();
     if (!state.unstored) return;
-    state.unstored = false;
-    storeWatch(state.watch.watching ? std::optional<StoredWatch>(storedOf(state.watch)) : std::nullopt);
+    // Written until the drive takes it: a store cut short by a command, or refused by a full
+    // drive, is tried again at the next fix.
+    if (storeWatch(state.watch.watching ? std::optional<StoredWatch>(storedOf(state.watch)) : std::nullopt))
+        state.unstored = false;
 }
 
 std::string rangeText(double metres) { return std::to_string(std::lround(metres)) + " m"; }
