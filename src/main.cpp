@@ -293,7 +293,8 @@ options::Table optionTable(CommandLine& l) {
          "day's mark file; the chart shows a cross, the panel the range, bearing\n"
          "and time since, and the alarm rings until answered (Esc). X, and X again\n"
          "within 3 seconds, ends it (the mark stays). With --nmea-out, G and G\n"
-         "again steer the output to the point (id MOB), and back to the route"},
+         "again steer the output to the point (id MOB), and back to the route.\n"
+         "A point that stands at a restart is taken up again from the file"},
     {"--fix-alarm", "[SECONDS]", [&l](const std::string& v) {
          l.fixAlarmSeconds = v.empty() || v == "yes" || v == "true" || v == "on"
                                  ? 10.0

@@ -14,6 +14,7 @@ which a packager's build may lack); without it every case but that comparison.
   stray    one F12 alone, or a second one 3.5 s later: nothing stays (no point, file, mark, alarm)
   end      X alone ends nothing; X, X ends it, the file says NONE, the mark stays
   steer    with --nmea-out, G, G sends the steering sentences to the point (id MOB)
+  restart  the next start takes a standing point up again from A:MOB.DAT and rings again
   kill     SIGKILL at many moments while points are marked and ended: A:MOB.DAT is always whole"""
 import glob
 import json
@@ -169,6 +170,18 @@ try:
     check("steer", after["mob"]["steering"], "G, G did not steer")
     rmb = [s for s in after["steering"] if s[3:6] == "RMB"]
     check("steer", rmb and rmb[0].split(",")[5] == "MOB", "RMB %s" % rmb)
+
+    # restart: the point of the steer case stands in its file; the next start takes it up again,
+    # says so on the title screen, and rings again. The point and its time are those marked.
+    marked = after["mob"]
+    script = "run 1\ndump-text title.txt\n" + start + send(10) + "run 1.5\ndump-state resumed.json\n"
+    run("steer", script)
+    resumed = dump(folder, "resumed.json")
+    check("restart", resumed["mob"]["position"] == marked["position"] and resumed["mob"]["time"] == marked["time"],
+          "taken up as %s, marked as %s" % (resumed["mob"], marked))
+    check("restart", [a["kind"] for a in resumed["alarms"]] == ["mob"], "alarms %s" % resumed["alarms"])
+    with open(os.path.join(folder, "title.txt")) as f:
+        check("restart", "落水者位置を再開します" in f.read(), "the title screen does not say so")
 
     # kill: points marked and ended over and over (about 5 s of the program's work); each kill
     # lands while it runs, at a moment of its own, and the file it leaves is whole.

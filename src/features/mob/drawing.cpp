@@ -103,4 +103,9 @@ void showPanelFigures(const State& shown, Asking asked, double nowSeconds) {
     writeRight(15, 80, elapsedText(nowSeconds - shown.standing->fixSteadySeconds));
 }
 
+void showResumedOnTitle(const Point& point) {
+    platform::textWrite(20, 5, core::text(core::Text::MobResumed) + angleText(point.position.latitudeDegrees, true) +
+                                   " " + angleText(point.position.longitudeDegrees, false));
+}
+
 }  // namespace mob

@@ -17,4 +17,7 @@ void resetCrossDrawing();
 // confirmation.
 void showPanelFigures(const State& shown, Asking asked, double nowSeconds);
 
+// The title screen's word of a point taken up again from its file.
+void showResumedOnTitle(const Point& point);
+
 }  // namespace mob

@@ -1,6 +1,7 @@
 // The man-overboard point in the running program.
 #include "mob.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -32,6 +33,9 @@ struct Host {
     std::uint64_t alarmId = 0;
     // The panel's rows show the point's figures (or the question of a press).
     bool panelShown = false;
+    // The file has been looked at (once, at the first title screen), and what it held.
+    bool fileTaken = false;
+    bool resumed = false;
 };
 
 // The panel drawn anew, for when the point's rows go (main.cpp gives the top's).
@@ -96,7 +100,7 @@ void confirm(const Point& point) {
     h.endAskedAt.reset();
     h.steerAskedAt.reset();
     // The file first: it is what outlives a crash.
-    storePoint(StoredPoint{point.position, point.markedAt});
+    storePoint(StoredPoint{point.position, point.markedAt, point.fixTime});
     try {
         track::appendMark(secondsOf(point.position), point.markedAt);
     } catch (const platform::Failure& failure) {
@@ -109,6 +113,30 @@ void confirm(const Point& point) {
     h.alarmId = alarms::raise(alarms::Kind::Mob, text, std::nullopt, place, platform::steadySeconds());
     takeFigures();
     if (h.state.steering) steerToPoint();
+}
+
+// On the title screen: a point that the file kept through a crash or a restart stands again and
+// rings again (the person may still be in the water), and the title says so.
+void onTitle() {
+    Host& h = host();
+    if (!h.fileTaken) {
+        h.fileTaken = true;
+        if (const std::optional<StoredPoint> stored = loadPoint()) {
+            Point point;
+            point.position = stored->position;
+            point.markedAt = stored->markedAt;
+            point.fixTime = stored->fixTime;
+            point.fixSteadySeconds =
+                platform::steadySeconds() - std::max(0.0, secondsBetween(stored->markedAt, platform::clockNow()));
+            h.state.standing = point;
+            h.resumed = true;
+            const std::string text = core::textUtf8(core::Text::AlarmMob) + timeText(point.fixTime);
+            h.alarmId = alarms::raise(alarms::Kind::Mob, text, std::nullopt,
+                                      alarms::Place{point.position.latitudeDegrees, point.position.longitudeDegrees},
+                                      platform::steadySeconds());
+        }
+    }
+    if (h.resumed && h.state.standing) showResumedOnTitle(*h.state.standing);
 }
 
 void endPoint() {
@@ -216,6 +244,7 @@ features::Addition mobAddition(bool steeringOutput, void (*panelRefresh)()) {
     features::Addition addition;
     addition.name = "mob";
     addition.afterFix = afterFix;
+    addition.onTitle = onTitle;
     addition.overlay = {drawCross, takeCrossOff};
     addition.keys[0] = {platform::EventKey::F12, nullptr, pressMob, features::KeyTaking::AtOnce,
                         features::ChartUse::LeavesChart, features::PanelUse::Kept};

@@ -16,17 +16,23 @@ inline constexpr const char* pointFileName = "A:MOB.DAT";
 
 struct StoredPoint {
     platform::EarthPoint position;
-    // The local date and time of the fix marked.
+    // The local date and time of the press, and the fix's time of day as the receiver gave it.
     platform::ClockReading markedAt{};
+    platform::ClockReading fixTime{};
 };
 
-// The file's one line: "MOB,LAT,LON,YYYY-MM-DD hh:mm:ss" while a point stands, "NONE" once it
-// has been ended.
+// The file's one line: "MOB,LAT,LON,YYYY-MM-DD hh:mm:ss hh:mm:ss" (the press's local date and
+// time, the fix's time of day) while a point stands, "NONE" once it has been ended.
 std::string pointFileText(const std::optional<StoredPoint>& point);
 // The point a file's text holds; none for "NONE" and for anything that is not a whole, sound line.
 std::optional<StoredPoint> parsePointFile(const std::string& text);
 
 // Writes the file; false when the drive refused it (told on standard error).
 bool storePoint(const std::optional<StoredPoint>& point);
+// The point of the file, when there is one.
+std::optional<StoredPoint> loadPoint();
+
+// Seconds from one local date and time to another (negative when `to` is the earlier).
+double secondsBetween(const platform::ClockReading& from, const platform::ClockReading& to);
 
 }  // namespace mob
