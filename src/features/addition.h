@@ -19,6 +19,11 @@ enum class FixStage {
     Taken,         // the fix is in, before the own ship is shown at it
     OwnShipShown,  // the own ship is shown at the fix, before the route step
     RouteStepped,  // the route step is done, before the track record
+    // A fix read while a command is open (with the options that ask for it): the screen is the
+    // command's, so only what is sent and what is worked out for safety takes it here. When the
+    // command ends the main loop takes the same fix through the three stages above
+    // (gps::fixTakenDuringCommand tells so), unless a newer one has come.
+    DuringCommand,
 };
 
 // How a key that an addition binds is taken.

@@ -31,6 +31,17 @@ constexpr std::size_t maxWaitingBytes = 1 << 20;
 constexpr double staleAfterSeconds = 3;
 
 LineAssembler assembler;
+// The newest report taken while a command was open that the main loop has not taken yet, whether
+// it has been handed on as a fix, and when the port was last looked at then.
+std::optional<RmcReport> takenWaiting;
+bool takenWaitingHandedOn = false;
+std::optional<double> lookedWaitingAt;
+bool lastWasTakenWaiting = false;
+// The newest report of a look that a key's event cut short before it could hand it on: the next
+// look hands it on, unless a newer one comes.
+std::optional<RmcReport> notHandedOn;
+// The old receivers' rule: the line before was the $GPRMB cue.
+bool cued = false;
 
 // The newest report among the lines that `bytes` complete, or `newest` as it was.
 void takeLines(const std::string& bytes, std::optional<RmcReport>& newest) {
@@ -47,6 +58,8 @@ void discardWaiting() {
         read += bytes.size();
     }
     assembler = LineAssembler{};
+    takenWaiting.reset();
+    notHandedOn.reset();
 }
 
 // The fix's parts of a signed angle: each part carries the sign (see Fix).
@@ -69,36 +82,109 @@ Fix fixOf(const RmcReport& report) {
     return taken;
 }
 
+FixDetails detailsOf(const RmcReport& report) {
+    return {report.courseDegrees, report.utcTime,     report.utcDate,
+            report.variationDegrees, report.modeLetter, report.speedKnots,
+            report.latitudeDegrees, report.longitudeDegrees};
+}
+
+// Whether what waits in the port is older than the boat's position: nothing has been read from it
+// for a while, neither by the main loop nor while a command was open.
+bool waitingIsStale() {
+    if (secondsSinceFix() <= staleAfterSeconds) return false;
+    return !lookedWaitingAt || platform::steadySeconds() - *lookedWaitingAt > staleAfterSeconds;
+}
+
 }  // namespace
 
-void forgetPartialLine() { assembler = LineAssembler{}; }
+void forgetPartialLine() {
+    assembler = LineAssembler{};
+    takenWaiting.reset();
+    takenWaitingHandedOn = false;
+    lookedWaitingAt.reset();
+    lastWasTakenWaiting = false;
+    notHandedOn.reset();
+    cued = false;
+}
+
+std::optional<Fix> takeWaitingRmc(bool cueNeeded, FixDetails& details) {
+    if (!platform::serialIsOpen()) {
+        platform::serialOpen();
+        assembler = LineAssembler{};
+        cued = false;
+    }
+    // A key's event may end the look at any read: each report is kept as it comes, never in a
+    // local that the event would take with it.
+    for (std::size_t read = 0; read < maxWaitingBytes;) {
+        const std::string bytes = platform::serialReadWaiting(pieceBytes);
+        if (bytes.empty()) break;
+        read += bytes.size();
+        for (const std::string& line : completeLines(assembler, bytes)) {
+            handOverLine(line);
+            std::optional<RmcReport> report = rmcReport(line);
+            if (cueNeeded) {
+                // The old reader takes a $GPRMC of another talker for none, and one without its cue
+                // for none.
+                const bool isCue = line.rfind("$GPRMB", 0) == 0;
+                if (!(cued && line.rfind("$GPRMC", 0) == 0)) report.reset();
+                cued = isCue;
+            }
+            if (!report) continue;
+            notHandedOn = report;
+            if (!cueNeeded) {
+                takenWaiting = report;
+                takenWaitingHandedOn = false;
+            }
+        }
+    }
+    lookedWaitingAt = platform::steadySeconds();
+    if (!notHandedOn) return std::nullopt;
+    const RmcReport newest = *notHandedOn;
+    notHandedOn.reset();
+    if (!cueNeeded) takenWaitingHandedOn = true;
+    details = detailsOf(newest);
+    return fixOf(newest);
+}
+
+bool newestWasTakenWaiting() { return lastWasTakenWaiting; }
 
 Fix readNewestRmc(PortStart start, FixDetails& details) {
     if (start == PortStart::Afresh || !platform::serialIsOpen()) {
         if (platform::serialIsOpen()) platform::serialClose();
         platform::serialOpen();
         assembler = LineAssembler{};
-    } else if (secondsSinceFix() > staleAfterSeconds) {
+        takenWaiting.reset();
+    } else if (waitingIsStale()) {
         discardWaiting();
     }
     core::showClock();
-    std::optional<RmcReport> newest;
+    // A fix taken while a command was open is this read's to return unless a newer one follows.
+    // One that was never handed on is this read's like any other.
+    std::optional<RmcReport> newest = takenWaiting;
+    lastWasTakenWaiting = newest.has_value() && takenWaitingHandedOn;
+    takenWaiting.reset();
+    notHandedOn.reset();
+    const auto take = [&newest](const std::string& bytes) {
+        std::optional<RmcReport> report;
+        takeLines(bytes, report);
+        if (!report) return;
+        newest = report;
+        lastWasTakenWaiting = false;
+    };
     for (std::size_t read = 0; read < maxWaitingBytes;) {
         const std::string bytes = platform::serialReadWaiting(pieceBytes);
         if (bytes.empty()) break;
         read += bytes.size();
-        takeLines(bytes, newest);
+        take(bytes);
     }
     const std::string& notice = core::text(core::Text::ReaderWaiting);
     while (!newest) {
         core::showClock();
         const std::string bytes = platform::serialReadArrivedToLineEnd(pieceBytes);
         platform::textWrite(1, 1, notice);
-        takeLines(bytes, newest);
+        take(bytes);
     }
-    details = {newest->courseDegrees, newest->utcTime,     newest->utcDate,
-               newest->variationDegrees, newest->modeLetter, newest->speedKnots,
-               newest->latitudeDegrees, newest->longitudeDegrees};
+    details = detailsOf(*newest);
     return fixOf(*newest);
 }
 

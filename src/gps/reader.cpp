@@ -36,6 +36,8 @@ FixDetails details;
 LineObserver lineObserver = nullptr;
 ReadingRule rule = ReadingRule::CueThenRmc;
 std::optional<double> fixTakenAt;
+// The main loop's last fix is the one taken while a command was open.
+bool lastFixTakenDuringCommand = false;
 // The items of the last sentence read; they outlive a pass, so the first one is forgotten at the
 // start of every read lest a stale $GPRMC count.
 std::array<std::string, itemCount> items;
@@ -114,6 +116,8 @@ void readFromOpening() {
     const WatchedReading watched;
     if (platform::serialIsOpen()) platform::serialClose();
     platform::serialOpen();
+    // What a command's looks at the port left half read went with the port's old bytes.
+    forgetPartialLine();
     items[Name].clear();
     const std::string& notice = core::text(core::Text::ReaderWaiting);
     for (;;) {
@@ -130,6 +134,7 @@ void readFromOpening() {
     }
     noteFixForAdvice();
     clearNotice();
+    lastFixTakenDuringCommand = false;
     takeCuedFix();
     finishFix();
 }
@@ -138,7 +143,11 @@ void readNewest(PortStart start) {
     const Fix taken = readNewestRmc(start, details);
     clearNotice();
     fix = taken;
+    lastFixTakenDuringCommand = newestWasTakenWaiting();
+    // The fix taken during a command keeps the time it was taken at.
+    const std::optional<double> takenAt = fixTakenAt;
     finishFix();
+    if (lastFixTakenDuringCommand) fixTakenAt = takenAt;
 }
 
 }  // namespace
@@ -174,6 +183,7 @@ void resetState() {
     resetAdvice();
     rule = ReadingRule::CueThenRmc;
     fixTakenAt.reset();
+    lastFixTakenDuringCommand = false;
     items = {};
     forgetPartialLine();
 }
@@ -186,6 +196,18 @@ void setStandingMessage(const std::string& text) {
     else platform::textWrite(1, 1, text);
     standingMessage = text;
 }
+
+bool takeFixWhileCommandOpen() {
+    FixDetails taken;
+    const std::optional<Fix> newest = takeWaitingRmc(rule == ReadingRule::CueThenRmc, taken);
+    if (!newest) return false;
+    fix = *newest;
+    details = taken;
+    fixTakenAt = platform::steadySeconds();
+    return true;
+}
+
+bool fixTakenDuringCommand() { return lastFixTakenDuringCommand; }
 
 void readFix() {
     core::setHandling(core::Handling::ReaderRestart);

@@ -76,6 +76,17 @@ void resetState();
 
 // Blocks until the receiver has delivered a new valid fix; installs the reader's failure handling.
 void readFix();
+// While a command is open (the command's waits call it): takes what the receiver has sent since
+// the last look, without waiting and without writing on the screen, handing every line to the
+// observer. True when a new fix is in (currentFix, currentFixDetails, the time of the fix): by the
+// rule chosen, from the lines the reader of today cuts. With the rule for receivers of today the
+// main loop's next read returns the same fix, unless a newer one has come; the old receivers'
+// reader opens its port afresh for the next one as ever. It never counts as a fix returned.
+bool takeFixWhileCommandOpen();
+// Whether the fix the reader returned last to the main loop is one that takeFixWhileCommandOpen
+// took before it (its work may be done already).
+bool fixTakenDuringCommand();
+
 // The reader's restart after a failure: shows the time-out message when asked, enables f8 and
 // reads afresh (the port closed and opened again, then the wait for a fix).
 void restartReadFix(bool showTimeoutMessage);

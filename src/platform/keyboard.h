@@ -76,7 +76,13 @@ void stepBoundary();
 // Work done at every wait of the program, whatever it waits for (a poll that finds no key, a wait
 // for a key, a pause, each slice of a wait for the receiver): the alarms of the additions ring
 // from there. The watcher may sound the bell; it must not wait. None by default.
+// setWaitWatcher makes it the one watcher (none for null); addWaitWatcher adds one after those
+// set (up to four, each once), removeWaitWatcher takes one away. They run in that order. A wait
+// for a key runs them at least once a second, or every `sliceSeconds` of the watcher that asks
+// for less (the receiver read while a command is open, so that a fix goes on at once).
 void setWaitWatcher(void (*watcher)());
+void addWaitWatcher(void (*watcher)(), double sliceSeconds = 1.0);
+void removeWaitWatcher(void (*watcher)());
 // Runs the wait watcher; for the waits of the other platform units.
 void watchWhileWaiting();
 

@@ -9,12 +9,27 @@
 #include "../gps/reader.h"
 #include "../platform/keyboard.h"
 #include "../platform/text.h"
+#include "mainloop.h"
 
 namespace top {
 
 namespace {
 
 std::vector<features::Addition> installed;
+bool commandOpen = false;
+
+// At every wait of a command under way: the fix that came meanwhile, to the additions. A failure
+// of the port here is the main loop's reader's to meet when the command ends; the command goes on.
+void readWhileCommandOpen() {
+    if (!commandOpen || !mainLoopState().navigationRunning) return;
+    bool fixIn = false;
+    try {
+        fixIn = gps::takeFixWhileCommandOpen();
+    } catch (const platform::Failure&) {
+        return;
+    }
+    if (fixIn) additionsAfterFix(features::FixStage::DuringCommand);
+}
 
 void takeLineInEach(std::string_view line) {
     for (const features::Addition& addition : installed)
@@ -49,6 +64,8 @@ void removeAdditions() {
             if (binding.command && binding.taking == features::KeyTaking::AtOnce)
                 platform::keepKeyForHost(binding.key, nullptr);
     installed.clear();
+    platform::removeWaitWatcher(readWhileCommandOpen);
+    commandOpen = false;
     gps::observeLines(nullptr);
     chart::setOverlay({});
 }
@@ -57,6 +74,13 @@ void additionsAfterFix(features::FixStage stage) {
     for (const features::Addition& addition : installed)
         if (addition.afterFix) addition.afterFix(stage);
 }
+
+// A 4800-baud line brings an RMC in about 0.15 s: a look every 0.05 s sends its sentences on
+// within that of its last byte.
+void readReceiverDuringCommands() { platform::addWaitWatcher(readWhileCommandOpen, 0.05); }
+
+CommandOpen::CommandOpen() { commandOpen = true; }
+CommandOpen::~CommandOpen() { commandOpen = false; }
 
 void additionsReaderTimedOut() {
     for (const features::Addition& addition : installed)

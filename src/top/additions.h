@@ -17,6 +17,19 @@ void installAddition(const features::Addition& addition);
 void removeAdditions();
 
 void additionsAfterFix(features::FixStage stage);
+// The receiver read while a command is open too: every wait of a command under way takes what has
+// arrived, and a fix among it goes to the additions (FixStage::DuringCommand). For the options
+// whose additions must hear every fix (what is sent, the alarms); without it a command reads
+// nothing, as ever.
+void readReceiverDuringCommands();
+// The run loop's: a command runs from now until the object ends.
+class CommandOpen {
+public:
+    CommandOpen();
+    ~CommandOpen();
+    CommandOpen(const CommandOpen&) = delete;
+    CommandOpen& operator=(const CommandOpen&) = delete;
+};
 void additionsReaderTimedOut();
 void additionsOnTitle();
 // Part of switching the navigation keys on: the keys whose commands the additions bind, with their

@@ -160,9 +160,11 @@ int runNavigator() {
                 runRestartPoint();
             case NextStep::ResumePoint:
                 runResumePoint();
-            case NextStep::RunCommand:
+            case NextStep::RunCommand: {
+                const CommandOpen open;
                 next = core::decide(flowState(), {runCommand(next.command, commandKey)});
                 continue;
+            }
             case NextStep::RestartReader:
                 restartReader(next.showTimeoutMessage);
             case NextStep::EndWithReport:

@@ -26,8 +26,9 @@ void takeLine(std::string_view line) { takeSentence(line, platform::steadySecond
 
 // At every fix of the main loop, before the own ship is drawn: the own ship at the fix to the
 // target table.
+// A fix read while a command is open is the own ship's too.
 void takeFix(features::FixStage stage) {
-    if (stage != features::FixStage::Taken) return;
+    if (stage != features::FixStage::Taken && stage != features::FixStage::DuringCommand) return;
     const core::Position position = gps::positionOfFix(gps::currentFix());
     const gps::FixDetails& details = gps::currentFixDetails();
     OwnShip ownShip;

@@ -108,8 +108,9 @@ features::Addition alarmAddition() {
     features::Addition addition;
     addition.name = "alarms";
     addition.afterFix = [](features::FixStage stage) {
-        // After the fix is taken (the targets' alarms) and after the route step (the arrival).
-        if (stage == features::FixStage::Taken || stage == features::FixStage::RouteStepped) showAlarmRow();
+        // After the fix is taken (the targets' alarms) and after the route step (the arrival); over
+        // an open command too, which a fix read meanwhile may have raised an alarm in.
+        if (stage != features::FixStage::OwnShipShown) showAlarmRow();
     };
     addition.stateSection = stateSection;
     addition.reset = [] {
@@ -121,7 +122,7 @@ features::Addition alarmAddition() {
 
 void ringAlarms() {
     host().on = true;
-    platform::setWaitWatcher(whileWaiting);
+    platform::addWaitWatcher(whileWaiting);
     platform::takeKeyAtOnce(platform::keyEscape, answer);
 }
 
@@ -168,7 +169,7 @@ void showAlarmRow() {
 
 void resetRinging() {
     if (host().on) {
-        platform::setWaitWatcher(nullptr);
+        platform::removeWaitWatcher(whileWaiting);
         platform::takeKeyAtOnce(platform::keyEscape, nullptr);
     }
     host() = Ringing{};

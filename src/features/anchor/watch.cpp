@@ -123,7 +123,10 @@ void ringIfDragging(bool due) {
 
 void afterFix(features::FixStage stage) {
     Host& state = host();
-    if (stage == features::FixStage::Taken) {
+    // A fix read while a command is open is watched at once; the main loop's take of the same one
+    // after the command counts it no second time.
+    const bool takenBefore = stage == features::FixStage::Taken && gps::fixTakenDuringCommand();
+    if ((stage == features::FixStage::Taken && !takenBefore) || stage == features::FixStage::DuringCommand) {
         if (state.endAskedAt && platform::steadySeconds() - *state.endAskedAt > confirmSeconds) state.endAskedAt.reset();
         if (state.watch.watching) ringIfDragging(takeFix(state.watch, latestFix()));
         storeIfChanged();

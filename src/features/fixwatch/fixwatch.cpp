@@ -118,7 +118,7 @@ void takeOverlayOff() {
 
 void afterFix(features::FixStage stage) {
     Host& state = host();
-    if (stage == features::FixStage::Taken) {
+    if (stage == features::FixStage::Taken || stage == features::FixStage::DuringCommand) {
         state.fixSeen = true;
         state.lastFixAt = platform::clockNow();
         // The first good fix ends the alarm; the own ship drawn at it is no longer stale.

@@ -55,8 +55,12 @@ void send(std::vector<std::string> sentences) {
 // The sentences of a fix go out as soon as it is in, before the own ship is drawn at it and the
 // symbol's pause: the route step that follows is worked out here as it will decide, so that an
 // arrival and the new leg go out with the fix that makes them.
+// A fix read while a command is open goes out at once too; the main loop that takes the same one
+// after the command sends it no second time.
 void takeFix(features::FixStage stage) {
-    if (stage != features::FixStage::Taken || !platform::nmeaOutputInUse()) return;
+    using features::FixStage;
+    if (!platform::nmeaOutputInUse()) return;
+    if (stage != FixStage::DuringCommand && (stage != FixStage::Taken || gps::fixTakenDuringCommand())) return;
     const core::Position fixPosition = gps::positionOfFix(gps::currentFix());
     const ActiveRoute& route = activeRoute();
     const bool arriving = route.nextIndex != 0 && arrivalCircleEntered(fixPosition, route.nextTarget);

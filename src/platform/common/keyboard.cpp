@@ -27,7 +27,11 @@ std::array<bool, eventKeyCount> eventsHeld{};
 // The presses of held events, in the order they were made.
 std::deque<KeyPress> heldPresses;
 std::array<void (*)(), eventKeyCount> hostActions{};
-void (*waitWatcher)() = nullptr;
+// The watchers of the waits, each run in this order at every wait (the receiver read while a
+// command is open, then the alarms' bell).
+std::array<void (*)(), 4> waitWatchers{};
+// The longest each may wait between two of its runs while the program waits for a key.
+std::array<double, 4> watcherSlices{};
 bool watching = false;
 // The ordinary keys taken at once (Escape for the alarms, the anchor watch's keys), each with its
 // action.
@@ -57,11 +61,22 @@ std::once_flag arrivalDescriptorMade;
 int arrivalDescriptor = -1;
 
 // A wait for a key with a watcher is cut into waits this long, so that its alarms ring on time.
-double watchedWaitSeconds() { return waitWatcher ? 1.0 : 60.0; }
+bool anyWaitWatcher() {
+    for (auto watcher : waitWatchers)
+        if (watcher) return true;
+    return false;
+}
+
+double watchedWaitSeconds() {
+    double slice = 60.0;
+    for (std::size_t i = 0; i < waitWatchers.size(); ++i)
+        if (waitWatchers[i]) slice = std::min(slice, watcherSlices[i]);
+    return slice;
+}
 
 }  // namespace
 
-double watchedSliceSeconds() { return waitWatcher ? 1.0 : 1e9; }
+double watchedSliceSeconds() { return anyWaitWatcher() ? 1.0 : 1e9; }
 
 namespace {
 
@@ -200,14 +215,41 @@ void disableAllEvents() {
 
 void stepBoundary() { takeHeadEvents(); }
 
-void setWaitWatcher(void (*watcher)()) { waitWatcher = watcher; }
+void setWaitWatcher(void (*watcher)()) {
+    waitWatchers.fill(nullptr);
+    waitWatchers[0] = watcher;
+    watcherSlices.fill(1.0);
+}
+
+void addWaitWatcher(void (*watcher)(), double sliceSeconds) {
+    for (std::size_t i = 0; i < waitWatchers.size(); ++i) {
+        if (waitWatchers[i] == watcher) return;
+        if (!waitWatchers[i]) {
+            waitWatchers[i] = watcher;
+            watcherSlices[i] = sliceSeconds;
+            return;
+        }
+    }
+}
+
+void removeWaitWatcher(void (*watcher)()) {
+    // The others keep their order.
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < waitWatchers.size(); ++i) {
+        if (waitWatchers[i] == watcher) continue;
+        waitWatchers[kept] = waitWatchers[i];
+        watcherSlices[kept++] = watcherSlices[i];
+    }
+    for (; kept < waitWatchers.size(); ++kept) waitWatchers[kept] = nullptr;
+}
 
 void watchWhileWaiting() {
-    // The watcher's own bell is no wait of its own.
-    if (!waitWatcher || watching) return;
+    // The watchers' own waits (the bell) are no waits of their own.
+    if (watching || !anyWaitWatcher()) return;
     watching = true;
     try {
-        waitWatcher();
+        for (auto watcher : waitWatchers)
+            if (watcher) watcher();
     } catch (...) {
         watching = false;
         throw;
