@@ -182,6 +182,11 @@ void forgetStaleAsking(double now) {
 
 void afterFix(features::FixStage stage) {
     forgetStaleAsking(platform::steadySeconds());
+    // A fix read while a command is open gives the figures too; the panel waits for the command's end.
+    if (stage == features::FixStage::DuringCommand) {
+        takeFigures();
+        return;
+    }
     if (stage == features::FixStage::Taken) takeFigures();
     else if (stage != features::FixStage::RouteStepped) return;
     Host& h = host();
