@@ -125,3 +125,50 @@ TEST_F(AnyReader, RestartAfterATimeOutShowsTheMessageAndReadsAfresh) {
 }
 
 }  // namespace
+
+// While a command is open the port is looked at without waiting and nothing of the screen is
+// written; the main loop's next read returns the very fix taken then (keeping its time), and a
+// newer one when one has come.
+TEST_F(AnyReader, AFixTakenWhileACommandIsOpenIsTheMainLoopsNextOne) {
+    receive("$GPRMC,1,A,3512.34,N,13945.67,E,5.5,,,,\r\n");
+    gps::readFix();
+    const long before = platform::fixesReturned();
+    platform::textClear();
+    receive("$GPRMC,2,A,3500.00,N,13900.00,E,7.0,,,,\r\n$GPRMC,3,A,3501.00,N,139");
+    ASSERT_TRUE(gps::takeFixWhileCommandOpen());
+    EXPECT_EQ(gps::positionOfFix(gps::currentFix()), (core::Position{139 * 3600, 35 * 3600}));
+    EXPECT_EQ(platform::fixesReturned(), before) << "not a fix returned to the main loop";
+    EXPECT_EQ(platform::textRow(22), std::string(80, ' ')) << "the speed is the command's screen's to keep";
+    EXPECT_FALSE(gps::takeFixWhileCommandOpen()) << "nothing new: the unfinished sentence waits";
+    const double age = gps::secondsSinceFix();
+
+    gps::readFix();
+    EXPECT_EQ(gps::positionOfFix(gps::currentFix()), (core::Position{139 * 3600, 35 * 3600}));
+    EXPECT_TRUE(gps::fixTakenDuringCommand());
+    EXPECT_EQ(platform::fixesReturned(), before + 1);
+    EXPECT_GE(gps::secondsSinceFix(), age) << "the fix keeps the time it was taken at";
+
+    // Taken during a command, then a newer one before the main loop looks: the newer one.
+    receive("$GPRMC,4,A,3502.00,N,13900.00,E,7.0,,,,\r\n");
+    ASSERT_TRUE(gps::takeFixWhileCommandOpen());
+    receive("$GPRMC,5,A,3503.00,N,13900.00,E,7.0,,,,\r\n");
+    gps::readFix();
+    EXPECT_EQ(gps::positionOfFix(gps::currentFix()).latitude, 35 * 3600 + 3 * 60);
+    EXPECT_FALSE(gps::fixTakenDuringCommand());
+    EXPECT_THROW(gps::readFix(), platform::Failure) << "the one taken during the command is not taken twice";
+}
+
+// The old receivers' rule: during a command only a $GPRMC straight after its $GPRMB cue is a fix,
+// and a checksum that is wrong makes none; the old reader's next read opens the port afresh.
+TEST_F(AnyReader, WhileACommandIsOpenTheOldRuleTakesOnlyACuedRmc) {
+    gps::chooseReadingRule(gps::ReadingRule::CueThenRmc);
+    if (platform::serialIsOpen()) platform::serialClose();
+    receive("$GPRMC,1,A,3500.00,N,13900.00,E,7.0,,,,\r\n"
+            "$GPRMB,A,,,,,,,,,,,,A\r\n$GNRMC,2,A,3500.00,N,13900.00,E,7.0,,,,\r\n"
+            "$GPRMB,A,,,,,,,,,,,,A\r\n$GPRMC,3,A,3500.00,N,13900.00,E,7.0,,,,*00\r\n");
+    EXPECT_FALSE(gps::takeFixWhileCommandOpen()) << "no cue, another talker, a wrong checksum";
+    EXPECT_TRUE(platform::serialIsOpen()) << "a closed port is opened for the look";
+    receive("$GPRMB,A,,,,,,,,,,,,A\r\n$GPRMC,4,A,3501.00,N,13901.00,E,7.0,,,,\r\n");
+    ASSERT_TRUE(gps::takeFixWhileCommandOpen());
+    EXPECT_EQ(gps::positionOfFix(gps::currentFix()), (core::Position{139 * 3600 + 60, 35 * 3600 + 60}));
+}

@@ -320,4 +320,35 @@ TEST_F(KeyQueueTest, TheWaitWatcherRunsAtEveryKindOfWait) {
     EXPECT_EQ(watched, before);
 }
 
+// The watchers of the waits run each in the order added, as often as the one that asks for the
+// shortest slice needs (the receiver read while a command is open), and one taken away leaves the
+// others as they were.
+std::string watchOrder;
+TEST_F(KeyQueueTest, WaitWatchersRunInTheirOrderAtTheShortestSlice) {
+    FakeBackend backend;
+    backend.receiverBytes.clear();
+    platform::installBackend(&backend);
+    watchOrder.clear();
+    auto first = [] { watchOrder += "a"; };
+    auto second = [] { watchOrder += "b"; };
+    platform::addWaitWatcher(first);
+    platform::addWaitWatcher(second, 0.05);
+    platform::addWaitWatcher(first);
+    EXPECT_EQ(platform::inkey(), "");
+    EXPECT_EQ(watchOrder, "ab") << "each once, in the order added";
+    watchOrder.clear();
+    EXPECT_FALSE(platform::pauseSeconds(1));
+    EXPECT_GE(watchOrder.size(), 40u) << "a pause of 1 s at slices of 0.05 s";
+    platform::removeWaitWatcher(second);
+    watchOrder.clear();
+    EXPECT_FALSE(platform::pauseSeconds(3));
+    EXPECT_GE(watchOrder.size(), 3u);
+    EXPECT_LE(watchOrder.size(), 5u) << "back to a slice of 1 s";
+    EXPECT_EQ(watchOrder.find('b'), std::string::npos);
+    platform::removeWaitWatcher(first);
+    watchOrder.clear();
+    platform::inkey();
+    EXPECT_EQ(watchOrder, "");
+}
+
 }  // namespace

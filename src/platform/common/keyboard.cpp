@@ -309,8 +309,10 @@ bool pauseSeconds(double seconds) {
     if (!(seconds > 0)) return false;
     // The remaining time is measured, because a wait can also end on a
     // press that is then lost (an event key whose event is off).
+    // What rounding leaves of the slices is no wait: a clock that cannot tell it would never end.
+    constexpr double leftOver = 1e-9;
     double remaining = seconds;
-    while (remaining > 0) {
+    while (remaining > leftOver) {
         watchWhileWaiting();
         double before = backend().elapsedSeconds();
         backend().waitForKey(std::min(remaining, watchedWaitSeconds()));
