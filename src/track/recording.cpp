@@ -134,18 +134,27 @@ void recordTrackPoint() {
         noteRecordWritten();
 }
 
-void appendMark(const core::Position& position, const platform::ClockReading& clock) {
+bool appendMark(const core::Position& position, const platform::ClockReading& clock) {
     const std::string time = twoDigits(clock.hour) + ":" + twoDigits(clock.minute);
-    if (platform::fileIsOpen(recordChannel)) platform::fileClose(recordChannel);
     if (waitingMarks.size() < maxWaitingMarks)
         waitingMarks.push_back({"A:SP" + dateText(clock), positionText(position) + ",\"" + time + "\""});
-    if (writeWaitingMarks()) noteRecordWritten();
+    return writeMarksThatWait();
+}
+
+bool writeMarksThatWait() {
+    // The channel open means a command is reading or writing through it (a coastline being drawn,
+    // a destination file): the marks wait for it.
+    if (platform::fileIsOpen(recordChannel)) return false;
+    if (!writeWaitingMarks()) return false;
+    noteRecordWritten();
+    return true;
 }
 
 void recordMark() {
     const platform::ClockReading clock = platform::clockNow();
     const std::string time = twoDigits(clock.hour) + ":" + twoDigits(clock.minute);
     const core::Position position = chart::ownShip().fixPosition;
+    if (platform::fileIsOpen(recordChannel)) platform::fileClose(recordChannel);
     appendMark(position, clock);
 
     const int x = chart::chartX(position.longitude);

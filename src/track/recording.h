@@ -16,8 +16,12 @@ void forgetRecording();
 void recordTrackPoint();
 void recordMark();
 // Appends a mark of a given place and time to that day's mark file, as recordMark does, without
-// drawing it (the man-overboard mark, confirmed wherever the program is).
-void appendMark(const core::Position& position, const platform::ClockReading& clock);
+// drawing it (the man-overboard mark, confirmed wherever the program is). While a command uses
+// the records' channel the mark waits, as one the drive refused does; false then, or when the
+// drive refused it.
+bool appendMark(const core::Position& position, const platform::ClockReading& clock);
+// Writes the marks that wait, when the channel is free; true when none waits any more.
+bool writeMarksThatWait();
 // The command of f10 during navigation: asks for the title and renames the day's track file. The
 // closing sequence follows it.
 void nameTodaysTrack();

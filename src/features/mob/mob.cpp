@@ -33,6 +33,8 @@ struct Host {
     std::uint64_t alarmId = 0;
     // The panel's rows show the point's figures (or the question of a press).
     bool panelShown = false;
+    // The point's mark waits to be written to the day's mark file.
+    bool markWaiting = false;
     // The file has been looked at (once, at the first title screen), and what it held.
     bool fileTaken = false;
     bool resumed = false;
@@ -102,7 +104,7 @@ void confirm(const Point& point) {
     // The file first: it is what outlives a crash.
     storePoint(StoredPoint{point.position, point.markedAt, point.fixTime});
     try {
-        track::appendMark(secondsOf(point.position), point.markedAt);
+        h.markWaiting = !track::appendMark(secondsOf(point.position), point.markedAt);
     } catch (const platform::Failure& failure) {
         // A drive that fails otherwise than by being full: the point stands all the same.
         platform::reportUnwritableDrive('A', failure);
@@ -187,7 +189,18 @@ void afterFix(features::FixStage stage) {
         takeFigures();
         return;
     }
-    if (stage == features::FixStage::Taken) takeFigures();
+    if (stage == features::FixStage::Taken) {
+        takeFigures();
+        // A mark that waited for a command's file (or a full drive) goes now, between commands.
+        if (host().markWaiting) {
+            try {
+                host().markWaiting = !track::writeMarksThatWait();
+            } catch (const platform::Failure& failure) {
+                host().markWaiting = false;
+                platform::reportUnwritableDrive('A', failure);
+            }
+        }
+    }
     else if (stage != features::FixStage::RouteStepped) return;
     Host& h = host();
     if (h.state.standing || h.pending) {
