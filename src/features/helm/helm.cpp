@@ -47,7 +47,10 @@ std::string waypointJson() {
 }
 
 void afterFix(features::FixStage stage) {
-    if (stage == features::FixStage::RouteStepped) platform::showHelmFigures(helmJson());
+    // A fix read while a command is open (where other options read them there) updates the view
+    // too: the helmsman steers on while the screen is the command's.
+    if (stage == features::FixStage::RouteStepped || stage == features::FixStage::DuringCommand)
+        platform::showHelmFigures(helmJson());
 }
 
 }  // namespace
