@@ -277,7 +277,7 @@ def measure(arguments):
         print("%-17s %9.1f %6d %5d %8s %s %s" % (row["attack"], grown, row["descriptors"], row["fixes"],
                                                 row["longest_gap_s"], loads, row["attacker"]))
         what = row["attack"]
-        if grown > 10:
+        if grown > arguments.memory_mib:
             failures.append("%s: memory grew by %.1f MiB" % (what, grown))
         if row["descriptors"] > 200:
             failures.append("%s: %d descriptors open" % (what, row["descriptors"]))
@@ -314,6 +314,7 @@ else:
     parser.add_argument("--json")
     parser.add_argument("--attacks", default=",".join(ATTACKS))
     parser.add_argument("--no-checks", action="store_true")
+    parser.add_argument("--memory-mib", type=float, default=10, help="the growth of memory allowed")
     # The attacker's address: another machine of the network by default (127.0.0.2; the page
     # loads from 127.0.0.1), or the page's own.
     parser.add_argument("--source", default="127.0.0.2")

@@ -16,6 +16,15 @@ stop_processes() { [ -n "$feeder_pid" ] && kill "$feeder_pid" 2>/dev/null; }
 export PYTHONPATH="$source_dir/tests/system"
 free_port() { python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
 
+# Under AddressSanitizer (the sanitized suite) freed memory is held back in its quarantine and
+# every allocation has its shadow, none of it the program's own: there the program is measured
+# without the quarantine, and its memory only has to stay bounded (64 MiB, where a flood that is
+# taken in grows by hundreds within seconds).
+memory_mib=10
+if [ -n "${ASAN_OPTIONS:-}" ]; then
+  export ASAN_OPTIONS="$ASAN_OPTIONS:quarantine_size_mb=0:thread_local_quarantine_size_kb=0"
+  memory_mib=64
+fi
 start_xvfb
 make_drives attacked
 # A track record every three seconds (0.05 minutes), so that a stall shows within an attack.
@@ -34,7 +43,7 @@ find_window || fail "no navigator window appeared"
 sleep 0.5
 xdotool key Return
 sleep 3
-python3 "$source_dir/tests/system/web_attacks.py" measure "$program_pid" "$port" "$work/attacked/A" 6 ||
+python3 "$source_dir/tests/system/web_attacks.py" measure "$program_pid" "$port" "$work/attacked/A" 6 --memory-mib "$memory_mib" ||
   fail "the plotter or its page did not hold under the attacks"
 kill -0 "$program_pid" 2>/dev/null || fail "the program ended"
 echo "web attacks: memory, fixes, track records and a real page held under each attack"
