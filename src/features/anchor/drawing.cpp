@@ -137,8 +137,8 @@ void showPanelFigures(const Watch& shown, bool endAsked) {
     auto rounded = [](const std::optional<double>& value) {
         return value ? std::to_string(std::lround(*value)) : std::string();
     };
-    const std::optional<double> bearing =
-        shown.bearingDegrees ? std::optional<double>(std::lround(*shown.bearingDegrees) % 360) : std::nullopt;
+    std::optional<double> bearing;
+    if (shown.bearingDegrees) bearing = static_cast<double>(std::lround(*shown.bearingDegrees) % 360);
     // Rows 9 to 21, each written once and whole: a row that shows what it showed changes nothing
     // on the screen. Row 13 keeps the panel frame's rule.
     const std::string rows[] = {
