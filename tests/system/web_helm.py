@@ -48,8 +48,11 @@ def rmc(time_text, lat, lon, speed, course):
 FIXES = [rmc("0900%02d.00" % s, "3443.1000", "13533.%04d" % (5000 + 30 * s), 6.0, 80.0) for s in range(0, 8, 2)]
 LINES = ['run-until-text 7 5 "◆◆出発地点の選択◆◆" 10', "run 1", "key DOWN RETURN", "run 1", "key F3", "run 0.2",
          "key DOWN RETURN", "run 0.1", "key RETURN", "run 0.5"]
-for line in FIXES[:3]:
+for number, line in enumerate(FIXES[:3]):
     LINES += [line, "run-until-fix"]
+    # The anchor watch (--anchor) at the first fix, for its figures on the helm view.
+    if number == 0:
+        LINES += ['key "A"']
 LINES += ["run 0.5", "dump-state before.json",
           # The page looks, switches to the helm view, reloads; then its MOB button's first tap.
           "serve-web 60", "run 0.5", "dump-state asked.json",
@@ -78,7 +81,7 @@ def main():
     os.makedirs(os.path.join(work, "B"))
     harness = Harness(navigator, os.path.join(work, "helm.nav"), work, "helm",
                       ["--drive-a", os.path.join(work, "A"), "--drive-b", os.path.join(work, "B"), "--clock",
-                       "2026-12-20 09:00:00", "--nmea", "any", "--mob", "--web", "127.0.0.1:%d" % port,
+                       "2026-12-20 09:00:00", "--nmea", "any", "--mob", "--anchor", "--web", "127.0.0.1:%d" % port,
                        "--web-token-file", token_file])
     try:
         driver = webtools.start_browser(phone=(390, 844, 2))
@@ -144,6 +147,12 @@ def main():
         driver.save_screenshot(os.path.join(work, "helm.png"))
         if os.environ.get("HELM_SCREENSHOT"):
             shutil.copy(os.path.join(work, "helm.png"), os.environ["HELM_SCREENSHOT"])
+        # The anchor watch's range, bearing and swing, as the navigator has them.
+        anchor = sailed["anchor"]
+        for element_id, value in (("helm-anchor-range", anchor["rangeM"]), ("helm-anchor-swing", anchor["maxSwingM"]),
+                                  ("helm-anchor-bearing", round(anchor["bearingDeg"]) % 360)):
+            if text(driver, element_id) != "%.0f" % value:
+                fail("the helm view's %s shows %r, the navigator has %s" % (element_id, text(driver, element_id), value))
         if not before["mob"] or before["mob"]["position"] is not None:
             fail("a point stood before any press: %s" % before["mob"])
     finally:

@@ -2,7 +2,7 @@
 # The web page's helm view and its MOB button in a real browser, Debian's Chromium driven by
 # Selenium, on an emulated phone, against the headless harness: one tap shows the helm's figures
 # (speed, course, the next waypoint's range, bearing, cross-track error with the side to steer,
-# ETA; the man-overboard point's range and bearing) from the navigator's feed, the page remembers
+# ETA; the anchor watch's and the man-overboard point's figures) from the navigator's feed, the page remembers
 # the view across a reload, and the red button marks a man overboard only with its second tap.
 # Where Chromium cannot start, this fails: it never skips.
 # Usage: web_helm.sh NAVIGATOR SOURCE_DIR
