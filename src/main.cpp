@@ -455,8 +455,7 @@ void installAdditions(const CommandLine& line) {
         ais::setLimits(line.aisLimits.value_or(ais::Limits{}));
         top::installAddition(ais::watchAddition());
     }
-    // What is sent and what rings must hear every fix, also while a command is open; the receiver
-    // is read there before the alarms ring.
+    // What is sent and what rings must hear every fix, also while a command is open.
     if (!line.nmeaOut.empty() || line.ais || line.anchorWatch || line.fixAlarmSeconds || line.mob)
         top::readReceiverDuringCommands();
     if (line.ais || line.anchorWatch || line.fixAlarmSeconds || line.mob) {

@@ -17,6 +17,7 @@ namespace {
 
 std::vector<features::Addition> installed;
 bool commandOpen = false;
+bool readDuringCommands = false;
 
 // At every wait of a command under way: the fix that came meanwhile, to the additions. A failure
 // of the port here is the main loop's reader's to meet when the command ends; the command goes on.
@@ -66,6 +67,7 @@ void removeAdditions() {
     installed.clear();
     platform::removeWaitWatcher(readWhileCommandOpen);
     commandOpen = false;
+    readDuringCommands = false;
     gps::observeLines(nullptr);
     chart::setOverlay({});
 }
@@ -75,12 +77,19 @@ void additionsAfterFix(features::FixStage stage) {
         if (addition.afterFix) addition.afterFix(stage);
 }
 
-// A 4800-baud line brings an RMC in about 0.15 s: a look every 0.05 s sends its sentences on
-// within that of its last byte.
-void readReceiverDuringCommands() { platform::addWaitWatcher(readWhileCommandOpen, 0.05); }
+void readReceiverDuringCommands() { readDuringCommands = true; }
 
-CommandOpen::CommandOpen() { commandOpen = true; }
-CommandOpen::~CommandOpen() { commandOpen = false; }
+// A 4800-baud line brings an RMC in about 0.15 s: a look every 0.05 s sends its sentences on
+// within that of its last byte. The watcher waits only for commands: the main loop's own waits
+// keep their pace.
+CommandOpen::CommandOpen() {
+    commandOpen = true;
+    if (readDuringCommands) platform::addWaitWatcher(readWhileCommandOpen, 0.05);
+}
+CommandOpen::~CommandOpen() {
+    commandOpen = false;
+    platform::removeWaitWatcher(readWhileCommandOpen);
+}
 
 void additionsReaderTimedOut() {
     for (const features::Addition& addition : installed)

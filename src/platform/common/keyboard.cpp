@@ -27,8 +27,8 @@ std::array<bool, eventKeyCount> eventsHeld{};
 // The presses of held events, in the order they were made.
 std::deque<KeyPress> heldPresses;
 std::array<void (*)(), eventKeyCount> hostActions{};
-// The watchers of the waits, each run in this order at every wait (the receiver read while a
-// command is open, then the alarms' bell).
+// The watchers of the waits, each run at every wait in the order they were added (the alarms'
+// bell, the receiver read while a command is open).
 std::array<void (*)(), 4> waitWatchers{};
 // The longest each may wait between two of its runs while the program waits for a key.
 std::array<double, 4> watcherSlices{};
