@@ -13,6 +13,7 @@ which a packager's build may lack); without it every case but that comparison.
            agree with GeographicLib's GeodSolve (0.5 %, 0.5 degrees) as the boat sails on
   stray    one F12 alone, or a second one 3.5 s later: nothing stays (no point, file, mark, alarm)
   end      X alone ends nothing; X, X ends it, the file says NONE, the mark stays
+  command  the confirmation with a command's key just before it: point, file and mark all there
   steer    with --nmea-out, G, G sends the steering sentences to the point (id MOB)
   restart  the next start takes a standing point up again from A:MOB.DAT and rings again
   kill     SIGKILL at many moments while points are marked and ended: A:MOB.DAT is always whole"""
@@ -159,6 +160,17 @@ try:
     with open(os.path.join(folder, "A", "MOB.DAT"), "rb") as f:
         check("end", f.read() == b"NONE\r\n", "the file does not say NONE")
     check("end", len(marks(folder)) == 1, "the mark went: %s" % marks(folder))
+
+    # command: the confirmation comes with a command's key (f1) pressed just before it, whose event
+    # may cut its file operations short: the point, its file and its mark are all there by the next
+    # fix, and once only.
+    script = start + "".join(send(t) for t in range(3)) + "key F12\nrun 0.5\nkey F1 F12\nrun 1\nkey ESC RETURN\nrun 1\n"
+    script += "".join(send(t) for t in range(3, 6)) + "run 1.5\ndump-state command.json\n"
+    folder = run("command", script)
+    check("command", dump(folder, "command.json")["mob"]["position"] is not None, "no point")
+    with open(os.path.join(folder, "A", "MOB.DAT"), "rb") as f:
+        check("command", f.read().startswith(b"MOB,"), "the file holds no point")
+    check("command", len(marks(folder)) == 1, "marks %s" % marks(folder))
 
     # steer: the sentences go to the point only after G, G.
     script = start + "".join(send(t) for t in range(3)) + "key F12 F12\n" + send(3) + "dump-state route.json\n"

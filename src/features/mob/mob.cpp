@@ -33,7 +33,10 @@ struct Host {
     std::uint64_t alarmId = 0;
     // The panel's rows show the point's figures (or the question of a press).
     bool panelShown = false;
-    // The point's mark waits to be written to the day's mark file.
+    // The point's file is to be written; its mark is to be queued for the day's mark file, or
+    // waits in that queue to be written.
+    bool fileDue = false;
+    bool markDue = false;
     bool markWaiting = false;
     // The file has been looked at (once, at the first title screen), and what it held.
     bool fileTaken = false;
@@ -96,25 +99,50 @@ void stopSteering() {
     host().state.steering = false;
 }
 
+// The point's file and its mark, each as far as it goes now. A file operation may be cut short by
+// a command's key pressed at the same moment (its event is taken at the operation's start): what
+// was not done stays due and is done at the next fix, between commands.
+void storeWhatIsDue() {
+    Host& h = host();
+    if (h.fileDue) {
+        const std::optional<StoredPoint> stored =
+            h.state.standing ? std::optional<StoredPoint>(StoredPoint{h.state.standing->position, h.state.standing->markedAt,
+                                                                      h.state.standing->fixTime})
+                             : std::nullopt;
+        if (storePoint(stored)) h.fileDue = false;
+    }
+    try {
+        if (h.markDue) {
+            // Once in the track's queue the mark is never queued twice: it waits there if need be.
+            h.markDue = false;
+            h.markWaiting = true;
+            h.markWaiting = !track::appendMark(secondsOf(h.state.standing->position), h.state.standing->markedAt);
+        } else if (h.markWaiting) {
+            h.markWaiting = !track::writeMarksThatWait();
+        }
+    } catch (const platform::Failure& failure) {
+        // A drive that fails otherwise than by being full: the point stands all the same.
+        h.markWaiting = false;
+        platform::reportUnwritableDrive('A', failure);
+    }
+}
+
 void confirm(const Point& point) {
     Host& h = host();
     h.state.standing = point;
     h.endAskedAt.reset();
     h.steerAskedAt.reset();
-    // The file first: it is what outlives a crash.
-    storePoint(StoredPoint{point.position, point.markedAt, point.fixTime});
-    try {
-        h.markWaiting = !track::appendMark(secondsOf(point.position), point.markedAt);
-    } catch (const platform::Failure& failure) {
-        // A drive that fails otherwise than by being full: the point stands all the same.
-        platform::reportUnwritableDrive('A', failure);
-    }
+    // What needs no file first, so that nothing cuts it short: the alarm and the figures.
     const std::string text = core::textUtf8(core::Text::AlarmMob) + timeText(point.fixTime);
     const alarms::Place place{point.position.latitudeDegrees, point.position.longitudeDegrees};
     if (alarms::find(alarms::Kind::Mob, std::nullopt)) alarms::clear(alarms::Kind::Mob, std::nullopt);
     h.alarmId = alarms::raise(alarms::Kind::Mob, text, std::nullopt, place, platform::steadySeconds());
     takeFigures();
     if (h.state.steering) steerToPoint();
+    // Then the file, which outlives a crash, and the track's mark.
+    h.fileDue = true;
+    h.markDue = true;
+    storeWhatIsDue();
 }
 
 // On the title screen: a point that the file kept through a crash or a restart stands again and
@@ -149,7 +177,9 @@ void endPoint() {
     h.steerAskedAt.reset();
     alarms::clear(alarms::Kind::Mob, std::nullopt);
     h.alarmId = 0;
-    storePoint(std::nullopt);
+    h.markDue = false;
+    h.fileDue = true;
+    storeWhatIsDue();
 }
 
 bool pressEnd() {
@@ -191,15 +221,8 @@ void afterFix(features::FixStage stage) {
     }
     if (stage == features::FixStage::Taken) {
         takeFigures();
-        // A mark that waited for a command's file (or a full drive) goes now, between commands.
-        if (host().markWaiting) {
-            try {
-                host().markWaiting = !track::writeMarksThatWait();
-            } catch (const platform::Failure& failure) {
-                host().markWaiting = false;
-                platform::reportUnwritableDrive('A', failure);
-            }
-        }
+        // What waited for a command's file, a command's key or a full drive goes now.
+        storeWhatIsDue();
     }
     else if (stage != features::FixStage::RouteStepped) return;
     Host& h = host();

@@ -15,6 +15,8 @@ namespace {
 
 // A channel of its own, apart from those of the track, the route and the anchor watch.
 constexpr int channel = 15;
+// A drive that refuses is told once, not at every fix the file is tried again.
+bool refusalTold = false;
 
 std::optional<double> numberOf(const std::string& text, double low, double high) {
     if (text.empty() || text.size() > 32) return std::nullopt;
@@ -61,13 +63,21 @@ std::optional<StoredPoint> parsePointFile(const std::string& text) {
 
 bool storePoint(const std::optional<StoredPoint>& point) {
     try {
+        // A store that a command's key cut short left the channel open: its file is made anew
+        // here, whole, at once after.
+        if (platform::fileIsOpen(channel)) platform::fileClose(channel);
         platform::fileOpen(channel, pointFileName, platform::FileMode::Output);
         platform::fileWrite(channel, pointFileText(point));
         platform::fileClose(channel);
+        refusalTold = false;
         return true;
     } catch (const platform::Failure& failure) {
-        if (platform::fileIsOpen(channel)) platform::fileClose(channel);
-        platform::reportUnwritableDrive('A', failure);
+        try {
+            if (platform::fileIsOpen(channel)) platform::fileClose(channel);
+        } catch (const platform::Failure&) {
+        }
+        if (!refusalTold) platform::reportUnwritableDrive('A', failure);
+        refusalTold = true;
         return false;
     }
 }
