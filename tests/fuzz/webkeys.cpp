@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     case 1: {
         const bool named = keyPressNamed(text).has_value();
         static const char* const names[] = {"F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10", "F12", "STOP",
-                                            "RETURN", "ESC", "SPACE", "BS", "UP", "DOWN", "LEFT", "RIGHT"};
+                                            "RETURN", "ESC", "SPACE", "BS", "UP", "DOWN", "LEFT", "RIGHT", "A"};
         bool listed = false;
         for (const char* name : names) listed = listed || text == name;
         check(named == listed, "a key name taken or refused wrongly");

@@ -153,6 +153,9 @@ def main():
                                   ("helm-anchor-bearing", round(anchor["bearingDeg"]) % 360)):
             if text(driver, element_id) != "%.0f" % value:
                 fail("the helm view's %s shows %r, the navigator has %s" % (element_id, text(driver, element_id), value))
+        # With --anchor the page has the anchor button, which presses A.
+        if not driver.find_element("id", "anchor").is_displayed():
+            fail("no anchor button on a page of a navigator with --anchor")
         if not before["mob"] or before["mob"]["position"] is not None:
             fail("a point stood before any press: %s" % before["mob"])
     finally:

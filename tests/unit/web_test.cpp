@@ -103,7 +103,7 @@ TEST(WebKeys, TheButtonsNamesAreTheHarnessKeys) {
         {"ESC", false, EventKey::F1, "\x1b"}, {"SPACE", false, EventKey::F1, " "},
         {"BS", false, EventKey::F1, "\b"}, {"UP", false, EventKey::F1, std::string{'\0', 72}},
         {"DOWN", false, EventKey::F1, std::string{'\0', 80}}, {"LEFT", false, EventKey::F1, std::string{'\0', 75}},
-        {"RIGHT", false, EventKey::F1, std::string{'\0', 77}},
+        {"RIGHT", false, EventKey::F1, std::string{'\0', 77}}, {"A", false, EventKey::F1, "A"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -115,7 +115,7 @@ TEST(WebKeys, TheButtonsNamesAreTheHarnessKeys) {
         }
         EXPECT_EQ(press->code, c.code);
     }
-    for (const char* name : {"F0", "F11", "F01", "f3", "F", "ENTER", "", "F1 "}) EXPECT_FALSE(keyPressNamed(name)) << name;
+    for (const char* name : {"F0", "F11", "F01", "f3", "F", "ENTER", "", "F1 ", "a", "B"}) EXPECT_FALSE(keyPressNamed(name)) << name;
 }
 
 TEST(WebKeys, TheAllowanceTakesTenInAnySecond) {

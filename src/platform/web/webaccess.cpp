@@ -102,6 +102,8 @@ std::optional<KeyPress> keyPressNamed(std::string_view name) {
     if (name == "STOP") return KeyPress{true, EventKey::Stop, ""};
     // The man-overboard key, which only --mob binds (the page's red button).
     if (name == "F12") return KeyPress{true, EventKey::F12, ""};
+    // The anchor button: the anchor watch's A.
+    if (name == "A") return code("A");
     if (name.size() >= 2 && name.size() <= 3 && name[0] == 'F') {
         const std::string_view number = name.substr(1);
         if (number.find_first_not_of("0123456789") != std::string_view::npos || number[0] == '0') return std::nullopt;

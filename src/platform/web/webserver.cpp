@@ -220,7 +220,7 @@ MHD_Result WebServer::takeKey(MHD_Connection* connection, const std::string& bod
     case PressAnswer::WrongToken:
         return sendText(connection, 403, "keys need the token of the address the navigator told at its start");
     case PressAnswer::NoSuchKey:
-        return sendText(connection, 400, "no such key (F1-F10, F12, STOP, RETURN, ESC, SPACE, BS, UP, DOWN, LEFT, RIGHT)");
+        return sendText(connection, 400, "no such key (F1-F10, F12, STOP, RETURN, ESC, SPACE, BS, UP, DOWN, LEFT, RIGHT, A)");
     case PressAnswer::TooFast: return sendText(connection, 429, "too many key presses; slower, please");
     }
     return MHD_NO;

@@ -267,6 +267,8 @@ const mobWords = { ja: ['MOB', 'もう一度で確定'], en: ['MOB', 'Again: mar
 const mobConfirmMs = 3000;
 const viewButton = document.getElementById('view');
 const mobButton = document.getElementById('mob');
+const anchorButton = document.getElementById('anchor');
+anchorButton.addEventListener('click', () => press('A'));
 let mobAskedTimer = 0;
 
 function storedView() {
@@ -316,6 +318,9 @@ function takeHelm(helm) {
     figure('helm-anchor-bearing', anchor.bearingDeg === null ? null : Math.round(anchor.bearingDeg) % 360, 0);
     figure('helm-anchor-swing', anchor.maxSwingM, 0);
   }
+  // The anchor button shows only where the navigator keeps an anchor watch (--anchor): a tap
+  // drops the anchor, and two within 3 seconds end the watch, as A does.
+  anchorButton.hidden = !anchor;
   const mob = helm.mob;
   mobButton.hidden = !mob;
   document.getElementById('helm-mob').hidden = !(mob && mob.position);
