@@ -104,6 +104,14 @@ def run_navigator(work, name, script_lines, args):
     with open(os.path.join(folder, "run.nav"), "w", encoding="utf-8") as script:
         script.write("\n".join(script_lines) + "\n")
     listener = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+    # The headless run sends a minute's sentences in a moment; on a loaded machine this thread may
+    # fall behind, and the datagrams wait for it in a buffer large enough for all of them.
+    for option in (getattr(socket, "SO_RCVBUFFORCE", None), socket.SO_RCVBUF):
+        try:
+            listener.setsockopt(socket.SOL_SOCKET, option, 8 << 20)
+            break
+        except (OSError, TypeError):
+            continue
     listener.bind(("127.0.0.1", 0))
     listener.settimeout(0.5)
     heard, done = [], threading.Event()
@@ -128,6 +136,13 @@ def run_navigator(work, name, script_lines, args):
     threading.Event().wait(0.5)
     done.set()
     thread.join()
+    # What the thread had not read yet.
+    listener.setblocking(False)
+    while True:
+        try:
+            heard.append(listener.recv(2048).decode("latin1"))
+        except BlockingIOError:
+            break
     listener.close()
     for datagram in heard:
         if not datagram.endswith("\r\n") or datagram.count("\r\n") != 1:
