@@ -6,8 +6,27 @@
 set -u
 . "$2/tests/system/xvfb.inc"
 begin_test "$@"
-require_tools Xvfb xdotool
+require_tools Xvfb xdotool import convert compare
 failure_logs="program.err"
+
+# The headless harness's pictures of the screens the keys below lead to, on the same drive: the
+# title screen, the chart, the destination menu of f3 and slot 2's waypoints (the menus cover the
+# panel).
+headless_pictures screens route-kobe <<'EOF'
+run-until-text 7 5 "◆◆出発地点の選択◆◆" 10
+run 1
+screenshot title.png
+key DOWN RETURN
+run 1
+screenshot chart.png
+key F3
+run 1
+screenshot destinations.png
+key DOWN RETURN
+run 1
+screenshot slot.png
+EOF
+menu_box=136x384+504+0
 
 start_xvfb
 mkdir -p "$work/A" "$work/B"
@@ -24,14 +43,14 @@ SDL_AUDIODRIVER=alsa AUDIODEV=navigator-test-no-such-device \
   >"$work/program.out" 2>"$work/program.err" &
 program_pid=$!
 find_window || fail "no navigator window appeared"
-sleep 1
+wait_for_match desk-title "$work/title.png" "$title_box" 10 || fail "no title screen"
 # The home harbour as the start point, then f3: slot 2 in use, WP-1 the next target.
 xdotool key Down Return
-sleep 1
+wait_for_match desk-chart "$work/chart.png" "$chart_figures_box" 10 || fail "no chart after the start point"
 xdotool key F3
-sleep 1
+wait_for_match desk-destinations "$work/destinations.png" "$menu_box" 10 || fail "no destination menu after f3"
 xdotool key Down Return
-sleep 1
+wait_for_match desk-slot "$work/slot.png" "$menu_box" 10 || fail "no waypoints of slot 2"
 xdotool key Return
 for i in $(seq 150); do
   grep -q "bell" "$work/program.err" && break

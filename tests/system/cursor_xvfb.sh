@@ -17,6 +17,24 @@ cursor_dots() {
     -format "%[fx:round(mean*w*h)]" info:
 }
 
+# The headless harness's pictures of the screens the keys below lead to: the title screen, the
+# chart, f4's label of the cursor's position (row 2) and the position eight presses of the right
+# arrow reach (rows 3 and 4).
+headless_pictures screens <<'EOF'
+run-until-text 7 5 "◆◆出発地点の選択◆◆" 10
+run 1
+screenshot title.png
+key DOWN RETURN
+run 1
+screenshot chart.png
+key F4
+run 0.5
+screenshot f4.png
+key RIGHT RIGHT RIGHT RIGHT RIGHT RIGHT RIGHT RIGHT
+run 0.5
+screenshot right.png
+EOF
+
 start_xvfb
 make_drives run
 # A receiver that sends nothing: no own ship comes and goes over the cursor.
@@ -25,14 +43,15 @@ make_drives run
   >"$work/program.out" 2>"$work/program.err" &
 program_pid=$!
 find_window || fail "no navigator window appeared"
-sleep 1
+wait_for_match desk-title "$work/title.png" "$title_box" 10 || fail "no title screen"
 # The home harbour as the start point: the chart at once, centred on it.
 xdotool key Down Return
-sleep 1
+wait_for_match desk-chart "$work/chart.png" "$chart_figures_box" 10 || fail "no chart after the start point"
 xdotool key F4
-sleep 0.5
+wait_for_match desk-f4 "$work/f4.png" 64x16+0+16 10 || fail "no cursor's position label after f4"
 xdotool key --delay 40 Right Right Right Right Right Right Right Right
-sleep 0.3
+wait_for_match desk-right "$work/right.png" 80x32+0+32 10 ||
+  fail "the cursor's position after eight presses of the right arrow is not the headless one"
 
 most=0
 least=999

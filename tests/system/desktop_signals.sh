@@ -6,11 +6,17 @@
 set -u
 . "$2/tests/system/xvfb.inc"
 begin_test "$@"
-require_tools Xvfb xdotool
+require_tools Xvfb xdotool import convert compare
 
 failure_logs="program.err"
 stop_processes() {
   [ -n "$program_pid" ] && kill -KILL "$program_pid" 2>/dev/null
+}
+
+# White dots on the top row of the screenshot $work/NAME.png, where the failure report stands.
+top_row_white_dots() {
+  convert "$work/$1.png" -crop 640x16+0+0 +repage -fill black +opaque white -fill white -opaque white \
+    -format "%[fx:round(mean*w*h)]" info:
 }
 
 start_xvfb
@@ -34,13 +40,17 @@ for signal in TERM INT HUP; do
   start_program "failure-$signal" KANKYO.DAT
   for i in $(seq 50); do grep -q 'failure 53' "$work/program.err" && break; sleep 0.1; done
   grep -q 'failure 53' "$work/program.err" || fail "no failure report: $(cat "$work/program.err")"
-  sleep 0.5
+  # The report on the window's top row: the program waits for a key under it.
+  for i in $(seq 40); do
+    shot failure && [ "$(top_row_white_dots failure)" -gt 200 ] && break
+    sleep 0.25
+  done
   signal_ends_it "$signal" 3 "the failure report"
 done
 
 for signal in TERM HUP; do
   start_program "title-$signal"
-  sleep 1
+  wait_for_title 10 || fail "no title screen"
   signal_ends_it "$signal" 0 "the title screen"
 done
 echo "desktop window: SIGTERM, SIGINT and SIGHUP end a failure report with status 3 and a running program through its closing sequence"

@@ -7,7 +7,7 @@
 set -u
 . "$2/tests/system/xvfb.inc"
 begin_test "$@"
-require_tools Xvfb xdotool python3
+require_tools Xvfb xdotool import convert compare python3
 
 flood_pid=
 stop_processes() {
@@ -56,7 +56,7 @@ for source in "tcp:127.0.0.1:$port" "gpsd:127.0.0.1:$port" "tcp:127.0.0.1:$lines
     >"$work/program.out" 2>"$work/program.err" &
   program_pid=$!
   find_window || fail "$source: no navigator window appeared"
-  sleep 0.5
+  wait_for_title 10 || fail "$source: no title screen"
   # The first choice: the reader reads the flood while the title screen waits for a fix.
   xdotool key Return
   sleep 1

@@ -8,7 +8,7 @@
 set -u
 . "$2/tests/system/xvfb.inc"
 begin_test "$@"
-require_tools Xvfb xdotool xprop python3
+require_tools Xvfb xdotool xprop import convert compare python3
 feeder_pid=
 failure_logs="program.err"
 stop_processes() {
@@ -27,7 +27,7 @@ make_drives run
 "$navigator" --gps "$device" --drive-a "$work/run/A" --drive-b "$work/run/B" >/dev/null 2>"$work/program.err" &
 program_pid=$!
 find_window || fail "no navigator window appeared"
-sleep 0.5
+wait_for_title 10 || fail "no title screen"
 xdotool key Return
 advised="navigator — no fix: this receiver needs --nmea any"
 sleep 25

@@ -7,7 +7,7 @@
 set -u
 . "$2/tests/system/xvfb.inc"
 begin_test "$@"
-require_tools python3 Xvfb xdotool import convert md5sum
+require_tools python3 Xvfb xdotool import convert compare md5sum
 feeder_pid=
 failure_logs="feeder.log run.err reference.err"
 stop_processes() {
@@ -40,7 +40,7 @@ make_drives desktop
   >"$work/run.out" 2>"$work/run.err" &
 program_pid=$!
 find_window || fail "no navigator window appeared"
-sleep 0.5
+wait_for_title 10 || fail "no title screen"
 xdotool key Return
 # Looks at the window about five times a second and notes the second whose minutes it shows.
 end=$((SECONDS + seconds))

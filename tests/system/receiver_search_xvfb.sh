@@ -53,7 +53,7 @@ make_drives desktop
 program_pid=$!
 find_window || fail "no navigator window appeared"
 [ "$(window_title)" = navigator ] || fail "the title is '$(window_title)'"
-sleep 1
+wait_for_title 10 || fail "no title screen"
 xdotool key Return
 message_row=240x16+80+0
 title_rows=496x176+0+96

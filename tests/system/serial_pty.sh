@@ -71,7 +71,7 @@ make_drives desktop
 "$navigator" --gps "$device" --drive-a "$work/desktop/A" --drive-b "$work/desktop/B" >"$work/desktop.out" 2>"$work/run.err" &
 program_pid=$!
 find_window || fail "no navigator window appeared"
-sleep 1
+wait_for_title 10 || fail "no title screen"
 xdotool key Return
 position_rows=136x32+504+80
 speed_row=136x16+504+336
