@@ -9,7 +9,7 @@
 set -u
 . "$2/tests/system/xvfb.inc"
 begin_test "$@"
-require_tools Xvfb xdotool
+require_tools Xvfb xdotool import convert compare
 pids=()
 stop_processes() {
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
@@ -51,7 +51,9 @@ for name in telit magellan byc sim; do
   if [ "$(xdotool getmouselocation 2>/dev/null | cut -d' ' -f1-2)" != "x:$((x + 10)) y:$((y + 10))" ]; then
     xdotool mousemove --sync $((x + 10)) $((y + 10)) 2>/dev/null || true
   fi
-  sleep 0.5
+  # The newest window is on top: its title screen is what the screenshots see.
+  window_id=$window window_x=$x window_y=$y window_w=$width window_h=$height
+  wait_for_title 10 || fail "no title screen in the window of the $name run"
   xdotool key Return
   started[$name]=$SECONDS
 done

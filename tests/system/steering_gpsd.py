@@ -12,6 +12,7 @@ fix at the navigator's position with the variation, and none while the navigator
 """
 import json
 import os
+import select
 import shutil
 import socket
 import subprocess
@@ -38,6 +39,28 @@ def free_port(kind):
     return port
 
 
+def watching(pipe, device, seconds=20):
+    """Reads what gpspipe prints until gpsd has answered its watch and reports the device open, at
+    most for SECONDS; returns what it read."""
+    text = ""
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        ready, _, _ = select.select([pipe.stdout], [], [], max(0, deadline - time.monotonic()))
+        if not ready:
+            break
+        piece = os.read(pipe.stdout.fileno(), 65536).decode()
+        if not piece:
+            break
+        text += piece
+        lines = [json.loads(line) for line in text.splitlines(True) if line.startswith("{") and line.endswith("\n")]
+        watched = any(r.get("class") == "WATCH" for r in lines)
+        opened = any(r.get("class") == "DEVICE" and r.get("path") == device and r.get("activated") for r in lines) or \
+            any(d.get("path") == device for r in lines if r.get("class") == "DEVICES" for d in r.get("devices", []))
+        if watched and opened:
+            break
+    return text
+
+
 def main():
     work = tempfile.mkdtemp()
     processes = []
@@ -61,10 +84,15 @@ def main():
         gpsd = subprocess.Popen(["gpsd", "-N", "-n", "-S", str(gpsd_port), "-P", os.path.join(work, "gpsd.pid"),
                                  "tcp://127.0.0.1:%d" % out_port], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         processes.append(gpsd)
-        time.sleep(1)
+        for _ in range(200):
+            with socket.socket() as probe:
+                if probe.connect_ex(("127.0.0.1", gpsd_port)) == 0:
+                    break
+            time.sleep(0.05)
         pipe = subprocess.Popen(["gpspipe", "-w", "127.0.0.1:%d" % gpsd_port], stdout=subprocess.PIPE, text=True)
         processes.append(pipe)
-        time.sleep(1)
+        # The fixes go out once gpsd has the navigator's output open and the watch of gpspipe is on.
+        first = watching(pipe, "tcp://127.0.0.1:%d" % out_port)
         sender = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
         positions = {}
         for i in range(GOOD):
@@ -80,7 +108,7 @@ def main():
             time.sleep(0.5)
         time.sleep(1)
         pipe.terminate()
-        reports = [json.loads(line) for line in pipe.communicate()[0].splitlines() if line.startswith("{")]
+        reports = [json.loads(line) for line in (first + pipe.communicate()[0]).splitlines() if line.startswith("{")]
     finally:
         for p in processes:
             if p.poll() is None:

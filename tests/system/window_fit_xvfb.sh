@@ -30,7 +30,10 @@ white_dots=$(convert "$work/reference.png" -crop "$static_box" +repage -threshol
 start_xvfb 1366x768x24
 openbox --sm-disable >"$work/openbox.log" 2>&1 &
 wm_pid=$!
-sleep 1
+# The window manager's check window on the root window: it manages what opens from then on.
+wm_check_window() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | sed -n 's/.*window id # //p'; }
+for i in $(seq 100); do [ -n "$(wm_check_window)" ] && xwininfo -id "$(wm_check_window)" >/dev/null 2>&1 && break; sleep 0.1; done
+[ -n "$(wm_check_window)" ] || fail "the window manager did not start"
 
 # Sets client_x, client_y, client_w, client_h: where the window's own pixels stand on the display.
 client_geometry() {
@@ -101,10 +104,17 @@ make_drives run
 program_pid=$!
 find_window || fail "no navigator window appeared"
 # The window manager frames the window; the program then makes it fit with the frame.
-sleep 2
-client_geometry
-read -r frame_left frame_right frame_top frame_bottom < <(xprop -id "$window_id" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
-room_w=$((1366 - frame_left - frame_right)) room_h=$((768 - frame_top - frame_bottom))
+for i in $(seq 100); do
+  client_geometry
+  read -r frame_left frame_right frame_top frame_bottom < <(xprop -id "$window_id" _NET_FRAME_EXTENTS | sed -n 's/.*= //p' | sed 's/,//g')
+  if [ -n "$frame_bottom" ]; then
+    room_w=$((1366 - frame_left - frame_right)) room_h=$((768 - frame_top - frame_bottom))
+    [ "$client_w" -le "$room_w" ] && [ "$client_h" -le "$room_h" ] &&
+      { [ "$client_w" = "$room_w" ] || [ "$client_h" = "$room_h" ]; } && break
+  fi
+  sleep 0.1
+done
+[ -n "$frame_bottom" ] || fail "the window manager put no frame round the window"
 [ "$client_w" -le "$room_w" ] && [ "$client_h" -le "$room_h" ] ||
   fail "the window ${client_w}x$client_h with its frame ($frame_left $frame_right $frame_top $frame_bottom) does not fit 1366 x 768"
 [ "$client_w" = "$room_w" ] || [ "$client_h" = "$room_h" ] || fail "the window ${client_w}x$client_h is not the largest that fits"
@@ -154,12 +164,13 @@ kill "$program_pid"; wait "$program_pid" 2>/dev/null; program_pid=
 # Full screen without a window manager (an X session for the plotter alone): nothing honours the
 # request, and the window is what the X server gave. The picture fills the window the program
 # really has, all of it in view.
+wm_window=$(wm_check_window)
 kill "$wm_pid"; wait "$wm_pid" 2>/dev/null; wm_pid=
-sleep 0.5
+# Gone with its windows: the X server has taken them away.
+for i in $(seq 50); do xwininfo -id "$wm_window" >/dev/null 2>&1 || break; sleep 0.1; done
 "$navigator" --gps sim --fullscreen --drive-a "$work/run/A" --drive-b "$work/run/B" >/dev/null 2>"$work/program.err" &
 program_pid=$!
 find_window || fail "no window with --fullscreen without a window manager"
-sleep 1.5
 check_picture no_wm windowed_box
 [ -n "${SHOTS_DIR:-}" ] && cp "$work/no_wm.png" "$SHOTS_DIR/"
 no_wm_window="${client_w}x$client_h+$client_x+$client_y"
