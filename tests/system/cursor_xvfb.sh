@@ -18,8 +18,8 @@ cursor_dots() {
 }
 
 # The headless harness's pictures of the screens the keys below lead to: the title screen, the
-# chart, f4's label of the cursor's position (row 2) and the position eight presses of the right
-# arrow reach (rows 3 and 4).
+# chart, f4's label of the cursor's position (row 2), the position eight presses of the right
+# arrow reach (rows 3 and 4) and the closing message after STOP (row 8).
 headless_pictures screens <<'EOF'
 run-until-text 7 5 "◆◆出発地点の選択◆◆" 10
 run 1
@@ -33,6 +33,11 @@ screenshot f4.png
 key RIGHT RIGHT RIGHT RIGHT RIGHT RIGHT RIGHT RIGHT
 run 0.5
 screenshot right.png
+key RETURN
+run 0.5
+key STOP
+run 0.5
+screenshot stopped.png
 EOF
 
 start_xvfb
@@ -85,7 +90,7 @@ shot after || fail "no screenshot after Return"
 [ "$(cursor_dots after)" -le 2 ] || fail "the cross-hair stayed after Return"
 kill -0 "$program_pid" 2>/dev/null || fail "the program ended"
 xdotool key Pause
-sleep 0.5
+wait_for_match desk-stopped "$work/stopped.png" 416x16+112+112 10 || fail "no closing message after Pause"
 xdotool key space
 for i in $(seq 60); do kill -0 "$program_pid" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$program_pid" 2>/dev/null && fail "the program did not end after Pause"
