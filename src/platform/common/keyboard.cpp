@@ -61,11 +61,9 @@ std::once_flag arrivalDescriptorMade;
 int arrivalDescriptor = -1;
 
 // A wait for a key with a watcher is cut into waits this long, so that its alarms ring on time.
-bool anyWaitWatcher() {
-    for (auto watcher : waitWatchers)
-        if (watcher) return true;
-    return false;
-}
+// The watchers stand packed from the first place (added at the first free one, the others moved
+// up over one removed), so the first tells whether there are any.
+bool anyWaitWatcher() { return waitWatchers[0] != nullptr; }
 
 double watchedWaitSeconds() {
     double slice = 60.0;
@@ -77,6 +75,8 @@ double watchedWaitSeconds() {
 }  // namespace
 
 double watchedSliceSeconds() { return anyWaitWatcher() ? 1.0 : 1e9; }
+
+bool waitsWatched() { return anyWaitWatcher(); }
 
 namespace {
 
@@ -126,9 +126,12 @@ void pushKeyPress(const KeyPress& press) {
     presses.push_back(press);
 }
 
-// Moves the presses made on other threads into the queue, in the order they were made.
-bool takeKeysFromOtherThreads() {
-    if (!arrivalsWaiting.load(std::memory_order_acquire)) return false;
+namespace {
+
+// The presses that other threads have left, moved into the queue in the order they were made:
+// apart from the look whether any wait, which every byte of a receiver's wait makes, so that the
+// compiler puts the look in place.
+[[gnu::noinline]] void takeArrivals() {
     std::deque<KeyPress> taken;
     {
         std::lock_guard<std::mutex> lock(arrivalsLock);
@@ -139,6 +142,14 @@ bool takeKeysFromOtherThreads() {
         if (arrivalDescriptor >= 0 && ::read(arrivalDescriptor, &count, sizeof count) < 0) count = 0;
     }
     for (const KeyPress& press : taken) pushKeyPress(press);
+}
+
+}  // namespace
+
+// Moves the presses made on other threads into the queue, in the order they were made.
+bool takeKeysFromOtherThreads() {
+    if (!arrivalsWaiting.load(std::memory_order_acquire)) return false;
+    takeArrivals();
     return true;
 }
 

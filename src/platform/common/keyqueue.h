@@ -30,6 +30,8 @@ void clearKeyQueue();
 // The longest wait between two calls of the wait watcher while one is set (keyboard.h); long
 // enough for any wait without one.
 double watchedSliceSeconds();
+// Whether any wait watcher is set.
+bool waitsWatched();
 
 // Called while the program waits for the receiver: events are taken even behind ordinary keys.
 void takeEventsWhileWaitingForReceiver();

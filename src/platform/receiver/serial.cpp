@@ -39,12 +39,15 @@ unsigned char nextByte() {
         return *byte;
     }
     double timeoutSeconds = port.serialTimeoutSeconds();
-    // With a wait watcher the slices are short enough for its alarms to ring on time.
-    const double waitSliceSeconds = std::min(port.receiverSliceSeconds(), watchedSliceSeconds());
+    // With a wait watcher the slices are short enough for its alarms to ring on time. Without one
+    // (the seed's program) a replay's wait for each byte looks no further.
+    const bool watched = waitsWatched();
+    const double waitSliceSeconds =
+        watched ? std::min(port.receiverSliceSeconds(), watchedSliceSeconds()) : port.receiverSliceSeconds();
     long slices = std::max(1L, static_cast<long>(std::ceil(timeoutSeconds / waitSliceSeconds)));
     for (long slice = 0; slice < slices; ++slice) {
         takeEventsWhileWaitingForReceiver();
-        watchWhileWaiting();
+        if (watched) watchWhileWaiting();
         double wait = std::min(waitSliceSeconds, timeoutSeconds - slice * waitSliceSeconds);
         if (std::optional<unsigned char> byte = port.serialReadByte(std::max(wait, 0.0))) {
             return *byte;
