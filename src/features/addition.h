@@ -68,6 +68,10 @@ struct Addition {
     // The receiver has gone quiet under way: the reader's time-out struck while the main loop's
     // own-ship update waited for a fix (again at every time-out until a fix comes).
     void (*readerTimedOut)() = nullptr;
+    // At every wait of the program (for a key, a pause, the receiver's bytes), at least once a
+    // second while it waits: for what must not wait for the next line or fix. It may not write on
+    // the screen nor end the wait.
+    void (*whileWaiting)() = nullptr;
     // What it draws over the chart on the page on view after each copy of the background over it,
     // and takes off before the page on view is taken as the background again (chart/overlay.h).
     chart::Overlay overlay;

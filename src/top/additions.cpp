@@ -32,6 +32,11 @@ void readWhileCommandOpen() {
     if (fixIn) additionsAfterFix(features::FixStage::DuringCommand);
 }
 
+void eachWhileWaiting() {
+    for (const features::Addition& addition : installed)
+        if (addition.whileWaiting) addition.whileWaiting();
+}
+
 void takeLineInEach(std::string_view line) {
     for (const features::Addition& addition : installed)
         if (addition.takeLine) addition.takeLine(line);
@@ -53,6 +58,7 @@ void takeEachOverlayOff() {
 void installAddition(const features::Addition& addition) {
     installed.push_back(addition);
     if (addition.takeLine) gps::observeLines(takeLineInEach);
+    if (addition.whileWaiting) platform::addWaitWatcher(eachWhileWaiting);
     if (addition.overlay.draw || addition.overlay.takeOff) chart::setOverlay({drawEachOverlay, takeEachOverlayOff});
     for (const features::KeyBinding& binding : addition.keys)
         if (binding.command && binding.taking == features::KeyTaking::AtOnce)
@@ -66,6 +72,7 @@ void removeAdditions() {
                 platform::keepKeyForHost(binding.key, nullptr);
     installed.clear();
     platform::removeWaitWatcher(readWhileCommandOpen);
+    platform::removeWaitWatcher(eachWhileWaiting);
     commandOpen = false;
     readDuringCommands = false;
     gps::observeLines(nullptr);

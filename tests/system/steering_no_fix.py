@@ -4,12 +4,15 @@
 The headless navigator sails the route KOBE with --nmea-out to a UDP port this test listens on.
 Its receiver gives good fixes (with a magnetic variation), then says for six seconds that it has
 no fix (RMC status V with mode N, GGA quality 0), then gives a good fix again, then sends only
-satellites in view for six seconds (its last fix grows old), then a good fix again. Then:
+satellites in view for six seconds (its last fix grows old), then a good fix again, then sends
+nothing at all for six seconds (the serial time-out strikes at the fifth), then a good fix again.
+Then:
 - every good fix sends the route's sentences with status A, its RMC with the receiver's
   variation;
 - while the receiver says it has no fix the route's sentences go out with status V and mode N
   about once a second, from its first word of it on; while the fix is older than 3 seconds the
-  same, from the third second on; and back to A at the first good fix;
+  same, from the third second on, also while the receiver sends nothing at all (not first at its
+  time-out); and back to A at the first good fix;
 - Signal K's NMEA 0183 parser takes the void ones as void.
 
     steering_no_fix.py NAVIGATOR SOURCE_DIR
@@ -70,7 +73,9 @@ def main():
     script += ['send "%s"' % rmc("000020.00", home[0] + 12, home[1] + 12), "run-until-fix", "run 1"]
     gsv = [route.sentence("GPGSV,1,1,02,01,40,083,,02,17,308,")]
     script += seconds_lines(gsv, 6)
-    script += ['send "%s"' % rmc("000030.00", home[0] + 15, home[1] + 15), "run-until-fix", "run 1.5"]
+    script += ['send "%s"' % rmc("000030.00", home[0] + 15, home[1] + 15), "run-until-fix", "run 1"]
+    script += ["run 6"]
+    script += ['send "%s"' % rmc("000040.00", home[0] + 18, home[1] + 18), "run-until-fix", "run 1.5"]
     folder, sent = route.run_navigator(route.tempfile.mkdtemp(), "no-fix", script, ["--nmea", "any"])
 
     bursts = bursts_of(sent)
@@ -83,8 +88,9 @@ def main():
         if [x[3:6] for x in b] != ["RMB", "RMC", "APB", "XTE", "BWC"]:
             failures.append("a burst of %s" % [x[3:6] for x in b])
     # Three good fixes; six seconds of the receiver's "no fix": a void burst at each second;
-    # a good fix; six seconds of an ageing fix: void from the third second on (three or four
-    # bursts, by where the second falls); a good fix.
+    # a good fix; six seconds of an ageing fix: void from the third second on, once a second
+    # (three to five bursts, by where the second falls); a good fix; six seconds of silence: void
+    # from the third second on, at each second and at the time-out; a good fix.
     runs = []
     for s in summary:
         if runs and runs[-1][0] == s:
@@ -92,17 +98,19 @@ def main():
         else:
             runs.append([s, 1])
     shape = [r[0] for r in runs]
-    if shape != ["A", "V", "A", "V", "A"]:
+    if shape != ["A", "V", "A", "V", "A", "V", "A"]:
         failures.append("the bursts went %s" % summary)
     else:
         if runs[0][1] != 3:
             failures.append("%d good bursts for 3 good fixes" % runs[0][1])
         if not 5 <= runs[1][1] <= 7:
             failures.append("%d void bursts in six seconds of 'no fix'" % runs[1][1])
-        if runs[2][1] != 1 or runs[4][1] != 1:
-            failures.append("a good fix sent %d and %d bursts" % (runs[2][1], runs[4][1]))
-        if not 2 <= runs[3][1] <= 4:
+        if runs[2][1] != 1 or runs[4][1] != 1 or runs[6][1] != 1:
+            failures.append("a good fix sent %d, %d and %d bursts" % (runs[2][1], runs[4][1], runs[6][1]))
+        if not 3 <= runs[3][1] <= 5:
             failures.append("%d void bursts while the fix aged from 3 to 7 seconds" % runs[3][1])
+        if not 3 <= runs[5][1] <= 6:
+            failures.append("%d void bursts in six seconds of silence" % runs[5][1])
     for b, s in zip(bursts, statuses):
         rmc_fields = route.fields(b[1])
         if s == "A" and rmc_fields[10:12] != ["7.0", "W"]:

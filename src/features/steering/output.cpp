@@ -94,6 +94,15 @@ void takeLine(std::string_view line) {
     sendWithoutFix(said.value_or(gps::NoFixReport{}));
 }
 
+// A receiver that has fallen silent sends no line to look at: while the program waits for its
+// bytes, the instruments hear that the last fix no longer holds once it is older than 3 seconds,
+// and about once a second after, not first at the receiver's time-out.
+void watchSilence() {
+    if (!fixSent || !platform::nmeaOutputInUse() || gps::secondsSinceFix() <= staleFixSeconds) return;
+    if (lastBurstAt && platform::steadySeconds() - *lastBurstAt < voidSpacingSeconds) return;
+    sendWithoutFix();
+}
+
 // A receiver gone quiet under way: the instruments hear at once that the last fix no longer
 // holds, and again at every time-out until a fix comes.
 void timedOut() {
@@ -124,6 +133,7 @@ features::Addition steeringOutput() {
     addition.takeLine = takeLine;
     addition.afterFix = takeFix;
     addition.readerTimedOut = timedOut;
+    addition.whileWaiting = watchSilence;
     addition.stateSection = stateSection;
     addition.reset = [] {
         theTalker = chartTalker;

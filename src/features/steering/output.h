@@ -24,7 +24,7 @@ bool steeringOwnLeg();
 // will leave it: the fix's sentences go out, with the arrival burst when the step moves on to the
 // next waypoint. While the receiver says it has no fix, or its last fix is older than 3 seconds,
 // the route's sentences go out about once a second with the fix marked as not valid (status V,
-// mode N), and again at every time-out of a receiver gone quiet. Its section of the state dump
+// mode N), also while a receiver gone quiet sends nothing, and again at every time-out. Its section of the state dump
 // is the last burst sent. Nothing is made when no place is open.
 features::Addition steeringOutput();
 
