@@ -35,4 +35,12 @@ double numericValue(const std::string& text) {
     return value;
 }
 
+std::optional<double> decimalWithin(const std::string& text, double low, double high) {
+    if (text.empty() || text.size() > 32) return std::nullopt;
+    char* end = nullptr;
+    const double value = std::strtod(text.c_str(), &end);
+    if (end != text.c_str() + text.size() || !std::isfinite(value) || value < low || value > high) return std::nullopt;
+    return value;
+}
+
 }  // namespace core

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "../../core/number.h"
 #include "../../platform/failure.h"
 #include "../../platform/files.h"
 #include "watch.h"
@@ -19,15 +20,6 @@ namespace {
 constexpr int channel = 14;
 // A drive that refuses is told once, not at every fix it is tried again.
 bool refusalTold = false;
-
-// A decimal number that fills the whole text, within [low, high].
-std::optional<double> numberOf(const std::string& text, double low, double high) {
-    if (text.empty() || text.size() > 32) return std::nullopt;
-    char* end = nullptr;
-    const double value = std::strtod(text.c_str(), &end);
-    if (end != text.c_str() + text.size() || !std::isfinite(value) || value < low || value > high) return std::nullopt;
-    return value;
-}
 
 // The channel closed after a failure, whatever the close itself says.
 void closeQuietly() {
@@ -61,9 +53,9 @@ std::optional<StoredWatch> parseWatchFile(const std::string& text) {
     }
     if (count != 5 || std::count(line.begin(), line.end(), ',') != 4 || items[0] != "ANCHOR" || line.size() > 120)
         return std::nullopt;
-    const std::optional<double> latitude = numberOf(items[1], -90, 90);
-    const std::optional<double> longitude = numberOf(items[2], -180, 180);
-    const std::optional<double> radius = numberOf(items[3], smallestRadiusM, largestRadiusM);
+    const std::optional<double> latitude = core::decimalWithin(items[1], -90, 90);
+    const std::optional<double> longitude = core::decimalWithin(items[2], -180, 180);
+    const std::optional<double> radius = core::decimalWithin(items[3], smallestRadiusM, largestRadiusM);
     if (!latitude || !longitude || !radius) return std::nullopt;
     StoredWatch watch{{*latitude, *longitude}, *radius, {}};
     platform::ClockReading& t = watch.droppedAt;

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "../../core/number.h"
 #include "../../platform/failure.h"
 #include "../../platform/files.h"
 
@@ -17,14 +18,6 @@ namespace {
 constexpr int channel = 15;
 // A drive that refuses is told once, not at every fix the file is tried again.
 bool refusalTold = false;
-
-std::optional<double> numberOf(const std::string& text, double low, double high) {
-    if (text.empty() || text.size() > 32) return std::nullopt;
-    char* end = nullptr;
-    const double value = std::strtod(text.c_str(), &end);
-    if (end != text.c_str() + text.size() || !std::isfinite(value) || value < low || value > high) return std::nullopt;
-    return value;
-}
 
 }  // namespace
 
@@ -45,8 +38,8 @@ std::optional<StoredPoint> parsePointFile(const std::string& text) {
     const std::size_t first = line.find(',', 4);
     const std::size_t second = first == std::string::npos ? first : line.find(',', first + 1);
     if (second == std::string::npos || line.find(',', second + 1) != std::string::npos) return std::nullopt;
-    const std::optional<double> latitude = numberOf(line.substr(4, first - 4), -90, 90);
-    const std::optional<double> longitude = numberOf(line.substr(first + 1, second - first - 1), -180, 180);
+    const std::optional<double> latitude = core::decimalWithin(line.substr(4, first - 4), -90, 90);
+    const std::optional<double> longitude = core::decimalWithin(line.substr(first + 1, second - first - 1), -180, 180);
     if (!latitude || !longitude) return std::nullopt;
     StoredPoint point{{*latitude, *longitude}, {}, {}};
     platform::ClockReading& t = point.markedAt;
